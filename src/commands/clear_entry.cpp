@@ -1,0 +1,18 @@
+#include "commands/clear_entry.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "store/task_store.h"
+
+namespace vemo {
+
+void ClearEntry(Session& session) {
+  // In the console colours in force: the list's, or a command's it runs in.
+  Console& console = session.platform.console();
+  console.Locate(session.selected_row, 14);
+  console.PrintLine(std::string(59, ' '));
+  session.store.SetEntry(session.SelectedEntry(), std::string());
+}
+
+}  // namespace vemo

@@ -1,0 +1,79 @@
+// vemo: argument handling and the real platform; the program is the shell.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/error_recovery.h"
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/posix_file_system.h"
+#include "platform/printer_port.h"
+#include "platform/terminal/ncurses_terminal.h"
+#include "shell/app.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: vemo [--help | --version]\n"
+    "A full-screen list of thirteen one-line tasks, kept in VEMO.DAT in the\n"
+    "current directory.\n"
+    "\n"
+    "Keys:\n"
+    "  Up, Down   move the pointer over the entries\n"
+    "  F1         edit the selected entry; Enter stores it\n"
+    "  F2         show the help window\n"
+    "  F3         print the list with the date and time\n"
+    "  F4         clear the selected entry\n"
+    "  Esc        save the entries to VEMO.DAT and quit\n"
+    "\n"
+    "Environment:\n"
+    "  VEMO_PRINTER  where F3 prints: cups, cups:QUEUE, device:PATH, file:PATH\n"
+    "                or none (default: the CUPS default printer, else /dev/lp0)\n"
+    "  ESCDELAY      milliseconds to wait after Escape for a key sequence (25)\n";
+
+int Usage(const char* argument) {
+  std::fprintf(stderr, "vemo: unknown argument '%s'\nTry 'vemo --help'.\n", argument);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && arg == "--version") {
+      std::puts("vemo " VEMO_VERSION);
+      return 0;
+    }
+    return Usage(argv[1]);
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("vemo: needs a terminal\n", stderr);
+    return 1;
+  }
+
+  vemo::NcursesTerminal terminal;
+  vemo::SystemClock clock;
+  vemo::PosixFileSystem files;
+  vemo::NoPrinter printer;
+  vemo::Platform platform(terminal, clock, files, printer, vemo::EscapeDelayFromEnvironment());
+  vemo::App app(platform);
+  try {
+    const int status = app.Run();
+    terminal.Restore();
+    return status;
+  } catch (const vemo::FatalError& fatal) {
+    terminal.Restore();
+    std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
+                 vemo::ErrorText(fatal.error.number()).c_str());
+    if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
+    return 1;
+  }
+}

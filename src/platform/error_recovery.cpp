@@ -1,0 +1,15 @@
+#include "platform/error_recovery.h"
+
+#include "platform/platform.h"
+
+namespace vemo {
+
+void ErrorRecovery::BeforeRetry(const PlatformError& error) {
+  if (spent_) throw FatalError{error};
+  if (error.number() == kFileNotFound) throw error;
+  // A short sleep, not a spin; traps are served meanwhile so commands can
+  // still start.
+  platform_.Pause(kRetryPauseMs);
+}
+
+}  // namespace vemo

@@ -1,0 +1,54 @@
+// The one error recovery that every platform failure reaches.
+//
+// Statements that can fail (opening, reading and writing the data file,
+// sending a printer line) run under Run(): a failure runs the statement again
+// from its start, serving the key traps between attempts, until it goes
+// through. Error 53 is not retried: it goes up to the start-up loop, which
+// creates the missing file and starts over. Once that recovery has begun it
+// is spent, and any later error ends the program.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/errors.h"
+
+namespace vemo {
+
+class Platform;
+
+// The program must end with this error's report.
+struct FatalError {
+  PlatformError error;
+};
+
+class ErrorRecovery {
+ public:
+  static constexpr std::int64_t kRetryPauseMs = 200;
+
+  explicit ErrorRecovery(Platform& platform) : platform_(platform) {}
+
+  template <class Statement>
+  void Run(Statement&& statement) {
+    for (;;) {
+      try {
+        std::forward<Statement>(statement)();
+        return;
+      } catch (const PlatformError& error) {
+        BeforeRetry(error);
+      }
+    }
+  }
+
+  void Spend() { spent_ = true; }
+  bool spent() const { return spent_; }
+
+ private:
+  // Throws FatalError once spent, lets 53 go up, else waits a moment.
+  void BeforeRetry(const PlatformError& error);
+
+  Platform& platform_;
+  bool spent_ = false;
+};
+
+}  // namespace vemo

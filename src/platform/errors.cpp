@@ -1,0 +1,50 @@
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vemo {
+
+std::string ErrorText(int number) {
+  switch (number) {
+    case kDeviceTimeout: return "Device timeout";
+    case kOutOfPaper: return "Out of paper";
+    case kFileNotFound: return "File not found";
+    case kDeviceIoError: return "Device I/O error";
+    case kDiskFull: return "Disk full";
+    case kInputPastEnd: return "Input past end of file";
+    case kPermissionDenied: return "Permission denied";
+    case kPathAccessError: return "Path/File access error";
+    default: return "Unprintable error";
+  }
+}
+
+int FileErrorNumber(int err) {
+  switch (err) {
+    case ENOENT: return kFileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kPermissionDenied;
+    default: return kPathAccessError;
+  }
+}
+
+namespace {
+std::string WhatOf(int number, const std::string& detail) {
+  std::string what = "error " + std::to_string(number) + ": " + ErrorText(number);
+  if (!detail.empty()) what += " (" + detail + ")";
+  return what;
+}
+}  // namespace
+
+PlatformError::PlatformError(int number, std::string detail)
+    : std::runtime_error(WhatOf(number, detail)), number_(number), detail_(std::move(detail)) {}
+
+void ThrowFileError(int err, const std::string& path) {
+  throw PlatformError(FileErrorNumber(err), path + ": " + std::strerror(err));
+}
+
+}  // namespace vemo

@@ -1,0 +1,21 @@
+// Whole-file access for the sequential text files. Reading takes the file's
+// bytes at open; writing replaces the file atomically at close. Failures are
+// numbered PlatformErrors (53 when the file does not exist).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vemo {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The file's bytes. Throws PlatformError 53 when it does not exist.
+  virtual std::string ReadFile(const std::string& path) = 0;
+  // Replaces the file with exactly these bytes, so that a failure at any
+  // point leaves either the old file or the new one, never a cut one.
+  virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+};
+
+}  // namespace vemo

@@ -1,0 +1,63 @@
+// Turns the bytes a terminal sends into keystrokes.
+//
+// Pure code, shared by the real terminal and the headless platform: bytes in,
+// keys out, with the time of arrival so that a lone Escape can be told from
+// the start of a sequence. A sequence is complete when its final byte has
+// arrived; an Escape with nothing after it for the escape delay is the
+// Escape key. Unknown sequences are swallowed whole. Typed text arrives as
+// UTF-8 and comes out as CP437 bytes; characters the code page lacks are
+// dropped.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_event.h"
+
+namespace vemo {
+
+class KeyDecoder {
+ public:
+  static constexpr int kDefaultEscapeDelayMs = 25;
+
+  explicit KeyDecoder(int escape_delay_ms = kDefaultEscapeDelayMs);
+
+  // Extra sequences for this terminal (from its terminfo entry, say). They
+  // are tried before the built-in forms.
+  void AddSequence(std::string bytes, KeyEvent key);
+
+  // Feeds bytes that arrived at now_ms; complete keys are appended to out.
+  void Feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyEvent>& out);
+  // Ends a pending sequence whose time has run out (a lone Escape).
+  void Expire(std::int64_t now_ms, std::vector<KeyEvent>& out);
+
+  bool pending() const { return !pending_.empty(); }
+  // When the pending bytes time out, if pending().
+  std::int64_t deadline() const { return last_byte_ms_ + escape_delay_ms_; }
+  int escape_delay_ms() const { return escape_delay_ms_; }
+  // True once the terminal has answered the kitty keyboard protocol query.
+  bool kitty_replied() const { return kitty_replied_; }
+
+ private:
+  // Tries to take one key from the front of pending_. Returns the number of
+  // bytes consumed, 0 when more bytes are needed.
+  std::size_t TakeOne(bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeEscape(bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeUtf8(std::vector<KeyEvent>& out);
+
+  int escape_delay_ms_;
+  std::string pending_;
+  std::int64_t last_byte_ms_ = 0;
+  bool in_paste_ = false;
+  bool kitty_replied_ = false;
+  std::map<std::string, KeyEvent, std::less<>> extra_;
+};
+
+// The escape delay from the ESCDELAY environment variable (milliseconds),
+// or the default.
+int EscapeDelayFromEnvironment();
+
+}  // namespace vemo

@@ -1,0 +1,38 @@
+// One decoded keystroke: an ordinary key (a CP437 byte) or an extended key
+// (its PC scan code). Modifiers are not kept: a key is known by its position,
+// so Shift+F1 is F1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vemo {
+
+namespace scan {
+inline constexpr std::uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F;
+inline constexpr std::uint8_t kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+inline constexpr std::uint8_t kF11 = 0x85, kF12 = 0x86;
+inline constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B;
+inline constexpr std::uint8_t kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51;
+inline constexpr std::uint8_t kInsert = 0x52, kDelete = 0x53, kBackTab = 0x0F;
+}  // namespace scan
+
+struct KeyEvent {
+  enum class Kind : std::uint8_t { kChar, kExtended };
+  Kind kind = Kind::kChar;
+  std::uint8_t code = 0;  // the CP437 byte, or the scan code
+
+  static KeyEvent Char(std::uint8_t byte) { return {Kind::kChar, byte}; }
+  static KeyEvent Extended(std::uint8_t scan_code) { return {Kind::kExtended, scan_code}; }
+  bool extended() const { return kind == Kind::kExtended; }
+
+  // The keystroke text the keyboard hands out: one character, or code 0 and
+  // the scan code.
+  std::string Text() const {
+    return extended() ? std::string{'\0', static_cast<char>(code)}
+                      : std::string(1, static_cast<char>(code));
+  }
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+}  // namespace vemo

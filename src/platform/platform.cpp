@@ -1,0 +1,70 @@
+#include "platform/platform.h"
+
+#include <algorithm>
+
+namespace vemo {
+
+Platform::Platform(Terminal& terminal, Clock& clock, FileSystem& files, PrinterPort& printer,
+                   int escape_delay_ms)
+    : terminal_(terminal),
+      clock_(clock),
+      files_(files),
+      printer_(printer),
+      decoder_(escape_delay_ms) {
+  traps_.SetPump([this] { PumpInput(); });
+  keyboard_.SetPump([this] { PumpInput(); });
+  grid_.Fill(Cell{32, 7});
+}
+
+void Platform::PumpInput() {
+  if (const int sig = terminal_.TakeStopSignal()) pending_stop_ = sig;
+  if (pending_stop_ && !stops_deferred_) {
+    const int sig = pending_stop_;
+    pending_stop_ = 0;
+    throw StopRequested{sig};
+  }
+  const std::string bytes = terminal_.ReadAvailable();
+  const std::int64_t now = clock_.NowMs();
+  decoded_.clear();
+  decoder_.Feed(bytes, now, decoded_);
+  decoder_.Expire(now, decoded_);
+  for (const KeyEvent& key : decoded_) {
+    if (key.extended()) {
+      const int trap = KeyTraps::TrapForScan(key.code);
+      if (trap != 0 && traps_.Press(trap)) continue;
+    }
+    keyboard_.Enqueue(key.Text());
+  }
+}
+
+void Platform::WaitForInput(int timeout_ms) {
+  PumpInput();
+  if (!keyboard_.empty() || traps_.AnyPressPending()) return;
+  if (decoder_.pending()) {
+    const auto until_expiry = std::max<std::int64_t>(0, decoder_.deadline() - clock_.NowMs());
+    if (timeout_ms < 0 || until_expiry < timeout_ms) timeout_ms = static_cast<int>(until_expiry);
+  }
+  terminal_.Present(grid_);
+  terminal_.WaitForInput(timeout_ms);
+  PumpInput();
+}
+
+void Platform::PresentFrame() {
+  terminal_.Present(grid_);
+  terminal_.AnimationPause();
+}
+
+void Platform::Pause(std::int64_t milliseconds) {
+  std::int64_t waited = 0;
+  for (;;) {
+    traps_.Service();
+    if (waited >= milliseconds) break;
+    const std::int64_t start = clock_.NowMs();
+    const auto left = static_cast<int>(milliseconds - waited);
+    terminal_.Present(grid_);
+    terminal_.WaitForInput(left);
+    waited += clock_.NowMs() - start;
+  }
+}
+
+}  // namespace vemo

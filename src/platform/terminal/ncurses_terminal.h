@@ -1,0 +1,41 @@
+// The real terminal, through ncursesw.
+//
+// Our cell grid is the truth; ncurses' stdscr is only written when a frame is
+// presented, and only the cells that changed since the last frame, so no
+// input poll ever shows a half-drawn frame. Keys are read as raw bytes from
+// the terminal and decoded by the shared key decoder; ncurses never reads
+// input. The terminal is restored on every way out by Restore(), which is
+// safe to call more than once.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/cell_grid.h"
+#include "platform/terminal.h"
+
+namespace vemo {
+
+class NcursesTerminal final : public Terminal {
+ public:
+  NcursesTerminal();
+  ~NcursesTerminal() override;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  std::string ReadAvailable() override;
+  void WaitForInput(int timeout_ms) override;
+  void Present(const CellGrid& grid) override;
+  void AnimationPause() override;
+
+  // Puts the terminal back as it was before start. Idempotent.
+  void Restore();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vemo

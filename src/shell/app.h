@@ -1,0 +1,38 @@
+// The program's control flow: start-up, the main loop that keeps the key
+// traps armed and watches for Escape, the way out, and the recovery that
+// creates a missing data file and starts over at the title screen.
+#pragma once
+
+#include "commands/session.h"
+#include "platform/error_recovery.h"
+#include "store/task_store.h"
+
+namespace vemo {
+
+class Platform;
+
+class App {
+ public:
+  explicit App(Platform& platform);
+
+  // Runs the program to its end. Returns the exit status: 0 after Escape,
+  // 128 + signal after a stop signal. A FatalError goes up to the caller,
+  // which restores the terminal and reports it.
+  int Run();
+
+  Session& session() { return session_; }
+
+ private:
+  void StartUp();
+  void MainLoop();
+  void Exit();
+  void BindCursorTraps();
+  void BindCommandTraps();
+
+  Platform& platform_;
+  ErrorRecovery recovery_;
+  TaskStore store_;
+  Session session_;
+};
+
+}  // namespace vemo

@@ -1,0 +1,12 @@
+// The pointer "->" in columns 8 and 9 of the selected row, moved by cursor
+// up and down with wrap-around at both ends.
+#pragma once
+
+#include "commands/session.h"
+
+namespace vemo {
+
+void MoveUp(Session& session);
+void MoveDown(Session& session);
+
+}  // namespace vemo

@@ -1,0 +1,32 @@
+// Reads the data file's lines, one at a time, by the rules the program has
+// always accepted from its own files and from files edited by hand:
+//   - a line ends at a CR; LFs right after that CR are skipped, however many;
+//   - an LF that does not follow a CR directly is a character of the line,
+//     and a CR right after such an LF is a character too;
+//   - the data ends at the end of the file or the first Ctrl-Z, whichever
+//     comes first; a last line that has characters but no CR counts.
+// A file with no CR byte at all is a Unix text file: its lines end at LF.
+// Lines of any length come back whole.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vemo {
+
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes);
+
+  // The next line, or nothing when the data has ended.
+  std::optional<std::string> Next();
+
+ private:
+  std::string_view data_;
+  std::size_t pos_ = 0;
+  bool lf_ends_lines_ = false;
+};
+
+}  // namespace vemo

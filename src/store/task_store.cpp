@@ -1,0 +1,65 @@
+#include "store/task_store.h"
+
+#include <optional>
+
+#include "platform/error_recovery.h"
+#include "platform/platform.h"
+#include "store/line_reader.h"
+
+namespace vemo {
+
+TaskStore::TaskStore(Platform& platform, ErrorRecovery& recovery)
+    : platform_(platform), recovery_(recovery) {}
+
+const std::string& TaskStore::Entry(int n) const {
+  return entries_.at(static_cast<std::size_t>(n - 1));
+}
+
+void TaskStore::SetEntry(int n, std::string text) {
+  entries_.at(static_cast<std::size_t>(n - 1)) = std::move(text);
+}
+
+void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < entries.size(); ++from) {
+    if (entries[from].empty()) continue;
+    if (to != from) entries[to] = std::move(entries[from]);
+    ++to;
+  }
+  for (; to < entries.size(); ++to) entries[to].clear();
+}
+
+void TaskStore::LoadList() {
+  std::string bytes;
+  recovery_.Run([&] { bytes = platform_.files().ReadFile(file_name_); });
+  LineReader reader(bytes);
+  for (std::size_t n = 0; n < entries_.size(); ++n) {
+    // A file that ends early gives empty entries for its missing lines.
+    std::optional<std::string> line = reader.Next();
+    entries_[n] = line ? std::move(*line) : std::string();
+    platform_.traps().Service();
+  }
+  MoveNonEmptyUp(entries_);
+  ShowEntries();
+}
+
+void TaskStore::ShowEntries() {
+  Console& console = platform_.console();
+  for (int n = 1; n <= kEntries; ++n) {
+    console.Locate(7 + n, 14);
+    console.PrintLine(Entry(n));
+  }
+}
+
+void TaskStore::SaveList() {
+  std::string bytes;
+  for (const std::string& entry : entries_) {
+    bytes += entry;
+    bytes += "\r\n";
+    platform_.traps().Service();
+  }
+  recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
+  LoadList();
+}
+
+}  // namespace vemo

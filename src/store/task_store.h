@@ -1,0 +1,48 @@
+// The thirteen task entries and the data file that keeps them between runs.
+//
+// LoadList reads the file's first thirteen lines, moves the non-empty
+// entries up and prints them into the list rows; SaveList writes the entries
+// back (each followed by CR LF, nothing else) and loads them again. The key
+// traps are served between the lines of both, so a command started during a
+// save changes the lines not yet written.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace vemo {
+
+class Platform;
+class ErrorRecovery;
+
+class TaskStore {
+ public:
+  static constexpr int kEntries = 13;
+  static constexpr const char* kDefaultFileName = "VEMO.DAT";
+
+  TaskStore(Platform& platform, ErrorRecovery& recovery);
+
+  void SetFileName(std::string name) { file_name_ = std::move(name); }
+  const std::string& file_name() const { return file_name_; }
+
+  void LoadList();
+  void SaveList();
+
+  // Entries are numbered 1 to 13.
+  const std::string& Entry(int n) const;
+  void SetEntry(int n, std::string text);
+
+ private:
+  void ShowEntries();
+
+  Platform& platform_;
+  ErrorRecovery& recovery_;
+  std::string file_name_;
+  std::array<std::string, kEntries> entries_{};
+};
+
+// The non-empty entries in their order become entries 1, 2, 3...; the rest
+// are empty.
+void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries);
+
+}  // namespace vemo

@@ -1,0 +1,144 @@
+// The program's control flow, driven end to end on the headless platform.
+#include <gtest/gtest.h>
+
+#include "support/headless_app.h"
+#include "support/screen_dump.h"
+
+namespace vemo {
+namespace {
+
+std::string CrLfs(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\r\n";
+  return s;
+}
+
+TEST(ControlFlow, EscapeAtTheTitleScreenLoadsThenSavesAndExits) {
+  HeadlessApp app;
+  app.SetDataFile("one\r\n\r\ntwo\r\n");
+  app.Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), "one\r\ntwo\r\n" + CrLfs(11));
+  // The screen is cleared in 7 on 0 at the end.
+  EXPECT_EQ(app.At(8, 14), (Cell{32, 0x07}));
+}
+
+TEST(ControlFlow, EntriesShowAtTheirRowsFromColumn14) {
+  HeadlessApp app;
+  app.SetDataFile("first\r\nsecond\r\n");
+  app.Type("x");
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.Row(8, 14, 5), "first");
+  EXPECT_EQ(app.Row(9, 14, 6), "second");
+}
+
+TEST(ControlFlow, MissingFileIsCreatedAndStartUpRunsAgainOnTheWaitingKey) {
+  HeadlessApp app;
+  app.Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), CrLfs(13));
+  // One load failed, the recovery's save loaded the file back, start-up
+  // loaded it again, and the exit saved and loaded once more.
+  EXPECT_EQ(app.files.reads(), 4);
+  EXPECT_EQ(app.files.replaces(), 2);
+}
+
+TEST(ControlFlow, ErrorAfterTheRecoveryIsSpentEndsTheProgram) {
+  HeadlessApp app;
+  app.Type(keys::kEscape);
+  app.files.FailReplaces(kDiskFull, 1);  // the recovery's own save fails
+  try {
+    app.Run();
+    FAIL() << "expected the program to end with an error";
+  } catch (const FatalError& fatal) {
+    EXPECT_EQ(fatal.error.number(), kDiskFull);
+  }
+}
+
+TEST(ControlFlow, ReadErrorsOtherThan53AreRetriedServingTraps) {
+  HeadlessApp app;
+  app.SetDataFile("kept\r\n");
+  app.files.FailReads(kPermissionDenied, 3);
+  app.Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), "kept\r\n" + CrLfs(12));
+}
+
+TEST(ControlFlow, PointerWrapsBothWaysAndThirteenDownsComeBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> presses;
+    int row;
+  };
+  const Case cases[] = {
+      {"up from entry 1", {keys::kUp}, 20},
+      {"down twice", {keys::kDown, keys::kDown}, 10},
+      {"down from entry 13", {keys::kUp, keys::kDown}, 8},
+      {"thirteen downs", std::vector<std::string_view>(13, keys::kDown), 8},
+  };
+  for (const Case& c : cases) {
+    HeadlessApp app;
+    app.SetDataFile(CrLfs(13));
+    app.Type("x");
+    for (auto press : c.presses) app.Type(press);
+    EXPECT_EQ(app.Run(), std::nullopt) << c.name;
+    for (int row = 8; row <= 20; ++row)
+      EXPECT_EQ(app.Row(row, 8, 2), row == c.row ? "->" : "  ") << c.name << " row " << row;
+    EXPECT_EQ(app.app().session().selected_row, c.row) << c.name;
+  }
+}
+
+TEST(ControlFlow, UpPressedTwiceWithinOnePassMovesOnce) {
+  HeadlessApp app;
+  app.SetDataFile(CrLfs(13));
+  app.Type("x");
+  app.Type(std::string(keys::kUp) + std::string(keys::kUp));
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.app().session().selected_row, 20);
+}
+
+TEST(ControlFlow, KeyThatEndsTheTitleScreenIsDiscardedEvenACommandKey) {
+  HeadlessApp app;
+  app.SetDataFile("task\r\n");
+  app.Type(keys::kF4);  // its trap is still off: read and dropped by the first pass
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.Row(8, 14, 4), "task");
+}
+
+TEST(ControlFlow, F5AndOtherKeysDoNothingAndEscapeStillQuits) {
+  HeadlessApp app;
+  app.SetDataFile("task\r\n");
+  app.Type("x").Type(keys::kF5).Type(keys::kLeft).Type("q").Type(keys::kEnter).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), "task\r\n" + CrLfs(12));
+}
+
+TEST(ControlFlow, ClearThenEscapeWritesTheEmptyLineAndNextStartMovesUp) {
+  HeadlessApp app;
+  app.SetDataFile("a\r\nb\r\nc\r\n");
+  app.Type("x").Type(keys::kDown).Type(keys::kF4).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), "a\r\n\r\nc\r\n" + CrLfs(10));
+}
+
+TEST(ControlFlow, StopSignalSavesLikeEscapeAndExitsWith128PlusSignal) {
+  HeadlessApp app;
+  app.SetDataFile("a\r\nb\r\n");
+  app.Type("x").Type(keys::kF4);
+  app.terminal.Signal(1, 500);
+  EXPECT_EQ(app.Run(), 129);
+  EXPECT_EQ(app.DataFile(), "\r\nb\r\n" + CrLfs(11));
+}
+
+TEST(ControlFlow, IdleMainLoopSleepsInsteadOfSpinning) {
+  HeadlessApp app;
+  app.SetDataFile(CrLfs(13));
+  app.Type("x");
+  app.Wait(60000).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  // A minute of idling is a handful of waits, not thousands of passes.
+  EXPECT_LT(app.terminal.frames().size(), 10u);
+}
+
+}  // namespace
+}  // namespace vemo

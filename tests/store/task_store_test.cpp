@@ -1,0 +1,108 @@
+#include "store/task_store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error_recovery.h"
+#include "platform/headless/headless_terminal.h"
+#include "platform/platform.h"
+#include "support/screen_dump.h"
+
+namespace vemo {
+namespace {
+
+std::string CrLfs(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\r\n";
+  return s;
+}
+
+class TaskStoreTest : public testing::Test {
+ protected:
+  TaskStoreTest() { store_.SetFileName("VEMO.DAT"); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> out;
+    for (int n = 1; n <= 13; ++n) out.push_back(store_.Entry(n));
+    return out;
+  }
+  static std::vector<std::string> Expect(std::initializer_list<std::string> first) {
+    std::vector<std::string> out(first);
+    out.resize(13);
+    return out;
+  }
+
+  TestClock clock_;
+  HeadlessTerminal terminal_{clock_};
+  MemoryFileSystem files_;
+  ScriptedPrinter printer_;
+  Platform platform_{terminal_, clock_, files_, printer_};
+  ErrorRecovery recovery_{platform_};
+  TaskStore store_{platform_, recovery_};
+};
+
+TEST_F(TaskStoreTest, LoadMovesNonEmptyEntriesUp) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"A, empty, B", "A\r\n\r\nB\r\n" + CrLfs(10), Expect({"A", "B"})},
+      {"thirteen empty lines", CrLfs(13), Expect({})},
+      {"three blanks stay", "\r\n   \r\n", Expect({"   "})},
+      {"more than thirteen lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n",
+       Expect({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"})},
+      {"short file", "only\r\n", Expect({"only"})},
+      {"empty file", "", Expect({})},
+      {"unix text file", "a\nb\n", Expect({"a", "b"})},
+  };
+  for (const Case& c : cases) {
+    files_.Put("VEMO.DAT", c.file);
+    store_.LoadList();
+    EXPECT_EQ(Entries(), c.entries) << c.name;
+  }
+}
+
+TEST_F(TaskStoreTest, LoadPrintsEntriesAtTheirRowsWithoutBlankingFirst) {
+  files_.Put("VEMO.DAT", "a very long entry\r\n");
+  store_.LoadList();
+  files_.Put("VEMO.DAT", "short\r\n");
+  store_.LoadList();
+  EXPECT_EQ(RowText(platform_.grid(), 8, 14, 17), "shorty long entry");
+}
+
+TEST_F(TaskStoreTest, SaveWritesExactlyTheEntriesEachWithCrLf) {
+  files_.Put("VEMO.DAT", "old\x1a junk after ctrl-z\r\n");
+  store_.SetEntry(1, "  lead and trail  ");
+  store_.SetEntry(3, "\x82t\xe9");
+  store_.SaveList();
+  EXPECT_EQ(files_.Get("VEMO.DAT"),
+            "  lead and trail  \r\n\r\n\x82t\xe9\r\n" + CrLfs(10));
+  // The save loads the file again, moving the third entry up.
+  EXPECT_EQ(store_.Entry(2), "\x82t\xe9");
+}
+
+TEST_F(TaskStoreTest, FreshFileOfEmptyEntriesIs26Bytes) {
+  store_.SaveList();
+  EXPECT_EQ(files_.Get("VEMO.DAT"), CrLfs(13));
+}
+
+TEST_F(TaskStoreTest, FailedWriteIsRetriedUntilItGoesThrough) {
+  store_.SetEntry(1, "keep me");
+  files_.FailReplaces(kDiskFull, 3);
+  store_.SaveList();
+  EXPECT_EQ(files_.replaces(), 4);
+  EXPECT_EQ(files_.Get("VEMO.DAT").substr(0, 9), "keep me\r\n");
+}
+
+TEST_F(TaskStoreTest, ServicePointsBetweenLinesLetACommandChangeLinesNotYetWritten) {
+  for (int n = 1; n <= 13; ++n) store_.SetEntry(n, "e" + std::to_string(n));
+  platform_.traps().Bind(4, [&] { store_.SetEntry(13, ""); });
+  platform_.traps().TurnOn(4);
+  platform_.traps().Press(4);
+  store_.SaveList();
+  EXPECT_EQ(files_.Get("VEMO.DAT").substr(files_.Get("VEMO.DAT").size() - 7), "e12\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace vemo
