@@ -1,0 +1,45 @@
+// The window stack: framed, shadowed windows opened over a saved screen
+// area and removed in reverse order, which puts the screen back cell for
+// cell.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vemo {
+
+class Platform;
+
+struct WindowRecord {
+  std::int16_t TopRow = 0;
+  std::int16_t Height = 0;
+  std::int16_t LeftCol = 0;
+  std::int16_t Width = 0;
+  std::int16_t Attr = 0;
+  std::int16_t FrameStyle = 0;
+  std::int16_t ShadowSide = 0;
+  float SaveStart = 0;  // a whole number: the first buffer cell of the saved area
+};
+
+class WindowStack {
+ public:
+  // The bounds the program starts with: table entries 0 to 30, buffer cells
+  // 0 to 8000.
+  static constexpr int kTableBound = 30;
+  static constexpr int kBufferBound = 8000;
+
+  explicit WindowStack(Platform& platform, int table_bound = kTableBound,
+                       int buffer_bound = kBufferBound);
+
+  void OpenWindow(int row, int col, int height, int width, int attr, int style, int shadow,
+                  int explode);
+  void RemoveWindow();
+
+  // The topmost open window's number, 0 when none is open.
+  int CurrentWindow() const;
+  const WindowRecord& Record(int n) const;
+  std::span<const std::uint16_t> ScreenSaveBuffer() const;
+};
+
+}  // namespace vemo
