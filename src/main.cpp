@@ -16,10 +16,15 @@
 
 namespace {
 
+// Kept in step with docs/vemo.1; tests/docs checks that every key and every
+// printer form has its line.
 constexpr char kUsage[] =
     "Usage: vemo [--help | --version]\n"
-    "A full-screen list of thirteen one-line tasks, kept in VEMO.DAT in the\n"
-    "current directory.\n"
+    "A full-screen list of thirteen one-line tasks.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the name and version and exit\n"
     "\n"
     "Keys:\n"
     "  Up, Down   move the pointer over the entries\n"
@@ -27,12 +32,23 @@ constexpr char kUsage[] =
     "  F2         show the help window\n"
     "  F3         print the list with the date and time\n"
     "  F4         clear the selected entry\n"
-    "  Esc        save the entries to VEMO.DAT and quit\n"
+    "  Esc        save the entries and quit\n"
     "\n"
     "Environment:\n"
-    "  VEMO_PRINTER  where F3 prints: cups, cups:QUEUE, device:PATH, file:PATH\n"
-    "                or none (default: the CUPS default printer, else /dev/lp0)\n"
-    "  ESCDELAY      milliseconds to wait after Escape for a key sequence (25)\n";
+    "  VEMO_PRINTER=cups         print to the CUPS default destination\n"
+    "  VEMO_PRINTER=cups:QUEUE   print to the CUPS queue QUEUE\n"
+    "  VEMO_PRINTER=device:PATH  write to a printer device such as /dev/lp0\n"
+    "  VEMO_PRINTER=file:PATH    append the printed page to the file PATH\n"
+    "  VEMO_PRINTER=none         never print\n"
+    "  VEMO_PRINTER unset        the CUPS default, else /dev/lp0, else none\n"
+    "  ESCDELAY=MS               wait after Escape for a key sequence (25)\n"
+    "  NO_COLOR=1                draw without colours\n"
+    "  COLORTERM=truecolor       draw in the exact VGA colours\n"
+    "\n"
+    "Files:\n"
+    "  ./VEMO.DAT  the thirteen entries, in the current directory\n"
+    "\n"
+    "The data file format and the exit statuses: man vemo\n";
 
 int Usage(const char* argument) {
   std::fprintf(stderr, "vemo: unknown argument '%s'\nTry 'vemo --help'.\n", argument);

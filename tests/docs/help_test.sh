@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# --help follows the usual layout and names every key, every VEMO_PRINTER
+# form and the data file; --version prints the name and version only; an
+# unknown argument is a usage error.
+set -euo pipefail
+vemo=$1
+version=$2
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Not a terminal on purpose: both options must work from a pipe.
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+help=$("$vemo" --help </dev/null 2>"$err") || fail "--help exited with $?"
+[ -s "$err" ] && fail "--help wrote to stderr: $(cat "$err")"
+
+first=$(head -n1 <<<"$help")
+[[ $first == "Usage: vemo "* ]] || fail "first line is not the usage line: $first"
+while IFS= read -r line; do
+  [ ${#line} -le 79 ] || fail "line longer than 79 columns: $line"
+done <<<"$help"
+
+# Every key on a line of its own, at the start of the line after the indent.
+for key in "Up, Down" F1 F2 F3 F4 Esc; do
+  grep -qE "^  $key +[a-z]" <<<"$help" || fail "no line for key $key"
+done
+for form in "cups " "cups:QUEUE " "device:PATH " "file:PATH " "none "; do
+  grep -qF "VEMO_PRINTER=$form" <<<"$help" || fail "no line for VEMO_PRINTER=$form"
+done
+grep -qF "VEMO_PRINTER unset" <<<"$help" || fail "the unset default is not described"
+for setting in ESCDELAY NO_COLOR COLORTERM; do
+  grep -qE "^  $setting=" <<<"$help" || fail "no line for $setting"
+done
+grep -qE "VEMO\.DAT .*current directory" <<<"$help" || fail "does not say where the data file lives"
+
+out=$("$vemo" --version </dev/null) || fail "--version exited with $?"
+[ "$out" = "vemo $version" ] || fail "--version printed '$out', not 'vemo $version'"
+
+status=0
+"$vemo" --bogus </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "an unknown argument exited with $status, not 2"
+status=0
+"$vemo" --help --version </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "two arguments exited with $status, not 2"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "--help and --version: as documented"

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# vemo.1 renders with groff and man without a single warning, carries the
+# project's version, and documents every section, setting and printer form a
+# user comes looking for.
+set -euo pipefail
+page=$1
+version=$2
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+export LC_ALL=C.UTF-8 MANWIDTH=80
+warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1 >/dev/null) || fail "groff exited with $?"
+[ -z "$warnings" ] || fail "groff warnings:"$'\n'"$warnings"
+# man(1) runs the page through its own preprocessor chain; the page must pass
+# there too, since that is how users read it.
+if command -v man >/dev/null 2>&1; then
+  warnings=$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || fail "man -l exited with $?"
+  [ -z "$warnings" ] || fail "man -l warnings:"$'\n'"$warnings"
+fi
+
+grep -q "^\.TH VEMO 1 .*\"vemo $version\"" "$page" || fail ".TH does not name version $version"
+
+text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+for heading in NAME SYNOPSIS DESCRIPTION SCREENS KEYS OPTIONS "DATA FILE" PRINTING \
+               ENVIRONMENT "EXIT STATUS" SIGNALS FILES; do
+  grep -q "^$heading\$" <<<"$text" || fail "no section $heading"
+done
+for word in VEMO_PRINTER ESCDELAY NO_COLOR COLORTERM TERM \
+            "cups:QUEUE" "device:PATH" "file:PATH" none \
+            SIGTERM SIGHUP SIGINT SIGTSTP SIGCONT SIGWINCH \
+            VEMO.DAT "CR LF" "mm-dd-yyyy" "hh:mm:ss" "Vemo  List" \
+            "--help" "--version" "128+N" "vemo: needs a terminal" \
+            "Title screen" "Main screen" "Edit mode" "Help window" "Printer error window"; do
+  grep -qF -- "$word" <<<"$text" || fail "the page does not mention '$word'"
+done
+# Each key is the tag of its own paragraph under KEYS.
+keys=$(sed -n '/^KEYS$/,/^[A-Z]/p' <<<"$text")
+for key in "Up, Down" F1 F2 F3 F4 Esc; do
+  grep -qE "^ {7}$key( |\$)" <<<"$keys" || fail "key $key has no entry under KEYS"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "vemo.1: clean"
