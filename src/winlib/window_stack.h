@@ -39,6 +39,8 @@ class WindowStack {
 
   // The topmost open window's number, 0 when none is open.
   int CurrentWindow() const;
+  // Entry n of the window table; a number outside the table reads as an
+  // empty record.
   const WindowRecord& Record(int n) const;
   std::span<const std::uint16_t> ScreenSaveBuffer() const;
 
