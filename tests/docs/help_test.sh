@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --help follows the usual layout and names every key, every VEMO_PRINTER
-# form and the data file; --version prints the name and version only; an
-# unknown argument is a usage error.
+# form and the data file; --version prints the name and this version only.
+# Exit statuses of the command line are tests/cli's.
 set -euo pipefail
 vemo=$1
 version=$2
@@ -35,13 +35,6 @@ grep -qE "VEMO\.DAT .*current directory" <<<"$help" || fail "does not say where 
 
 out=$("$vemo" --version </dev/null) || fail "--version exited with $?"
 [ "$out" = "vemo $version" ] || fail "--version printed '$out', not 'vemo $version'"
-
-status=0
-"$vemo" --bogus </dev/null >/dev/null 2>&1 || status=$?
-[ "$status" -eq 2 ] || fail "an unknown argument exited with $status, not 2"
-status=0
-"$vemo" --help --version </dev/null >/dev/null 2>&1 || status=$?
-[ "$status" -eq 2 ] || fail "two arguments exited with $status, not 2"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "--help and --version: as documented"
