@@ -33,7 +33,8 @@ constexpr char kUsage[] =
     "\n"
     "Environment:\n"
     "  VEMO_PRINTER  where F3 prints: cups, cups:QUEUE, device:PATH, file:PATH\n"
-    "                or none (default: the CUPS default printer, else /dev/lp0)\n"
+    "                or none (unset: the CUPS default printer, else /dev/lp0,\n"
+    "                else none)\n"
     "  ESCDELAY      milliseconds to wait after Escape for a key sequence (25)\n";
 
 int Usage(const char* argument) {
