@@ -180,7 +180,7 @@ TEST(PrintList, APrinterFailureAfterTheMissingFileRecoveryEndsTheProgram) {
   const std::pair<std::uint8_t, int> cases[] = {{0x20, 27}, {0x08, 57}, {0x01, 24}};
   for (const auto& [status, number] : cases) {
     HeadlessApp app;  // no data file: the recovery creates it and is spent
-    app.printer.FailSend(300, status);
+    app.printer.FailSend(153, status);  // inside " 1. "
     app.Type("x").Type(keys::kF3);
     try {
       app.Run();
@@ -188,7 +188,7 @@ TEST(PrintList, APrinterFailureAfterTheMissingFileRecoveryEndsTheProgram) {
     } catch (const FatalError& fatal) {
       EXPECT_EQ(fatal.error.number(), number);
     }
-    EXPECT_EQ(app.printer.sent().size(), 300u);
+    EXPECT_EQ(app.printer.sent().size(), 153u);
   }
 }
 
