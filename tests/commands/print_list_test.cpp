@@ -146,6 +146,29 @@ TEST(PrintList, F3DuringTheMessageRunsTheCommandExactlyOnceMore) {
   EXPECT_EQ(probe.seen[2].windows, probe.seen[0].windows - 1);
 }
 
+TEST(PrintList, ACommandNestedInTheMessageDoesNotUseUpItsPause) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({}));
+  app.printer.SetStatus(0x10);
+  // F5 stands in for a command that waits for a key inside the pause.
+  std::int64_t nested_until = 0;
+  app.platform().traps().Bind(5, [&app, &nested_until] {
+    while (app.platform().keyboard().ReadKey().empty()) app.platform().WaitForInput();
+    nested_until = app.clock.NowMs();
+  });
+  app.terminal.TypeAt(10, "x");
+  app.terminal.TypeAt(100, keys::kF3);
+  app.terminal.TypeAt(1100, keys::kF5);  // 1000 ms of the pause used
+  app.terminal.TypeAt(5000, "k");        // ends the nested command
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(nested_until, 5000);
+  // The message came down 1500 ms after the nested command returned.
+  const auto& frames = app.terminal.frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_NE(RowText(frames.back(), 13, 33, 14), "Printer Error!");
+  EXPECT_EQ(app.clock.NowMs(), 6500);
+}
+
 TEST(PrintList, F4DuringTheMessageClearsTheEntryInTheMessageColours) {
   HeadlessApp app;
   app.SetDataFile(HeadlessApp::FileOf({"done soon", "second"}));
