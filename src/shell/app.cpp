@@ -1,7 +1,9 @@
 #include "shell/app.h"
 
 #include "commands/clear_entry.h"
+#include "commands/edit_entry.h"
 #include "commands/print_list.h"
+#include "commands/show_help.h"
 #include "platform/platform.h"
 #include "shell/screens.h"
 #include "shell/selection.h"
@@ -20,6 +22,8 @@ struct CommandBinding {
   void (*handler)(Session&);
 };
 constexpr CommandBinding kCommands[] = {
+    {1, EditEntry},
+    {2, ShowHelp},
     {3, PrintList},
     {4, ClearEntry},
 };
