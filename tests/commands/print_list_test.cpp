@@ -28,7 +28,8 @@ class Probe {
  public:
   explicit Probe(HeadlessApp& app) : app_(app) {
     app.platform().traps().Bind(5, [this] {
-      seen.push_back({app_.clock.NowMs(), app_.grid(), app_.app().session().windows.CurrentWindow()});
+      seen.push_back(
+          {app_.clock.NowMs(), app_.grid(), app_.app().session().windows.CurrentWindow()});
     });
   }
   std::vector<Snapshot> seen;
@@ -44,14 +45,14 @@ std::string EmptyEntriesFrom(int first) {
 }
 
 std::string Heading(std::string_view time_line) {
-  return std::string(35, ' ') + "Vemo  List\r\n\r\n" + std::string(kLabelBlanks) + "Date: 12-23-2026\r\n" +
-         std::string(time_line) + "\r\n\r\n";
+  return std::string(35, ' ') + "Vemo  List\r\n\r\n" + std::string(kLabelBlanks) +
+         "Date: 12-23-2026\r\n" + std::string(time_line) + "\r\n\r\n";
 }
 
 TEST(PrinterReady, TheSignedWordBelowMinus28000IsReady) {
   const std::pair<std::uint8_t, int> cases[] = {
-      {0x90, 1}, {0x80, 1}, {0x88, 1}, {0x92, 1}, {0x81, 1},
-      {0x10, 0}, {0x93, 0}, {0xB0, 0}, {0xD0, 0}, {0x00, 0}, {0x7F, 0}, {0xFF, 0},
+      {0x90, 1}, {0x80, 1}, {0x88, 1}, {0x92, 1}, {0x81, 1}, {0x10, 0},
+      {0x93, 0}, {0xB0, 0}, {0xD0, 0}, {0x00, 0}, {0x7F, 0}, {0xFF, 0},
   };
   HeadlessApp app;
   for (const auto& [status, expected] : cases) {
@@ -64,7 +65,8 @@ TEST(PrinterReady, TheSignedWordBelowMinus28000IsReady) {
 
 TEST(PrintList, SendErrorNumbersByStatusBit) {
   const std::pair<std::uint8_t, int> cases[] = {
-      {0x90, 0}, {0x20, 27}, {0x30, 27}, {0x29, 27}, {0x08, 57}, {0x18, 57}, {0x09, 57}, {0x01, 24}, {0x00, 0},
+      {0x90, 0},  {0x20, 27}, {0x30, 27}, {0x29, 27}, {0x08, 57},
+      {0x18, 57}, {0x09, 57}, {0x01, 24}, {0x00, 0},
   };
   for (const auto& [status, number] : cases)
     EXPECT_EQ(SendErrorNumber(status), number) << std::hex << "status 0x" << int{status};
@@ -77,8 +79,8 @@ TEST(PrintList, AReadyPrinterGetsThePageAndTheScreenStaysAsItWas) {
   app.Type("x").Type(keys::kF5).Type(keys::kF3).Type(keys::kF5);
   EXPECT_EQ(app.Run(), std::nullopt);
   EXPECT_EQ(app.printer.sent(), Heading(std::string(kLabelBlanks) + "Time: 09:00:00") +
-                                    " 1. Water the plants\r\n 2.   two blanks  \r\n" + EmptyEntriesFrom(3) +
-                                    "\f\r\n");
+                                    " 1. Water the plants\r\n 2.   two blanks  \r\n" +
+                                    EmptyEntriesFrom(3) + "\f\r\n");
   EXPECT_EQ(app.printer.pages_ended(), 1);
   ASSERT_EQ(probe.seen.size(), 2u);
   EXPECT_EQ(probe.seen[0].grid, probe.seen[1].grid);
@@ -146,27 +148,28 @@ TEST(PrintList, F3DuringTheMessageRunsTheCommandExactlyOnceMore) {
   EXPECT_EQ(probe.seen[2].windows, probe.seen[0].windows - 1);
 }
 
-TEST(PrintList, ACommandNestedInTheMessageDoesNotUseUpItsPause) {
+TEST(PrintList, F2DuringTheMessageOpensHelpAboveItAndThePauseGoesOnAfter) {
   HeadlessApp app;
   app.SetDataFile(HeadlessApp::FileOf({}));
   app.printer.SetStatus(0x10);
-  // F5 stands in for a command that waits for a key inside the pause.
-  std::int64_t nested_until = 0;
-  app.platform().traps().Bind(5, [&app, &nested_until] {
-    while (app.platform().keyboard().ReadKey().empty()) app.platform().WaitForInput();
-    nested_until = app.clock.NowMs();
-  });
   app.terminal.TypeAt(10, "x");
   app.terminal.TypeAt(100, keys::kF3);
-  app.terminal.TypeAt(1100, keys::kF5);  // 1000 ms of the pause used
-  app.terminal.TypeAt(5000, "k");        // ends the nested command
+  app.terminal.TypeAt(1100, keys::kF2);  // 1000 ms of the pause used
+  app.terminal.TypeAt(5000, "k");        // closes help
   EXPECT_EQ(app.Run(), std::nullopt);
-  EXPECT_EQ(nested_until, 5000);
-  // The message came down 1500 ms after the nested command returned.
+  const auto shows = [](const CellGrid& g, int row, int col, std::string_view text) {
+    return RowText(g, row, col, static_cast<int>(text.size())) == text;
+  };
   const auto& frames = app.terminal.frames();
-  ASSERT_FALSE(frames.empty());
-  EXPECT_NE(RowText(frames.back(), 13, 33, 14), "Printer Error!");
-  EXPECT_EQ(app.clock.NowMs(), 6500);
+  std::vector<char> seen;  // m: the message on top, h: help on top, -: neither
+  for (const CellGrid& g : frames) {
+    const char now = shows(g, 9, 36, "[ Help ]")          ? 'h'
+                     : shows(g, 13, 33, "Printer Error!") ? 'm'
+                                                          : '-';
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  EXPECT_EQ(std::string(seen.begin(), seen.end()), "-mhm-");
+  EXPECT_EQ(app.clock.NowMs(), 6500);  // the 1500 ms left, after help closed at 5000
 }
 
 TEST(PrintList, F4DuringTheMessageClearsTheEntryInTheMessageColours) {
@@ -202,7 +205,7 @@ TEST(PrintList, AFailedByteSendsItsLineAgainWithTheTimeReadAfresh) {
 TEST(PrintList, APrinterFailureAfterTheMissingFileRecoveryEndsTheProgram) {
   const std::pair<std::uint8_t, int> cases[] = {{0x20, 27}, {0x08, 57}, {0x01, 24}};
   for (const auto& [status, number] : cases) {
-    HeadlessApp app;  // no data file: the recovery creates it and is spent
+    HeadlessApp app;                    // no data file: the recovery creates it and is spent
     app.printer.FailSend(153, status);  // inside " 1. "
     app.Type("x").Type(keys::kF3);
     try {

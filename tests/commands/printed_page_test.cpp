@@ -30,7 +30,8 @@ struct Fixture {
 
 // The first five lines and the form feed never change with the entries.
 std::vector<std::string> Heading(const std::string& date, const std::string& time) {
-  return {Blanks(35) + "Vemo  List", "", Blanks(33) + "Date: " + date, Blanks(33) + "Time: " + time, ""};
+  return {Blanks(35) + "Vemo  List", "", Blanks(33) + "Date: " + date, Blanks(33) + "Time: " + time,
+          ""};
 }
 
 std::vector<std::string> PageOf(const std::vector<std::string>& entry_lines) {
@@ -55,20 +56,28 @@ TEST(PrintedPage, FilledEntriesKeepTheirTextAndBreakOnlyPastTheLineWidth) {
   };
   const Case cases[] = {
       {"leading and trailing blanks kept", "  buy milk  ", {" 1.   buy milk  "}},
-      {"58 characters make a 62-character line", std::string(58, 'x'), {" 1. " + std::string(58, 'x')}},
-      {"76 characters make exactly 80, then an empty line", std::string(76, 'y'),
+      {"58 characters make a 62-character line",
+       std::string(58, 'x'),
+       {" 1. " + std::string(58, 'x')}},
+      {"76 characters make exactly 80, then an empty line",
+       std::string(76, 'y'),
        {" 1. " + std::string(76, 'y'), ""}},
-      {"77 characters are broken after the 80th", std::string(70, 'a') + "bcdefgh",
+      {"77 characters are broken after the 80th",
+       std::string(70, 'a') + "bcdefgh",
        {" 1. " + std::string(70, 'a') + "bcdefg", "h"}},
-      {"a 170-character entry is broken twice", std::string(170, 'z'),
+      {"a 170-character entry is broken twice",
+       std::string(170, 'z'),
        {" 1. " + std::string(76, 'z'), std::string(80, 'z'), std::string(14, 'z')}},
-      {"8-bit bytes and control codes go as they are", "\x80\xff\t\x1b\x7f", {" 1. \x80\xff\t\x1b\x7f"}},
+      {"8-bit bytes and control codes go as they are",
+       "\x80\xff\t\x1b\x7f",
+       {" 1. \x80\xff\t\x1b\x7f"}},
   };
   for (const Case& c : cases) {
     Fixture f;
     f.entries[0] = c.entry;
     std::vector<std::string> entry_lines = c.printed;
-    for (int n = 2; n <= 13; ++n) entry_lines.push_back((n < 10 ? " " : "") + std::to_string(n) + ". ");
+    for (int n = 2; n <= 13; ++n)
+      entry_lines.push_back((n < 10 ? " " : "") + std::to_string(n) + ". ");
     EXPECT_EQ(PageBytes(f.Source()), Lines(PageOf(entry_lines))) << c.name;
   }
 }
@@ -78,9 +87,11 @@ TEST(PrintedPage, DateAndTimeComeFromTheSourceWhenTheirLineIsBuilt) {
   int time_reads = 0;
   PageSource source = f.Source();
   source.time = [&time_reads] { return ++time_reads == 1 ? "10:00:00" : "10:00:01"; };
-  EXPECT_EQ(PageLinePieces(4, source), (std::vector<std::string>{Blanks(33) + "Time: ", "10:00:00"}));
+  EXPECT_EQ(PageLinePieces(4, source),
+            (std::vector<std::string>{Blanks(33) + "Time: ", "10:00:00"}));
   EXPECT_EQ(PageLinePieces(4, source)[1], "10:00:01");
-  EXPECT_EQ(PageLinePieces(3, source), (std::vector<std::string>{Blanks(33) + "Date: ", "07-04-2026"}));
+  EXPECT_EQ(PageLinePieces(3, source),
+            (std::vector<std::string>{Blanks(33) + "Date: ", "07-04-2026"}));
 }
 
 // Sends pieces into a string, and makes the send at one index throw.
@@ -104,12 +115,19 @@ TEST(PrinterLine, APieceThatWouldNotFitStartsOnANewLine) {
   const Case cases[] = {
       {"the date piece moves", 75, {"1234567890"}, "\r\n1234567890"},
       {"a piece that fits exactly stays, then the line ends", 70, {"1234567890"}, "1234567890\r\n"},
-      {"a piece longer than 80 is not moved", 10, {std::string(81, 'p')},
+      {"a piece longer than 80 is not moved",
+       10,
+       {std::string(81, 'p')},
        std::string(70, 'p') + "\r\n" + std::string(11, 'p')},
       {"at column 0 nothing moves", 0, {"ab", "cd"}, "abcd"},
-      {"the label fits, the time moves", 40, {Blanks(33) + "Time: ", "23:59:58"},
+      {"the label fits, the time moves",
+       40,
+       {Blanks(33) + "Time: ", "23:59:58"},
        Blanks(33) + "Time: \r\n23:59:58"},
-      {"both move", 45, {Blanks(33) + "Time: ", "23:59:58"}, "\r\n" + Blanks(33) + "Time: 23:59:58"},
+      {"both move",
+       45,
+       {Blanks(33) + "Time: ", "23:59:58"},
+       "\r\n" + Blanks(33) + "Time: 23:59:58"},
   };
   for (const Case& c : cases) {
     Recorder r;

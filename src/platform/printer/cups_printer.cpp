@@ -32,7 +32,8 @@ CupsQueueState ReadQueueState(const CupsLibrary& cups, ipp_t* response) {
   queue.answered = true;
   if (ipp_attribute_t* a = cups.FindAttribute(response, "printer-state", IPP_TAG_ENUM))
     queue.printer_state = cups.GetInteger(a, 0);
-  if (ipp_attribute_t* a = cups.FindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+  if (ipp_attribute_t* a =
+          cups.FindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
     queue.accepting = cups.GetBoolean(a, 0) != 0;
   if (ipp_attribute_t* a = cups.FindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
     for (int i = 0; i < cups.GetCount(a); ++i) {
@@ -93,7 +94,7 @@ std::uint8_t CupsPrinter::StartJob() {
   if (job_ == 0) {
     // A queue that refuses jobs is an I/O error; no scheduler is a time-out.
     return cups_->LastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? std::uint8_t{0x08}
-                                                                      : printer_status::kTimeOut;
+                                                                     : printer_status::kTimeOut;
   }
   if (cups_->StartDocument(CUPS_HTTP_DEFAULT, destination_.c_str(), job_, "page", CUPS_FORMAT_RAW,
                            1) != HTTP_STATUS_CONTINUE) {
@@ -117,7 +118,8 @@ std::uint8_t CupsPrinter::WriteLine() {
   if (job_ == 0) {
     if (const std::uint8_t status = StartJob(); status != printer_status::kReady) return status;
   }
-  if (cups_->WriteRequestData(CUPS_HTTP_DEFAULT, line.data(), line.size()) != HTTP_STATUS_CONTINUE) {
+  if (cups_->WriteRequestData(CUPS_HTTP_DEFAULT, line.data(), line.size()) !=
+      HTTP_STATUS_CONTINUE) {
     CancelJob();
     return 0x08;
   }
@@ -134,7 +136,8 @@ void CupsPrinter::EndOfPage() {
 }
 
 void CupsPrinter::CancelJob() {
-  if (job_ != 0 && cups_ != nullptr) cups_->CancelJob2(CUPS_HTTP_DEFAULT, destination_.c_str(), job_, 0);
+  if (job_ != 0 && cups_ != nullptr)
+    cups_->CancelJob2(CUPS_HTTP_DEFAULT, destination_.c_str(), job_, 0);
   job_ = 0;
   line_.clear();
 }

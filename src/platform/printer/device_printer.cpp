@@ -25,7 +25,7 @@ void SleepMs(int ms) {
 }
 
 bool IsUsbPrinter(int fd, const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kUsbLpMajor) return true;
   return path.starts_with("/dev/usb/");
 }
@@ -90,7 +90,8 @@ std::uint8_t DevicePrinter::SendByte(std::uint8_t byte) {
     }
     // Off line and /ERROR both give EIO: the status tells them apart from
     // paper out, which may show only there.
-    if (err == EIO) return static_cast<std::uint8_t>((ReadStatus() | printer_status::kIoError) & 0x7F);
+    if (err == EIO)
+      return static_cast<std::uint8_t>((ReadStatus() | printer_status::kIoError) & 0x7F);
     return WriteErrnoToStatus(err);
   }
 }

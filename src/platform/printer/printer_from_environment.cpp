@@ -66,9 +66,12 @@ PrinterSetting ParsePrinterSetting(const char* value) {
   using Kind = PrinterSetting::Kind;
   if (value == nullptr) return {Kind::kAuto, {}};
   const std::string_view text = value;
-  const auto after = [&text](std::string_view prefix) { return std::string(text.substr(prefix.size())); };
+  const auto after = [&text](std::string_view prefix) {
+    return std::string(text.substr(prefix.size()));
+  };
   if (text == "cups") return {Kind::kCups, {}};
-  if (text.starts_with("cups:") && IsQueueName(text.substr(5))) return {Kind::kCups, after("cups:")};
+  if (text.starts_with("cups:") && IsQueueName(text.substr(5)))
+    return {Kind::kCups, after("cups:")};
   if (text.starts_with("file:") && text.size() > 5) return {Kind::kFile, after("file:")};
   if (text.starts_with("device:") && text.size() > 7) return {Kind::kDevice, after("device:")};
   return {Kind::kNone, {}};

@@ -8,9 +8,10 @@
 namespace vemo {
 
 namespace {
-constexpr std::uint8_t kIoErrorNotSelected = printer_status::kIoError;  // 0x08
+constexpr std::uint8_t kIoErrorNotSelected = printer_status::kIoError;                       // 0x08
 constexpr std::uint8_t kPaperOut = printer_status::kOutOfPaper | printer_status::kSelected;  // 0x30
-constexpr std::uint8_t kIoErrorSelected = printer_status::kIoError | printer_status::kSelected;  // 0x18
+constexpr std::uint8_t kIoErrorSelected =
+    printer_status::kIoError | printer_status::kSelected;  // 0x18
 
 // A reason keyword without its -error, -warning or -report suffix.
 std::string_view BareReason(std::string_view reason) {

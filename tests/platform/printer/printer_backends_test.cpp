@@ -1,9 +1,8 @@
 // The file and device printers on real files, the device's driver calls
 // faked, and the choice of backend from VEMO_PRINTER.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,9 +46,7 @@ std::string Slurp(const std::string& path) {
 TEST(FilePrinter, AppendsEveryByteAndIsReadyWhenThePathOpens) {
   TempDir dir;
   const std::string path = dir / "page.txt";
-  {
-    std::ofstream(path) << "before\n";
-  }
+  { std::ofstream(path) << "before\n"; }
   FilePrinter printer(path);
   EXPECT_EQ(printer.Status(), 0x90);
   for (const char c : std::string("ab\r\n\f\x80"))
@@ -69,7 +66,7 @@ TEST(FilePrinter, FailuresGiveTheirStatus) {
 
 // Driver calls that answer from scripts; writes go to the real file.
 struct FakeDriver {
-  std::deque<int> registers;  // LPGETSTATUS answers, the last one repeats
+  std::deque<int> registers;     // LPGETSTATUS answers, the last one repeats
   std::deque<int> write_errors;  // errno per write, 0 for success
   int aborts = 0;
   LpCalls Calls() {
@@ -204,7 +201,8 @@ TEST(CupsPrinter, WithoutTheLibraryThereIsNoAnswer) {
   EXPECT_EQ(printer.Status(), 0x01);
   EXPECT_EQ(printer.SendByte('x'), 0x01);
   printer.EndOfPage();
-  EXPECT_FALSE(CupsPrinter::HasDefaultDestination([] { return static_cast<const CupsLibrary*>(nullptr); }));
+  EXPECT_FALSE(
+      CupsPrinter::HasDefaultDestination([] { return static_cast<const CupsLibrary*>(nullptr); }));
 }
 #endif
 

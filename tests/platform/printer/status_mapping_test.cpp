@@ -21,8 +21,7 @@ TEST(StatusMapping, ParallelPortRegister) {
       {0xF8, 0xB0},                // out of paper, not busy
       {0xC8, 0x80},                // off line without /ERROR
       {0xD0, 0x98},                // /ERROR low
-      {0x40, 0x08},
-      {0x98, 0xD0},  // acknowledge pulse
+      {0x40, 0x08}, {0x98, 0xD0},  // acknowledge pulse
   };
   for (const Mapping& c : cases)
     EXPECT_EQ(ParallelStatusToBios(c.in), c.out) << std::hex << "register 0x" << c.in;
@@ -30,23 +29,24 @@ TEST(StatusMapping, ParallelPortRegister) {
 
 TEST(StatusMapping, UsbPortStatusIsNeverBusyOrAcknowledging) {
   const Mapping cases[] = {
-      {0x18, 0x90},  // selected, no error
-      {0x38, 0xB0},  // paper empty
-      {0x10, 0x98},  // error
-      {0x08, 0x80},  // not selected
-      {0x00, 0x88},
-      {0xFF, 0xB0},  // the reserved bits are dropped
+      {0x18, 0x90},                // selected, no error
+      {0x38, 0xB0},                // paper empty
+      {0x10, 0x98},                // error
+      {0x08, 0x80},                // not selected
+      {0x00, 0x88}, {0xFF, 0xB0},  // the reserved bits are dropped
   };
-  for (const Mapping& c : cases) EXPECT_EQ(UsbStatusToBios(c.in), c.out) << std::hex << "port status 0x" << c.in;
+  for (const Mapping& c : cases)
+    EXPECT_EQ(UsbStatusToBios(c.in), c.out) << std::hex << "port status 0x" << c.in;
 }
 
 TEST(StatusMapping, ErrnoOfAFailedOpenOrWrite) {
   const Mapping opens[] = {{ENOENT, 0x01}, {ENXIO, 0x01}, {ENODEV, 0x01},
                            {EACCES, 0x08}, {EROFS, 0x08}, {EISDIR, 0x08}};
   for (const Mapping& c : opens) EXPECT_EQ(OpenErrnoToStatus(c.in), c.out) << "open errno " << c.in;
-  const Mapping writes[] = {{ENOSPC, 0x30}, {EFBIG, 0x30},    {EDQUOT, 0x30}, {EAGAIN, 0x01},
-                            {ETIMEDOUT, 0x01}, {EIO, 0x08}, {EBADF, 0x08},  {EPIPE, 0x08}};
-  for (const Mapping& c : writes) EXPECT_EQ(WriteErrnoToStatus(c.in), c.out) << "write errno " << c.in;
+  const Mapping writes[] = {{ENOSPC, 0x30},    {EFBIG, 0x30}, {EDQUOT, 0x30}, {EAGAIN, 0x01},
+                            {ETIMEDOUT, 0x01}, {EIO, 0x08},   {EBADF, 0x08},  {EPIPE, 0x08}};
+  for (const Mapping& c : writes)
+    EXPECT_EQ(WriteErrnoToStatus(c.in), c.out) << "write errno " << c.in;
 }
 
 TEST(StatusMapping, CupsQueueStateFirstMatchingRuleWins) {
