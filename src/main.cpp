@@ -1,8 +1,10 @@
 // vemo: argument handling and the real platform; the program is the shell.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -10,7 +12,7 @@
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
 
@@ -78,8 +80,11 @@ int main(int argc, char** argv) {
   vemo::NcursesTerminal terminal;
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
-  vemo::NoPrinter printer;
-  vemo::Platform platform(terminal, clock, files, printer, vemo::EscapeDelayFromEnvironment());
+  // A printer file over its size limit fails the write (EFBIG), a printer
+  // error, instead of killing the program.
+  signal(SIGXFSZ, SIG_IGN);
+  const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
+  vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
   vemo::App app(platform);
   try {
     const int status = app.Run();

@@ -2,6 +2,7 @@
 
 #include "commands/clear_entry.h"
 #include "commands/edit_entry.h"
+#include "commands/print_list.h"
 #include "commands/show_help.h"
 #include "platform/platform.h"
 #include "shell/screens.h"
@@ -23,6 +24,7 @@ struct CommandBinding {
 constexpr CommandBinding kCommands[] = {
     {1, EditEntry},
     {2, ShowHelp},
+    {3, PrintList},
     {4, ClearEntry},
 };
 }  // namespace
