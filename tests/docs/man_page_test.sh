@@ -21,6 +21,9 @@ fi
 grep -q "^\.TH VEMO 1 .*\"vemo $version\"" "$page" || fail ".TH does not name version $version"
 
 text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+# The phrases are looked for with every run of blanks and line ends made one
+# blank, so that where a line happens to break does not matter.
+flat=$(groff -man -rHY=0 -Tutf8 -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ')
 for heading in NAME SYNOPSIS DESCRIPTION SCREENS KEYS OPTIONS "DATA FILE" PRINTING \
                ENVIRONMENT "EXIT STATUS" SIGNALS FILES; do
   grep -q "^$heading\$" <<<"$text" || fail "no section $heading"
@@ -28,11 +31,14 @@ done
 for word in VEMO_PRINTER ESCDELAY NO_COLOR COLORTERM TERM \
             "cups:QUEUE" "device:PATH" "file:PATH" none \
             SIGTERM SIGHUP SIGINT SIGTSTP SIGCONT SIGWINCH \
-            VEMO.DAT "CR LF" "mm-dd-yyyy" "hh:mm:ss" "Vemo  List" \
+            VEMO.DAT "CR LF" "mm-dd-yyyy" "hh:mm:ss" "Vemo List" \
             "--help" "--version" "128+N" "vemo: needs a terminal" \
             "Title screen" "Main screen" "Edit mode" "Help window" "Printer error window"; do
-  grep -qF -- "$word" <<<"$text" || fail "the page does not mention '$word'"
+  grep -qF -- "$word" <<<"$flat" || fail "the page does not mention '$word'"
 done
+# The printed heading has two blanks, which must not be filled or broken.
+grep -qF 'Vemo\ \ List' "$page" || fail "the heading 'Vemo  List' is not written with two fixed blanks"
+
 # Each key is the tag of its own paragraph under KEYS.
 keys=$(sed -n '/^KEYS$/,/^[A-Z]/p' <<<"$text")
 for key in "Up, Down" F1 F2 F3 F4 Esc; do
