@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/error_recovery.h"
+#include "platform/instance_lock.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
@@ -56,6 +57,15 @@ int main(int argc, char** argv) {
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("vemo: needs a terminal\n", stderr);
+    return 1;
+  }
+
+  // Before the terminal is touched: a second vemo saving into the same file
+  // would overwrite the first one's entries.
+  const vemo::InstanceLock lock(".");
+  if (lock.state() == vemo::InstanceLock::State::kInUse) {
+    std::fprintf(stderr, "vemo: VEMO.DAT in %s is in use by another vemo\n",
+                 vemo::CurrentDirectory().c_str());
     return 1;
   }
 
