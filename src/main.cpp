@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
                  vemo::ErrorText(fatal.error.number()).c_str());
     if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
+    if (fatal.unsaved)
+      std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
     return 1;
   }
 }

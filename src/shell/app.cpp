@@ -30,6 +30,21 @@ App::App(Platform& platform)
       session_{platform, store_, recovery_} {}
 
 int App::Run() {
+  try {
+    return RunToEnd();
+  } catch (FatalError& fatal) {
+    SaveBeforeEnding(fatal);
+    throw;
+  } catch (const PlatformError& error) {
+    // A missing file met after start-up (the file removed between the save
+    // and its read-back): nothing left to recover, end as for any error.
+    FatalError fatal{error};
+    SaveBeforeEnding(fatal);
+    throw fatal;
+  }
+}
+
+int App::RunToEnd() {
   Console& console = platform_.console();
   console.SetColors(7, 0);
   console.Clear();
@@ -38,13 +53,33 @@ int App::Run() {
     StartUp();
     MainLoop();
   } catch (const StopRequested& stop) {
-    // A terminal closed or a kill from outside: save exactly as Escape does.
+    // A terminal closed or a kill from outside: save exactly as Escape does,
+    // once the entries are the file's.
     platform_.SetStopSignalsDeferred(true);
-    Exit();
+    if (store_.loaded()) Exit();
     return 128 + stop.signal_number;
   }
   Exit();
   return 0;
+}
+
+// The program is ending on an error: the session's edits are written first,
+// unless writing them is what failed, or the file was never loaded (the
+// entries would put empty lines over a file that could not be read). The
+// commands are shut off so none starts during this last save, and any error
+// in it ends the save at once.
+void App::SaveBeforeEnding(FatalError& fatal) {
+  if (fatal.during_save || !store_.loaded()) return;
+  platform_.SetStopSignalsDeferred(true);
+  for (int trap : {1, 2, 3, 4, 5, kTrapUp, kTrapDown}) platform_.traps().TurnOff(trap);
+  recovery_.Spend();
+  try {
+    store_.SaveList();
+  } catch (const FatalError& again) {
+    if (again.during_save) fatal.unsaved = again.error;
+  } catch (const PlatformError&) {
+    // The read-back after a save that went through: the entries are saved.
+  }
 }
 
 // Title screen, main screen, load; the restart point of the missing-file

@@ -40,6 +40,7 @@ void TaskStore::LoadList() {
     platform_.traps().Service();
   }
   MoveNonEmptyUp(entries_);
+  loaded_ = true;
   ShowEntries();
 }
 
@@ -58,7 +59,12 @@ void TaskStore::SaveList() {
     bytes += "\r\n";
     platform_.traps().Service();
   }
-  recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
+  try {
+    recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
+  } catch (FatalError& fatal) {
+    fatal.during_save = true;
+    throw;
+  }
   LoadList();
 }
 

@@ -28,6 +28,10 @@ class TaskStore {
   void LoadList();
   void SaveList();
 
+  // Whether a load has gone through: until then the entries are not the
+  // file's, and saving them would put empty lines over it.
+  bool loaded() const { return loaded_; }
+
   // Entries are numbered 1 to 13.
   const std::string& Entry(int n) const;
   void SetEntry(int n, std::string text);
@@ -38,6 +42,7 @@ class TaskStore {
   Platform& platform_;
   ErrorRecovery& recovery_;
   std::string file_name_;
+  bool loaded_ = false;
   std::array<std::string, kEntries> entries_{};
 };
 
