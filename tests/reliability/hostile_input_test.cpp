@@ -41,6 +41,23 @@ TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
   }
 }
 
+TEST(HostileInput, LastLineEndingInLfsLoadsBackTheSameAfterASave) {
+  // Found by fuzzing: kept, those LFs ran into the CR LF after them, and the
+  // next load read the rest of the file into this entry.
+  for (const std::string file : {"x\n\r\x12y\r\n\x8a\n", "a\r\nb\n\n", "a\r\nb\n\r\n"}) {
+    HeadlessApp app;
+    app.SetDataFile(file);
+    app.Type(keys::kEscape);
+    EXPECT_EQ(app.Run(), 0);
+    const std::string saved = *app.DataFile();
+    HeadlessApp again;
+    again.SetDataFile(saved);
+    again.Type(keys::kEscape);
+    EXPECT_EQ(again.Run(), 0);
+    EXPECT_EQ(again.DataFile(), saved) << "from " << testing::PrintToString(file);
+  }
+}
+
 TEST(HostileInput, ControlAndEscapeBytesSitInTheCellsAsCodes) {
   HeadlessApp app;
   const std::string line("\x1b[2J\0\x07", 6);
