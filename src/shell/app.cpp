@@ -4,6 +4,7 @@
 #include "commands/edit_entry.h"
 #include "commands/show_help.h"
 #include "platform/platform.h"
+#include "shell/save_failure.h"
 #include "shell/screens.h"
 #include "shell/selection.h"
 
@@ -60,8 +61,14 @@ int App::RunToEnd() {
   } catch (const StopRequested& stop) {
     // A terminal closed or a kill from outside: save exactly as Escape does,
     // once the entries are the file's.
+    // Nobody is left to see a message, so a failed save ends the program
+    // with its report.
     platform_.SetStopSignalsDeferred(true);
-    if (store_.loaded()) Exit();
+    if (store_.loaded()) {
+      platform_.console().SetColors(0, 7);
+      if (auto failure = store_.SaveListOnce()) throw FatalError{*failure, true};
+      Exit();
+    }
     return 128 + stop.signal_number;
   }
   Exit();
@@ -143,17 +150,26 @@ void App::MainLoop() {
     BindCommandTraps();
     traps.Service();
     const std::string key = keyboard.ReadKey();
-    if (key == kEscape) return;
+    if (key == kEscape && SaveForExit()) return;
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
     if (key.empty()) platform_.WaitForInput();
   }
 }
 
+// Escape saves once; when the save fails the user is told and the program
+// goes on, so a full disk or a read-only file never traps the user in an
+// endless retry and never costs the entries.
+bool App::SaveForExit() {
+  platform_.console().SetColors(0, 7);
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
+  if (!failure) return true;
+  ShowSaveFailure(session_, *failure);
+  return false;
+}
+
 void App::Exit() {
   Console& console = platform_.console();
-  console.SetColors(0, 7);
-  store_.SaveList();
   console.SetColors(7, 0);
   console.Clear();
   platform_.terminal().Present(platform_.grid());

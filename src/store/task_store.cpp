@@ -52,13 +52,29 @@ void TaskStore::ShowEntries() {
   }
 }
 
-void TaskStore::SaveList() {
+std::string TaskStore::Encode() {
   std::string bytes;
   for (const std::string& entry : entries_) {
     bytes += entry;
     bytes += "\r\n";
     platform_.traps().Service();
   }
+  return bytes;
+}
+
+std::optional<PlatformError> TaskStore::SaveListOnce() {
+  const std::string bytes = Encode();
+  try {
+    platform_.files().ReplaceFile(file_name_, bytes);
+  } catch (const PlatformError& error) {
+    return error;
+  }
+  LoadList();
+  return std::nullopt;
+}
+
+void TaskStore::SaveList() {
+  const std::string bytes = Encode();
   try {
     recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
   } catch (FatalError& fatal) {
