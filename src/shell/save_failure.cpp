@@ -23,8 +23,8 @@ std::string Fit(std::string text) {
 
 std::vector<std::string> SaveFailureLines(const PlatformError& error) {
   std::vector<std::string> lines{"The tasks could not be saved: error " +
-                                 std::to_string(error.number()) + ", " +
-                                 ErrorText(error.number()) + "."};
+                                 std::to_string(error.number()) + ", " + ErrorText(error.number()) +
+                                 "."};
   if (!error.detail().empty()) lines.push_back(Fit(error.detail()));
   lines.push_back("They are kept. Press Esc to try again.");
   return lines;

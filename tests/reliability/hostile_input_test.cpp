@@ -27,8 +27,12 @@ TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
       {"empty file", "", CrLfs(13)},
       {"only Ctrl-Z", "\x1a", CrLfs(13)},
       {"thirteen empty lines", CrLfs(13), CrLfs(13)},
-      {"Ctrl-Z cuts the rest", "a\r\n\x1a" "b\r\n", "a\r\n" + CrLfs(12)},
-      {"NUL and control bytes", "\0\x01\x07\x08\t\x7f\xff\r\n"s, "\0\x01\x07\x08\t\x7f\xff\r\n"s + CrLfs(12)},
+      {"Ctrl-Z cuts the rest",
+       "a\r\n\x1a"
+       "b\r\n",
+       "a\r\n" + CrLfs(12)},
+      {"NUL and control bytes", "\0\x01\x07\x08\t\x7f\xff\r\n"s,
+       "\0\x01\x07\x08\t\x7f\xff\r\n"s + CrLfs(12)},
       {"escape sequences", "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n",
        "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n" + CrLfs(12)},
   };
@@ -65,7 +69,8 @@ TEST(HostileInput, ControlAndEscapeBytesSitInTheCellsAsCodes) {
   app.Type("x");
   EXPECT_EQ(app.Run(), std::nullopt);
   for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(app.At(8, 14 + i).ch, static_cast<std::uint8_t>(line[static_cast<std::size_t>(i)])) << i;
+    EXPECT_EQ(app.At(8, 14 + i).ch, static_cast<std::uint8_t>(line[static_cast<std::size_t>(i)]))
+        << i;
 }
 
 TEST(HostileInput, NoCellCodeBecomesAControlCharacterOnTheTerminal) {

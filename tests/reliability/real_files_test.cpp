@@ -2,10 +2,9 @@
 // temporary directory: odd things named VEMO.DAT, permissions, links and
 // owners.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -109,10 +108,12 @@ TEST_F(RealFilesTest, SomethingOtherThanAFileNamedVemoDatEndsAtStartUpUntouched)
   const Case cases[] = {
       {"directory", [](const std::string& p) { fs::create_directory(p); }, "is a directory"},
       {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
-      {"link to a directory", [](const std::string& p) {
+      {"link to a directory",
+       [](const std::string& p) {
          fs::create_directory(p + ".d");
          fs::create_directory_symlink(p + ".d", p);
-       }, "is a directory"},
+       },
+       "is a directory"},
   };
   for (const Case& c : cases) {
     fs::remove_all(Path("VEMO.DAT"));
@@ -140,7 +141,8 @@ TEST_F(RealFilesTest, MissingFileInAReadOnlyDirectoryEndsAtOnceNamingTheDirector
               run.Type("x").Type("\x1b");
               const auto outcome = run.Run();
               if (!outcome.fatal) return "the program did not end";
-              if (outcome.fatal->error.number() != kPermissionDenied) return outcome.fatal->error.what();
+              if (outcome.fatal->error.number() != kPermissionDenied)
+                return outcome.fatal->error.what();
               if (outcome.fatal->error.detail().find("VEMO.DAT in " + dir) == std::string::npos)
                 return "the report does not name the directory: " + outcome.fatal->error.detail();
               if (outcome.fatal->unsaved) return "a save was tried on the way out";
@@ -160,7 +162,8 @@ TEST_F(RealFilesTest, AFileThatCannotBeReadEndsTheProgramAndIsNeverSavedOver) {
               run.Type("x").Type("\x1b");
               const auto outcome = run.Run();
               if (!outcome.fatal) return "the program did not end";
-              if (outcome.fatal->error.number() != kPermissionDenied) return outcome.fatal->error.what();
+              if (outcome.fatal->error.number() != kPermissionDenied)
+                return outcome.fatal->error.what();
               return {};
             }),
             "");

@@ -65,8 +65,9 @@ TEST(SaveAtEscape, AFailedSaveShowsTheMessageThenGoesOnAndEscapeTriesAgain) {
 }
 
 TEST(SaveAtEscape, TheMessageIsMadeToFitAndKeepsTheEndOfALongName) {
-  const PlatformError error(kPermissionDenied,
-                            "cannot write VEMO.DAT in /" + std::string(200, 'd') + "/tasks: Permission denied");
+  const PlatformError error(
+      kPermissionDenied,
+      "cannot write VEMO.DAT in /" + std::string(200, 'd') + "/tasks: Permission denied");
   const auto lines = SaveFailureLines(error);
   ASSERT_EQ(lines.size(), 3u);
   for (const auto& line : lines) EXPECT_LE(line.size(), 74u) << line;

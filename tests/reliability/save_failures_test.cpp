@@ -1,10 +1,9 @@
 // How the atomic replace fails: never over something that is not a file,
 // never over a read-only file, never as "file not found", always naming
 // the file and its directory.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>

@@ -15,7 +15,8 @@ trap cleanup EXIT
 printf 'mine\r\n' > "$dir/VEMO.DAT"
 # flock(1) takes the same kind of lock on the directory that vemo takes; the
 # sleep holds the locked descriptor itself, so killing it lets the lock go.
-( exec 9<"$dir"; flock -n 9; exec sleep 60 ) >/dev/null 2>&1 &
+# It waits for the lock: the readiness probe below may hold it for a moment.
+( exec 9<"$dir"; flock 9; exec sleep 60 ) >/dev/null 2>&1 &
 holder=$!
 for _ in $(seq 50); do
   if ! flock -n "$dir" true; then break; fi
