@@ -97,6 +97,44 @@ def settled_capture(tmux, marker, timeout=8.0):
     return None
 
 
+def walk(vemo, out_dir):
+    """Runs one walk over the screens; returns the names of those that did
+    not show, with what the pane held instead."""
+    workdir = tempfile.mkdtemp(prefix="vemo-shots-")
+    with open(os.path.join(workdir, "VEMO.DAT"), "wb") as f:
+        f.write(b"".join(line + b"\r\n" for line in SAMPLE + [b""] * (13 - len(SAMPLE))))
+    # Exact colours, a printer that is never ready, and nothing from the
+    # caller's environment that would change the picture. The long escape
+    # delay keeps a function key's bytes together on a loaded machine.
+    command = ("env -u NO_COLOR COLORTERM=truecolor VEMO_PRINTER=none ESCDELAY=300 "
+               "LC_ALL=C.UTF-8 '%s'" % vemo)
+    tmux = Tmux(workdir)
+    missing = {}
+    try:
+        tmux.start(command, workdir)
+        for name, title, keys, marker, leave in WALK:
+            for key in keys:
+                tmux.send(key)
+            shot = settled_capture(tmux, marker)
+            if shot is None:
+                missing[name] = tmux.plain()
+                continue
+            path = os.path.join(out_dir, name + ".svg")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(ansi_svg.to_svg(shot, title=title))
+            print("screenshots: wrote %s" % os.path.relpath(path, ROOT))
+            for key in leave:
+                tmux.send(key)
+            gone_deadline = time.monotonic() + 5
+            while leave and marker in tmux.plain() and time.monotonic() < gone_deadline:
+                time.sleep(0.05)
+        tmux.send("Escape")
+    finally:
+        tmux.stop()
+        shutil.rmtree(workdir, ignore_errors=True)
+    return missing
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vemo", default=os.path.join(ROOT, "build", "release", "vemo"))
@@ -108,40 +146,15 @@ def main():
     if shutil.which("tmux") is None:
         sys.exit("screenshots: tmux is not installed (tools/setup.sh installs it)")
 
-    workdir = tempfile.mkdtemp(prefix="vemo-shots-")
-    with open(os.path.join(workdir, "VEMO.DAT"), "wb") as f:
-        f.write(b"".join(line + b"\r\n" for line in SAMPLE + [b""] * (13 - len(SAMPLE))))
-    # Exact colours, a printer that is never ready, and nothing from the
-    # caller's environment that would change the picture.
-    command = ("env -u NO_COLOR COLORTERM=truecolor VEMO_PRINTER=none ESCDELAY=25 "
-               "LC_ALL=C.UTF-8 '%s'" % vemo)
-    tmux = Tmux(workdir)
-    missing = []
-    try:
-        tmux.start(command, workdir)
-        for name, title, keys, marker, leave in WALK:
-            for key in keys:
-                tmux.send(key)
-            shot = settled_capture(tmux, marker)
-            if shot is None:
-                missing.append(name)
-                print("screenshots: %s did not show '%s'; not written" % (name, marker),
-                      file=sys.stderr)
-                continue
-            path = os.path.join(args.out, name + ".svg")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(ansi_svg.to_svg(shot, title=title))
-            print("screenshots: wrote %s" % os.path.relpath(path, ROOT))
-            for key in leave:
-                tmux.send(key)
-            if leave:
-                gone_deadline = time.monotonic() + 5
-                while marker in tmux.plain() and time.monotonic() < gone_deadline:
-                    time.sleep(0.05)
-        tmux.send("Escape")
-    finally:
-        tmux.stop()
-        shutil.rmtree(workdir, ignore_errors=True)
+    missing = walk(vemo, args.out)
+    if missing:
+        # A key lost to a loaded machine should not cost a picture: one
+        # more walk from the start, which rewrites the same files.
+        print("screenshots: %s did not show; walking again" % ", ".join(missing), file=sys.stderr)
+        missing = walk(vemo, args.out)
+    for name, pane in missing.items():
+        print("screenshots: %s did not show; not written. The pane held:\n%s" % (name, pane),
+              file=sys.stderr)
     return 1 if missing else 0
 
 
