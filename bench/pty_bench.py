@@ -189,6 +189,18 @@ class Vemo:
                     return int(line.split()[1])
         return 0
 
+    def write_calls(self):
+        """write() calls made so far; each is a piece of a frame the
+        terminal may show on its own."""
+        try:
+            with open(f"/proc/{self.pid}/io") as f:
+                for line in f:
+                    if line.startswith("syscw:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return 0
+
     def wakeups(self):
         return self.status_field("voluntary_ctxt_switches") + self.status_field("nonvoluntary_ctxt_switches")
 
@@ -223,7 +235,7 @@ def to_main_screen(vemo):
 
 
 def measure_startup(binary, root, runs):
-    times, sizes = [], []
+    times, sizes, writes = [], [], []
     for n in range(runs):
         vemo = Vemo(binary, fresh_dir(root, f"start{n}"))
         try:
@@ -232,11 +244,13 @@ def measure_startup(binary, root, runs):
                 raise RuntimeError("no title screen")
             times.append(at - vemo.spawned_at)
             sizes.append(len(paint))
+            writes.append(vemo.write_calls())
         finally:
             vemo.close()
     report("startup_to_title", ms(statistics.median(times)), "ms",
            f"< 10 ms; median of {runs}, min {ms(min(times)):.2f}")
     report("title_paint", statistics.median(sizes), "bytes", "as few as possible", "{:.0f}")
+    report("title_writes", statistics.median(writes), "write calls", "2: the set-up and one paint", "{:.0f}")
 
 
 def measure_pty_floor(root, presses=20):
@@ -262,7 +276,7 @@ def measure_pty_floor(root, presses=20):
 
 def measure_cursor(vemo, presses=20):
     firsts, sizes = [], []
-    cpu0 = vemo.cpu_seconds()
+    cpu0, writes0 = vemo.cpu_seconds(), vemo.write_calls()
     for _ in range(presses):
         sent = vemo.send(CURSOR_DOWN)
         out, first, _ = vemo.read_burst(quiet_ms=QUIET_MS, timeout_s=1.0)
@@ -276,6 +290,8 @@ def measure_cursor(vemo, presses=20):
         print("cursor_down_first_byte: no output (target <= 0.3 ms)")
     report("cursor_down_bytes", statistics.median(sizes), "bytes",
            f"<= 30; median of {presses}, max {max(sizes)}", "{:.0f}")
+    report("cursor_down_writes", (vemo.write_calls() - writes0) / presses, "write calls",
+           "1 per press", "{:.1f}")
     report("cursor_down_cpu", 1e6 * (vemo.cpu_seconds() - cpu0) / presses, "us",
            "as little as possible; CPU per press", "{:.0f}")
 
