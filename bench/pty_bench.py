@@ -44,6 +44,9 @@ TIMEOUT_S = 5.0
 DEVICE_ATTRIBUTES = re.compile(rb"\x1b\[0?c")
 KITTY_QUERY = re.compile(rb"\x1b\[\?u")
 CURSOR_REPORT = re.compile(rb"\x1b\[6n")
+# Control sequences and charset switches, taken out before looking for a
+# screen's text: colour changes may sit between its words.
+CONTROLS = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]")
 
 
 def now():
@@ -129,7 +132,7 @@ class Vemo:
         first = last = None
         deadline = now() + timeout_s
         while now() < deadline:
-            seen = mark is not None and mark in self.output[start:]
+            seen = mark is not None and mark in CONTROLS.sub(b"", self.output[start:])
             # Once the mark is in, a short silence ends the paint; the time
             # taken to notice it is not counted.
             wait = 0.02 if seen else (quiet_ms / 1000 if first is not None else deadline - now())
