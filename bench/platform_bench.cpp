@@ -66,7 +66,8 @@ void BM_DecodeKeyBurst(benchmark::State& state) {
   }
   state.counters["keys"] = static_cast<double>(decoded);
   state.counters["per_key"] = benchmark::Counter(
-      static_cast<double>(decoded), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(decoded),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * burst.size()));
 }
 BENCHMARK(BM_DecodeKeyBurst);
@@ -79,7 +80,8 @@ class PtyTerminal {
     winsize size{};
     size.ws_row = CellGrid::kRows;
     size.ws_col = CellGrid::kCols;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
     std::cout.flush();
     std::fflush(stdout);
     saved_in_ = dup(STDIN_FILENO);
@@ -218,7 +220,8 @@ void BM_ReplaceDataFile(benchmark::State& state) {
   }
   const fs::path dir = dir_template;
   std::string bytes;
-  for (int n = 1; n <= 13; ++n) bytes += "Task number " + std::to_string(n) + " with some words in it\r\n";
+  for (int n = 1; n <= 13; ++n)
+    bytes += "Task number " + std::to_string(n) + " with some words in it\r\n";
   PosixFileSystem files;
   const std::string path = (dir / "VEMO.DAT").string();
   for (auto _ : state) files.ReplaceFile(path, bytes);

@@ -1,16 +1,19 @@
 // vemo: argument handling and the real platform; the program is the shell.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/clock.h"
 #include "platform/error_recovery.h"
+#include "platform/instance_lock.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
 
@@ -31,7 +34,8 @@ constexpr char kUsage[] =
     "\n"
     "Environment:\n"
     "  VEMO_PRINTER  where F3 prints: cups, cups:QUEUE, device:PATH, file:PATH\n"
-    "                or none (default: the CUPS default printer, else /dev/lp0)\n"
+    "                or none (unset: the CUPS default printer, else /dev/lp0,\n"
+    "                else none)\n"
     "  ESCDELAY      milliseconds to wait after Escape for a key sequence (25)\n";
 
 int Usage(const char* argument) {
@@ -59,11 +63,23 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Before the terminal is touched: a second vemo saving into the same file
+  // would overwrite the first one's entries.
+  const vemo::InstanceLock lock(".");
+  if (lock.state() == vemo::InstanceLock::State::kInUse) {
+    std::fprintf(stderr, "vemo: VEMO.DAT in %s is in use by another vemo\n",
+                 vemo::CurrentDirectory().c_str());
+    return 1;
+  }
+
   vemo::NcursesTerminal terminal;
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
-  vemo::NoPrinter printer;
-  vemo::Platform platform(terminal, clock, files, printer, vemo::EscapeDelayFromEnvironment());
+  // A printer file over its size limit fails the write (EFBIG), a printer
+  // error, instead of killing the program.
+  signal(SIGXFSZ, SIG_IGN);
+  const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
+  vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
   vemo::App app(platform);
   try {
     const int status = app.Run();
@@ -74,6 +90,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
                  vemo::ErrorText(fatal.error.number()).c_str());
     if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
+    if (fatal.unsaved)
+      std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
     return 1;
   }
 }
