@@ -238,22 +238,27 @@ def to_main_screen(vemo):
 
 
 def measure_startup(binary, root, runs):
-    times, sizes, writes = [], [], []
+    times, firsts, sizes, writes = [], [], [], []
     for n in range(runs):
         vemo = Vemo(binary, fresh_dir(root, f"start{n}"))
         try:
-            paint, _, at = vemo.read_burst(TITLE_MARK)
+            paint, first, at = vemo.read_burst(TITLE_MARK)
             if at is None:
                 raise RuntimeError("no title screen")
             times.append(at - vemo.spawned_at)
+            firsts.append(first - vemo.spawned_at)
             sizes.append(len(paint))
             writes.append(vemo.write_calls())
         finally:
             vemo.close()
     report("startup_to_title", ms(statistics.median(times)), "ms",
            f"< 10 ms; median of {runs}, min {ms(min(times)):.2f}")
+    # The title window opens with the growing-frame animation: most of the
+    # time to the painted title screen is its steps, not the start-up.
+    report("startup_to_first_output", ms(statistics.median(firsts)), "ms",
+           f"none; the terminal set up, median of {runs}")
     report("title_paint", statistics.median(sizes), "bytes", "as few as possible", "{:.0f}")
-    report("title_writes", statistics.median(writes), "write calls", "2: the set-up and one paint", "{:.0f}")
+    report("title_writes", statistics.median(writes), "write calls", "the set-up and one per frame", "{:.0f}")
 
 
 def measure_pty_floor(root, presses=20):
