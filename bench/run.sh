@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the release build and prints its figures: first
+# each Google Benchmark binary under build/release/bench/, then the
+# whole-program harness in a pseudo-terminal. Builds nothing: `make bench`
+# builds the release preset first.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/release"
+if [ ! -x "$build/vemo" ]; then
+  echo "bench: no release build in $build; run 'make bench'" >&2
+  exit 1
+fi
+
+status=0
+while IFS= read -r binary; do
+  echo "== $(basename "$binary")"
+  "$binary" --benchmark_counters_tabular=false || status=1
+  echo
+done < <(find "$build/bench" -type f -executable -name 'bench_*' 2>/dev/null | sort)
+
+echo "== pty_bench (80 x 25, TERM=xterm-256color)"
+python3 "$root/bench/pty_bench.py" "$build/vemo" || status=1
+exit $status
