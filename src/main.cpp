@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -60,10 +61,16 @@ int main(int argc, char** argv) {
   }
 
   vemo::NcursesTerminal terminal;
+  if (!terminal.active()) {
+    std::fprintf(stderr, "vemo: cannot use this terminal (TERM=%s)\n",
+                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    return 1;
+  }
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
   vemo::NoPrinter printer;
   vemo::Platform platform(terminal, clock, files, printer, vemo::EscapeDelayFromEnvironment());
+  terminal.RegisterKeys(platform.decoder());
   vemo::App app(platform);
   try {
     const int status = app.Run();

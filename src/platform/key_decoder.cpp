@@ -52,6 +52,16 @@ std::optional<KeyEvent> TildeKey(int n) {
     case 21: return Ext(scan::kF10);
     case 23: return Ext(scan::kF11);
     case 24: return Ext(scan::kF12);
+    // Shift+F3 to Shift+F10 where Shift+F1 is F11 (the Linux console and
+    // rxvt); no terminal sends these for a key of their own.
+    case 25: return Ext(scan::kF3);
+    case 26: return Ext(scan::kF4);
+    case 28: return Ext(scan::kF5);
+    case 29: return Ext(scan::kF6);
+    case 31: return Ext(scan::kF7);
+    case 32: return Ext(scan::kF8);
+    case 33: return Ext(scan::kF9);
+    case 34: return Ext(scan::kF10);
     default: return std::nullopt;
   }
 }
@@ -289,7 +299,9 @@ std::size_t KeyDecoder::TakeEscape(bool timed_out, std::vector<KeyEvent>& out) {
     if (const std::uint8_t s = AltScan(second); s && !in_paste_) out.push_back(KeyEvent::Extended(s));
     return 2;
   }
-  if (!in_paste_) out.push_back(KeyEvent::Char(27));
+  // Alt with Backspace, Enter, a control key or a non-ASCII character: the
+  // key itself, for a key is known by its position. Taking the ESC as the
+  // Escape key here would save and quit on Alt+Backspace.
   return 1;
 }
 
