@@ -9,7 +9,8 @@ namespace vemo {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr std::size_t kMaxSequence = 64;
+// Longer than any key or answer a terminal sends; beyond it bytes are dropped.
+constexpr std::size_t kMaxSequence = 256;
 
 std::optional<KeyEvent> Ext(std::uint8_t scan_code) { return KeyEvent::Extended(scan_code); }
 
@@ -280,15 +281,17 @@ std::size_t KeyDecoder::TakeEscape(bool timed_out, std::vector<KeyEvent>& out) {
     if (params.private_marker) {
       if (final_byte == 'u') kitty_replied_ = true;  // the answer to our kitty protocol query
     } else if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-      if (params.first == 200) in_paste_ = true;
-      else if (params.first == 201) in_paste_ = false;
+      if (params.first == 200 && params.second < 0) in_paste_ = true;
+      else if (params.first == 201 && params.second < 0) in_paste_ = false;
       else if (params.first == 27 && params.second >= 0) key = KittyKey(params.second, 1);
       else key = TildeKey(params.first);
     } else if (final_byte == 'u') {
       key = KittyKey(params.first, params.second);
     } else if (final_byte == 'a' || final_byte == 'b') {  // rxvt Shift+Up, Shift+Down
       key = Ext(final_byte == 'a' ? scan::kUp : scan::kDown);
-    } else {
+    } else if (params.first <= 1) {
+      // Keys send no first parameter or 1; anything else (a cursor position
+      // report, CSI 12;40 R) is an answer, not Shift+F3.
       key = FinalKey(final_byte);
     }
     if (key && !in_paste_) out.push_back(*key);
