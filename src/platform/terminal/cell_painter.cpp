@@ -15,6 +15,10 @@ namespace {
 // One pair per (foreground, background); background has only eight values.
 int PairFor(int fg, int bg) { return 1 + fg + 16 * bg; }
 
+// Eight-colour terminals often have only 64 pairs, pair 0 included, for 64
+// combinations: light grey on black, the classic default, becomes pair 0.
+int EightColourPairFor(int fg, int bg) { return ((AnsiIndex(fg) & 7) ^ 7) + 8 * AnsiIndex(bg); }
+
 // The direct-colour terminfo entries send a colour value below 8 as a
 // palette index, which would give the theme's black instead of black. Black
 // goes as #000100, which no eye tells from #000000.
@@ -35,18 +39,37 @@ void CellPainter::Start(ColourMode mode, bool utf8) {
     mode_ = ColourMode::kMonochrome;
     return;
   }
+  if (mode_ != ColourMode::kEight && COLOR_PAIRS <= PairFor(15, 7)) mode_ = ColourMode::kEight;
   if (mode_ == ColourMode::kSixteen && COLORS < 16) mode_ = ColourMode::kEight;
+  if (mode_ == ColourMode::kEight) {
+    StartEightColours();
+    return;
+  }
+  // Pair 0 stays the terminal's own colours: the margins around a centred
+  // screen and the size notice use it.
+  use_default_colors();
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < 16; ++fg) {
-      int f = AnsiIndex(fg);
-      int b = AnsiIndex(bg);
-      if (mode_ == ColourMode::kTrueColour) {
-        f = RgbValue(fg);
-        b = RgbValue(bg);
-      } else if (mode_ == ColourMode::kEight) {
-        f &= 7;
+      const bool rgb = mode_ == ColourMode::kTrueColour;
+      if (init_extended_pair(PairFor(fg, bg), rgb ? RgbValue(fg) : AnsiIndex(fg),
+                             rgb ? RgbValue(bg) : AnsiIndex(bg)) != OK) {
+        mode_ = ColourMode::kMonochrome;
+        return;
       }
-      if (init_extended_pair(PairFor(fg, bg), f, b) != OK) {
+    }
+  }
+}
+
+void CellPainter::StartEightColours() {
+  if (COLOR_PAIRS < 64 || assume_default_colors(COLOR_WHITE, COLOR_BLACK) != OK) {
+    mode_ = ColourMode::kMonochrome;
+    return;
+  }
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 8; ++fg) {
+      const int pair = EightColourPairFor(fg, bg);
+      if (pair != 0 && init_pair(static_cast<short>(pair), static_cast<short>(AnsiIndex(fg)),
+                                 static_cast<short>(AnsiIndex(bg))) != OK) {
         mode_ = ColourMode::kMonochrome;
         return;
       }
@@ -63,8 +86,13 @@ void CellPainter::Put(int line, int column, Cell cell) const {
     if (look.reverse) attrs |= A_REVERSE;
     if (look.bold) attrs |= A_BOLD;
   } else {
-    pair = PairFor(fg, Background(cell.attr));
-    if (mode_ == ColourMode::kEight && fg >= 8) attrs |= A_BOLD;
+    const int bg = Background(cell.attr);
+    if (mode_ == ColourMode::kEight) {
+      pair = EightColourPairFor(fg, bg);
+      if (fg >= 8) attrs |= A_BOLD;
+    } else {
+      pair = PairFor(fg, bg);
+    }
   }
   if (Blinks(cell.attr)) attrs |= A_BLINK;
   if (utf8_) {

@@ -18,6 +18,7 @@ class CellPainter {
   void Put(int line, int column, Cell cell) const;
 
  private:
+  void StartEightColours();
   ColourMode mode_ = ColourMode::kMonochrome;
   bool utf8_ = true;
 };
