@@ -125,10 +125,14 @@ class Session:
         variables.update(env or {})
         exports = " ".join("%s=%s" % (k, _quote(v)) for k, v in variables.items())
         unset = "unset COLORTERM NO_COLOR ESCDELAY;"
-        script = ("cd %s; %s export %s; stty -g > stty.before; %s; echo $? > status; "
-                  "stty -g > stty.after; exec sleep 600" % (_quote(self.dir), unset, exports,
-                                                             _quote(VEMO)))
-        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "sh", "-c", script)
+        # Job control (set -m) gives vemo a process group of its own, as a
+        # login shell would, so SIGTSTP can stop it; a stopped vemo has its
+        # modes recorded and is brought back with fg.
+        script = ("cd %s; %s export %s; set -m; stty -g > stty.before; %s; st=$?; "
+                  "while [ $st -eq 148 ]; do stty -g > stty.suspended; fg >/dev/null; st=$?; done; "
+                  "echo $st > status; stty -g > stty.after; exec sleep 600"
+                  % (_quote(self.dir), unset, exports, _quote(VEMO)))
+        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "bash", "-c", script)
 
     # --- plumbing ---------------------------------------------------------
     def tmux(self, *args, check=True):
