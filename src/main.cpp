@@ -1,9 +1,11 @@
 // vemo: argument handling and the real platform; the program is the shell.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -11,7 +13,7 @@
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
 
@@ -32,7 +34,8 @@ constexpr char kUsage[] =
     "\n"
     "Environment:\n"
     "  VEMO_PRINTER  where F3 prints: cups, cups:QUEUE, device:PATH, file:PATH\n"
-    "                or none (default: the CUPS default printer, else /dev/lp0)\n"
+    "                or none (unset: the CUPS default printer, else /dev/lp0,\n"
+    "                else none)\n"
     "  ESCDELAY      milliseconds to wait after Escape for a key sequence (25)\n";
 
 int Usage(const char* argument) {
@@ -68,8 +71,11 @@ int main(int argc, char** argv) {
   }
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
-  vemo::NoPrinter printer;
-  vemo::Platform platform(terminal, clock, files, printer, vemo::EscapeDelayFromEnvironment());
+  // A printer file over its size limit fails the write (EFBIG), a printer
+  // error, instead of killing the program.
+  signal(SIGXFSZ, SIG_IGN);
+  const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
+  vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
   terminal.RegisterKeys(platform.decoder());
   vemo::App app(platform);
   try {

@@ -1,6 +1,9 @@
 #include "shell/app.h"
 
 #include "commands/clear_entry.h"
+#include "commands/edit_entry.h"
+#include "commands/print_list.h"
+#include "commands/show_help.h"
 #include "platform/platform.h"
 #include "shell/screens.h"
 #include "shell/selection.h"
@@ -19,15 +22,19 @@ struct CommandBinding {
   void (*handler)(Session&);
 };
 constexpr CommandBinding kCommands[] = {
+    {1, EditEntry},
+    {2, ShowHelp},
+    {3, PrintList},
     {4, ClearEntry},
 };
 }  // namespace
 
 App::App(Platform& platform)
     : platform_(platform),
+      windows_(platform, WindowStack::kTableBound, WindowStack::kBufferBound),
       recovery_(platform),
       store_(platform, recovery_),
-      session_{platform, store_, recovery_} {}
+      session_{platform, windows_, store_, recovery_} {}
 
 int App::Run() {
   Console& console = platform_.console();

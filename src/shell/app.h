@@ -6,6 +6,7 @@
 #include "commands/session.h"
 #include "platform/error_recovery.h"
 #include "store/task_store.h"
+#include "winlib/window_stack.h"
 
 namespace vemo {
 
@@ -30,6 +31,7 @@ class App {
   void BindCommandTraps();
 
   Platform& platform_;
+  WindowStack windows_;  // created before anything else is drawn
   ErrorRecovery recovery_;
   TaskStore store_;
   Session session_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace vemo {
@@ -38,8 +39,29 @@ class WindowStack {
 
   // The topmost open window's number, 0 when none is open.
   int CurrentWindow() const;
+  // Entry n of the window table; a number outside the table reads as an
+  // empty record.
   const WindowRecord& Record(int n) const;
   std::span<const std::uint16_t> ScreenSaveBuffer() const;
+
+ private:
+  friend void WPrint(WindowStack& windows, int rowOffset, std::string_view text);
+
+  // The rectangle a window saves: the window, and its shadow when it has one.
+  struct Area {
+    int row;
+    int col;
+    int rows;
+    int cols;
+  };
+  static Area SavedArea(const WindowRecord& record);
+  int BufferIndex(float save_start) const;
+  void CastShadow(const WindowRecord& record);
+
+  Platform& platform_;
+  std::vector<WindowRecord> table_;
+  std::vector<std::uint16_t> buffer_;
+  float current_ = 0;  // whole numbers only; rounded where it indexes
 };
 
 }  // namespace vemo

@@ -7,11 +7,6 @@
 namespace vemo {
 namespace {
 
-std::string CrLfs(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\r\n";
-  return s;
-}
 
 TEST(ControlFlow, EscapeAtTheTitleScreenLoadsThenSavesAndExits) {
   HeadlessApp app;
@@ -137,7 +132,7 @@ TEST(ControlFlow, IdleMainLoopSleepsInsteadOfSpinning) {
   app.Wait(60000).Type(keys::kEscape);
   EXPECT_EQ(app.Run(), 0);
   // A minute of idling is a handful of waits, not thousands of passes.
-  EXPECT_LT(app.terminal.frames().size(), 10u);
+  EXPECT_LT(app.terminal.waits(), 10);
 }
 
 }  // namespace

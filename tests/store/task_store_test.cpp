@@ -6,15 +6,11 @@
 #include "platform/headless/headless_terminal.h"
 #include "platform/platform.h"
 #include "support/screen_dump.h"
+#include "support/headless_app.h"
 
 namespace vemo {
 namespace {
 
-std::string CrLfs(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\r\n";
-  return s;
-}
 
 class TaskStoreTest : public testing::Test {
  protected:

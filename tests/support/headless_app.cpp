@@ -41,6 +41,12 @@ std::optional<std::string> HeadlessApp::DataFile() const {
   return files.Get("VEMO.DAT");
 }
 
+std::string CrLfs(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\r\n";
+  return s;
+}
+
 std::string HeadlessApp::FileOf(std::initializer_list<std::string_view> entries) {
   std::string bytes;
   int n = 0;

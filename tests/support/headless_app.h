@@ -25,6 +25,9 @@ inline constexpr std::string_view kEnter = "\r", kBackspace = "\x7f", kTab = "\t
 inline constexpr std::string_view kEscape = "\x1b";
 }  // namespace keys
 
+// n empty lines of the data file: "\r\n" n times.
+std::string CrLfs(int n);
+
 class HeadlessApp {
  public:
   HeadlessApp();

@@ -49,6 +49,7 @@ std::string HeadlessTerminal::ReadAvailable() {
 }
 
 void HeadlessTerminal::WaitForInput(int timeout_ms) {
+  ++waits_;
   if (pending_signal_ != 0) return;
   if (script_.empty()) {
     if (timeout_ms < 0) throw ScriptExhausted();

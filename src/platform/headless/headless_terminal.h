@@ -67,6 +67,8 @@ class HeadlessTerminal final : public Terminal {
   // Every frame presented, oldest first.
   const std::vector<CellGrid>& frames() const { return frames_; }
   int animation_steps() const { return animation_steps_; }
+  // How often the program went to sleep waiting for input.
+  int waits() const { return waits_; }
   bool script_empty() const { return script_.empty(); }
 
  private:
@@ -81,6 +83,7 @@ class HeadlessTerminal final : public Terminal {
   std::deque<Entry> script_;
   std::vector<CellGrid> frames_;
   int animation_steps_ = 0;
+  int waits_ = 0;
   int pending_signal_ = 0;
 };
 

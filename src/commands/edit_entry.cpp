@@ -1,0 +1,87 @@
+#include "commands/edit_entry.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "store/task_store.h"
+
+namespace vemo {
+
+namespace {
+
+constexpr int kFieldCol = 14;
+constexpr std::size_t kFieldCells = 59;
+constexpr std::size_t kMaxText = 58;
+constexpr int kLastTextCol = kFieldCol + static_cast<int>(kMaxText) - 1;  // column 71
+
+constexpr char kBackspace = 8;
+constexpr char kTab = 9;
+constexpr char kEnter = 13;
+constexpr char kEscape = 27;
+
+// The traps edit mode turns off; F5 is left alone.
+constexpr int kTrapsOff[] = {1, 2, 3, 4, 11, 14};
+
+// The working text, the mark and blanks: exactly the field's 59 cells.
+void Redraw(Console& console, int row, const std::string& text) {
+  console.Locate(row, kFieldCol);
+  const std::size_t blanks = text.size() < kMaxText ? kMaxText - text.size() : 0;
+  console.PrintLine(text + "_" + std::string(blanks, ' '));
+}
+
+}  // namespace
+
+void EditEntry(Session& session) {
+  Platform& platform = session.platform;
+  Console& console = platform.console();
+  const int row = session.selected_row;
+
+  for (int trap : kTrapsOff) platform.traps().TurnOff(trap);
+  console.Locate(row, kFieldCol);
+  console.SetColors(7, 1);
+  console.PrintLine(std::string(kFieldCells, ' '));
+  console.Locate(row, kFieldCol);
+  // An entry longer than the field, from a file written by other means,
+  // shows cut at the field's end; the first pass cuts it to 58.
+  std::string text = session.store.Entry(session.SelectedEntry());
+  console.PrintLine(std::string_view(text).substr(0, kFieldCells));
+
+  for (;;) {
+    const std::string key = platform.keyboard().ReadKey();
+    if (key.size() == 2) continue;  // an extended key
+    if (key.size() == 1 && key[0] == kBackspace) {
+      if (!text.empty()) text.pop_back();
+      Redraw(console, row, text);
+      continue;
+    }
+    if (key.size() == 1 && key[0] == kEnter) break;
+    if (text.size() >= kMaxText) {
+      text.resize(kMaxText);
+      console.Locate(row, kLastTextCol);
+      if (key.empty()) platform.WaitForInput();
+      continue;
+    }
+    if (key.size() == 1) {
+      const auto code = static_cast<unsigned char>(key[0]);
+      // Escape and Tab are dropped, and so is every other control code, so
+      // an entry always reads back from the file as the same single line.
+      if (code < 32 || key[0] == kEscape || key[0] == kTab) continue;
+      text += key;
+      Redraw(console, row, text);
+      continue;
+    }
+    // No keystroke waiting: the line is drawn unchanged, then the program
+    // sleeps until a key comes.
+    Redraw(console, row, text);
+    platform.WaitForInput();
+  }
+
+  console.SetColors(0, 7);
+  console.Locate(row, kFieldCol);
+  console.PrintLine(text);
+  console.Locate(row, kFieldCol + static_cast<int>(text.size()));
+  console.PrintLine(std::string(text.size() < kFieldCells ? kFieldCells - text.size() : 0, ' '));
+  session.store.SetEntry(session.SelectedEntry(), std::move(text));
+}
+
+}  // namespace vemo

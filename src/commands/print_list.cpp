@@ -1,0 +1,87 @@
+#include "commands/print_list.h"
+
+#include "commands/printed_page.h"
+#include "platform/error_recovery.h"
+#include "platform/platform.h"
+#include "store/task_store.h"
+#include "winlib/window_stack.h"
+#include "winlib/window_text.h"
+
+namespace vemo {
+
+namespace {
+constexpr std::int64_t kMessageMs = 2500;
+
+void ShowPrinterError(Session& session) {
+  KeyTraps& traps = session.platform.traps();
+  Console& console = session.platform.console();
+  session.windows.OpenWindow(12, 30, 5, 20, ColorAttr(7, 4), 2, 1, 0);
+  traps.Service();
+  console.SetColors(7, 4);
+  console.Locate(13, 33);
+  console.PrintLine("Printer Error!");
+  console.Locate(14, 32);
+  console.PrintLine("Please check it,");
+  console.Locate(15, 33);
+  console.PrintLine("and try again.");
+  traps.Service();
+  session.platform.Pause(kMessageMs);
+  // These colours outlive the command; the main loop sets its own next pass.
+  console.SetColors(0, 3);
+  traps.Service();
+  session.windows.RemoveWindow();
+}
+
+void SendPage(Session& session) {
+  Platform& platform = session.platform;
+  PrinterPort& printer = platform.printer();
+  PrinterLine line([&printer](std::uint8_t byte) {
+    if (const int number = SendErrorNumber(printer.SendByte(byte))) throw PlatformError(number);
+  });
+  const TaskStore& store = session.store;
+  const PageSource source{
+      [&store](int n) { return store.Entry(n); },
+      [&platform] { return platform.clock().DateText(); },
+      [&platform] { return platform.clock().TimeText(); },
+  };
+  for (int n = 1; n <= kPageLines; ++n) {
+    // A failed line is sent again from its first character, its pieces
+    // built afresh; the line position carries on from where the head is.
+    session.recovery.Run([&] {
+      for (const std::string& piece : PageLinePieces(n, source)) line.Piece(piece);
+      line.End();
+    });
+    platform.traps().Service();
+  }
+  printer.EndOfPage();
+}
+}  // namespace
+
+bool StatusWordIsReady(std::uint8_t status) {
+  const auto word = static_cast<std::int16_t>(static_cast<std::uint16_t>(status << 8));
+  return word < -28000;
+}
+
+int SendErrorNumber(std::uint8_t status) {
+  if (status & printer_status::kOutOfPaper) return kOutOfPaper;
+  if (status & printer_status::kIoError) return kDeviceIoError;
+  if (status & printer_status::kTimeOut) return kDeviceTimeout;
+  return 0;
+}
+
+void PrinterReady(Session& session, int& ready) {
+  ready = StatusWordIsReady(session.platform.printer().Status()) ? 1 : 0;
+}
+
+void PrintList(Session& session) {
+  int ready = 0;
+  PrinterReady(session, ready);
+  session.platform.traps().Service();
+  if (ready == 0) {
+    ShowPrinterError(session);
+    return;
+  }
+  SendPage(session);
+}
+
+}  // namespace vemo

@@ -1,0 +1,101 @@
+#include "platform/printer/device_printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/printer/status_mapping.h"
+
+namespace vemo {
+
+namespace {
+constexpr unsigned kUsbLpMajor = 180;
+constexpr int kBusyPollMs = 10;
+
+void SleepMs(int ms) {
+  timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+bool IsUsbPrinter(int fd, const std::string& path) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kUsbLpMajor) return true;
+  return path.starts_with("/dev/usb/");
+}
+}  // namespace
+
+LpCalls SystemLpCalls() {
+  return {
+      [](int fd, int* reg) { return ::ioctl(fd, LPGETSTATUS, reg); },
+      [](int fd) { return ::ioctl(fd, LPABORT, 1); },
+      [](int fd, std::uint8_t byte) { return ::write(fd, &byte, 1); },
+  };
+}
+
+DevicePrinter::DevicePrinter(std::string path, LpCalls calls, int busy_timeout_ms)
+    : path_(std::move(path)), calls_(std::move(calls)), busy_timeout_ms_(busy_timeout_ms) {}
+
+DevicePrinter::~DevicePrinter() { Close(); }
+
+std::uint8_t DevicePrinter::Open() {
+  Close();
+  // Non-blocking: a busy printer answers EAGAIN instead of stalling.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) return OpenErrnoToStatus(errno);
+  usb_ = IsUsbPrinter(fd_, path_);
+  // Without LPABORT the driver retries a paper-out or off-line printer for ever.
+  calls_.set_abort(fd_);
+  return 0;
+}
+
+void DevicePrinter::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::uint8_t DevicePrinter::ReadStatus() {
+  int reg = 0;  // old usblp versions fill in only one byte
+  if (calls_.get_status(fd_, &reg) != 0) return printer_status::kTimeOut;
+  return usb_ ? UsbStatusToBios(reg) : ParallelStatusToBios(reg);
+}
+
+// A fresh open for each page: a printer plugged in or switched on since the
+// last F3 is found again.
+std::uint8_t DevicePrinter::Status() {
+  if (const std::uint8_t failed = Open()) return failed;
+  return ReadStatus();
+}
+
+std::uint8_t DevicePrinter::SendByte(std::uint8_t byte) {
+  if (fd_ < 0) {
+    if (const std::uint8_t failed = Open()) return failed;
+  }
+  int waited = 0;
+  for (;;) {
+    const ssize_t written = calls_.write_byte(fd_, byte);
+    if (written == 1) return printer_status::kReady;
+    const int err = written < 0 ? errno : EIO;
+    if (err == EINTR) continue;
+    if (err == EAGAIN && waited < busy_timeout_ms_) {
+      SleepMs(kBusyPollMs);
+      waited += kBusyPollMs;
+      continue;
+    }
+    // Off line and /ERROR both give EIO: the status tells them apart from
+    // paper out, which may show only there.
+    if (err == EIO)
+      return static_cast<std::uint8_t>((ReadStatus() | printer_status::kIoError) & 0x7F);
+    return WriteErrnoToStatus(err);
+  }
+}
+
+void DevicePrinter::EndOfPage() { Close(); }
+
+}  // namespace vemo

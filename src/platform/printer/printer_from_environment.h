@@ -1,0 +1,34 @@
+// Where F3 prints, chosen by the VEMO_PRINTER environment variable:
+//   file:PATH    append the page to PATH
+//   device:PATH  a printer character device (/dev/lp0, /dev/usb/lp0)
+//   cups         the CUPS default destination
+//   cups:QUEUE   the CUPS queue QUEUE
+//   none         no printer: never ready
+// Unset: the CUPS default destination when there is one, else /dev/lp0 when
+// it exists, else none. Any other value is none. The value only ever names
+// a file or a queue; nothing is run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/printer_port.h"
+
+namespace vemo {
+
+struct PrinterSetting {
+  enum class Kind { kAuto, kNone, kFile, kDevice, kCups };
+  Kind kind = Kind::kNone;
+  std::string argument;  // the path or the queue; empty for the default queue
+
+  bool operator==(const PrinterSetting&) const = default;
+};
+
+// nullptr for an unset variable.
+PrinterSetting ParsePrinterSetting(const char* value);
+
+std::unique_ptr<PrinterPort> MakePrinter(const PrinterSetting& setting);
+std::unique_ptr<PrinterPort> MakePrinterFromEnvironment();
+
+}  // namespace vemo

@@ -1,0 +1,222 @@
+// F3 on the headless platform: the ready test, the page on a ready printer,
+// the error window and what other keys do while it is up, and a printer
+// failing in the middle of the page.
+#include "commands/print_list.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/headless_app.h"
+#include "support/screen_dump.h"
+#include "winlib/window_stack.h"
+
+namespace vemo {
+namespace {
+
+constexpr std::string_view kLabelBlanks = "                                 ";  // 33
+
+// What F5 (bound to nothing by the program) saw each time it was pressed:
+// a probe served at the same service points as the commands.
+struct Snapshot {
+  std::int64_t ms;
+  CellGrid grid;
+  int windows;
+};
+
+class Probe {
+ public:
+  explicit Probe(HeadlessApp& app) : app_(app) {
+    app.platform().traps().Bind(5, [this] {
+      seen.push_back(
+          {app_.clock.NowMs(), app_.grid(), app_.app().session().windows.CurrentWindow()});
+    });
+  }
+  std::vector<Snapshot> seen;
+
+ private:
+  HeadlessApp& app_;
+};
+
+std::string EmptyEntriesFrom(int first) {
+  std::string lines;
+  for (int n = first; n <= 13; ++n) lines += (n < 10 ? " " : "") + std::to_string(n) + ". \r\n";
+  return lines;
+}
+
+std::string Heading(std::string_view time_line) {
+  return std::string(35, ' ') + "Vemo  List\r\n\r\n" + std::string(kLabelBlanks) +
+         "Date: 12-23-2026\r\n" + std::string(time_line) + "\r\n\r\n";
+}
+
+TEST(PrinterReady, TheSignedWordBelowMinus28000IsReady) {
+  const std::pair<std::uint8_t, int> cases[] = {
+      {0x90, 1}, {0x80, 1}, {0x88, 1}, {0x92, 1}, {0x81, 1}, {0x10, 0},
+      {0x93, 0}, {0xB0, 0}, {0xD0, 0}, {0x00, 0}, {0x7F, 0}, {0xFF, 0},
+  };
+  HeadlessApp app;
+  for (const auto& [status, expected] : cases) {
+    app.printer.SetStatus(status);
+    int ready = -1;
+    PrinterReady(app.app().session(), ready);
+    EXPECT_EQ(ready, expected) << std::hex << "status 0x" << int{status};
+  }
+}
+
+TEST(PrintList, SendErrorNumbersByStatusBit) {
+  const std::pair<std::uint8_t, int> cases[] = {
+      {0x90, 0},  {0x20, 27}, {0x30, 27}, {0x29, 27}, {0x08, 57},
+      {0x18, 57}, {0x09, 57}, {0x01, 24}, {0x00, 0},
+  };
+  for (const auto& [status, number] : cases)
+    EXPECT_EQ(SendErrorNumber(status), number) << std::hex << "status 0x" << int{status};
+}
+
+TEST(PrintList, AReadyPrinterGetsThePageAndTheScreenStaysAsItWas) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({"Water the plants", "  two blanks  "}));
+  Probe probe(app);
+  app.Type("x").Type(keys::kF5).Type(keys::kF3).Type(keys::kF5);
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.printer.sent(), Heading(std::string(kLabelBlanks) + "Time: 09:00:00") +
+                                    " 1. Water the plants\r\n 2.   two blanks  \r\n" +
+                                    EmptyEntriesFrom(3) + "\f\r\n");
+  EXPECT_EQ(app.printer.pages_ended(), 1);
+  ASSERT_EQ(probe.seen.size(), 2u);
+  EXPECT_EQ(probe.seen[0].grid, probe.seen[1].grid);
+}
+
+TEST(PrintList, ANotReadyPrinterShowsTheMessageForTwoAndAHalfSeconds) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({"kept"}));
+  app.printer.SetStatus(0xB0);
+  Probe probe(app);
+  app.terminal.TypeAt(10, "x");
+  app.terminal.TypeAt(50, keys::kF5);
+  app.terminal.TypeAt(100, keys::kF3);
+  app.terminal.TypeAt(2599, keys::kF5);  // the pause ends at 100 + 2500
+  app.terminal.TypeAt(2601, keys::kF5);
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.printer.sent(), "");
+  ASSERT_EQ(probe.seen.size(), 3u);
+  const Snapshot& before = probe.seen[0];
+  const Snapshot& during = probe.seen[1];
+  EXPECT_EQ(during.windows, before.windows + 1);
+  EXPECT_EQ(RowText(during.grid, 13, 33, 14), "Printer Error!");
+  EXPECT_EQ(RowText(during.grid, 14, 32, 16), "Please check it,");
+  EXPECT_EQ(RowText(during.grid, 15, 33, 14), "and try again.");
+  for (int row = 12; row <= 16; ++row) {
+    for (int col = 30; col <= 49; ++col)
+      EXPECT_EQ(during.grid.At(row, col).attr, 0x47) << "row " << row << " col " << col;
+  }
+  EXPECT_EQ(during.grid.At(12, 30).ch, 0xC9);  // the double-line frame's corner
+  EXPECT_EQ(probe.seen[2].windows, before.windows);
+  EXPECT_EQ(probe.seen[2].grid, before.grid) << DumpGrid(probe.seen[2].grid, 11, 17);
+}
+
+TEST(PrintList, TheMessageLeavesTheConsoleColoursZeroOnThree) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({}));
+  app.Type("x");
+  ASSERT_EQ(app.Run(), std::nullopt);
+  app.printer.SetStatus(0x00);
+  const CellGrid before = app.grid();
+  const std::int64_t start = app.clock.NowMs();
+  PrintList(app.app().session());
+  EXPECT_EQ(app.clock.NowMs() - start, 2500);
+  EXPECT_EQ(app.platform().console().fg(), 0);
+  EXPECT_EQ(app.platform().console().bg(), 3);
+  EXPECT_EQ(app.grid(), before);
+}
+
+TEST(PrintList, F3DuringTheMessageRunsTheCommandExactlyOnceMore) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({}));
+  app.printer.SetStatus(0x10);
+  Probe probe(app);
+  app.terminal.TypeAt(10, "x");
+  app.terminal.TypeAt(100, keys::kF3);
+  app.terminal.TypeAt(1000, keys::kF3);
+  app.terminal.TypeAt(1500, keys::kF3);
+  app.terminal.TypeAt(2000, keys::kF5);
+  app.terminal.TypeAt(4000, keys::kF5);  // the second message, 2600 to 5100
+  app.terminal.TypeAt(5200, keys::kF5);
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.printer.status_queries(), 2);
+  ASSERT_EQ(probe.seen.size(), 3u);
+  EXPECT_EQ(probe.seen[0].windows, probe.seen[1].windows) << "one message window at a time";
+  EXPECT_EQ(probe.seen[2].windows, probe.seen[0].windows - 1);
+}
+
+TEST(PrintList, F2DuringTheMessageOpensHelpAboveItAndThePauseGoesOnAfter) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({}));
+  app.printer.SetStatus(0x10);
+  app.terminal.TypeAt(10, "x");
+  app.terminal.TypeAt(100, keys::kF3);
+  app.terminal.TypeAt(1100, keys::kF2);  // 1000 ms of the pause used
+  app.terminal.TypeAt(5000, "k");        // closes help
+  EXPECT_EQ(app.Run(), std::nullopt);
+  const auto shows = [](const CellGrid& g, int row, int col, std::string_view text) {
+    return RowText(g, row, col, static_cast<int>(text.size())) == text;
+  };
+  const auto& frames = app.terminal.frames();
+  std::vector<char> seen;  // m: the message on top, h: help on top, -: neither
+  for (const CellGrid& g : frames) {
+    const char now = shows(g, 9, 36, "[ Help ]")          ? 'h'
+                     : shows(g, 13, 33, "Printer Error!") ? 'm'
+                                                          : '-';
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  EXPECT_EQ(std::string(seen.begin(), seen.end()), "-mhm-");
+  EXPECT_EQ(app.clock.NowMs(), 6500);  // the 1500 ms left, after help closed at 5000
+}
+
+TEST(PrintList, F4DuringTheMessageClearsTheEntryInTheMessageColours) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({"done soon", "second"}));
+  app.printer.SetStatus(0x10);
+  app.terminal.TypeAt(10, "x");
+  app.terminal.TypeAt(100, keys::kF3);
+  app.terminal.TypeAt(1000, keys::kF4);
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.app().session().store.Entry(1), "");
+  EXPECT_EQ(app.Row(8, 14, 59), std::string(59, ' '));
+  for (int col = 14; col <= 72; ++col) EXPECT_EQ(app.At(8, col).attr, 0x47) << "col " << col;
+  EXPECT_EQ(app.Row(9, 14, 6), "second");
+}
+
+TEST(PrintList, AFailedByteSendsItsLineAgainWithTheTimeReadAfresh) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({}));
+  app.clock.SetNow(850);  // the retry's pause crosses into the next second
+  // Lines 1 to 3 are 100 bytes; line 4's time starts at byte 139.
+  app.printer.FailSend(141, 0x20);
+  app.Type("x").Type(keys::kF3);
+  EXPECT_EQ(app.Run(), std::nullopt);
+  const std::string label = std::string(kLabelBlanks) + "Time: ";
+  // The head stays after "09": the label fits up to column 80, and the
+  // time moves to a new line.
+  EXPECT_EQ(app.printer.sent(),
+            Heading(label + "09" + label + "\r\n09:00:01") + EmptyEntriesFrom(1) + "\f\r\n");
+  EXPECT_EQ(app.printer.pages_ended(), 1);
+}
+
+TEST(PrintList, APrinterFailureAfterTheMissingFileRecoveryEndsTheProgram) {
+  const std::pair<std::uint8_t, int> cases[] = {{0x20, 27}, {0x08, 57}, {0x01, 24}};
+  for (const auto& [status, number] : cases) {
+    HeadlessApp app;                    // no data file: the recovery creates it and is spent
+    app.printer.FailSend(153, status);  // inside " 1. "
+    app.Type("x").Type(keys::kF3);
+    try {
+      app.Run();
+      ADD_FAILURE() << "the program went on after status " << int{status};
+    } catch (const FatalError& fatal) {
+      EXPECT_EQ(fatal.error.number(), number);
+    }
+    EXPECT_EQ(app.printer.sent().size(), 153u);
+  }
+}
+
+}  // namespace
+}  // namespace vemo

@@ -1,0 +1,88 @@
+// The help window.
+#include <gtest/gtest.h>
+
+#include "support/headless_app.h"
+#include "support/screen_dump.h"
+
+namespace vemo {
+namespace {
+
+constexpr std::uint8_t kHelp = 0x57;  // white on magenta
+
+
+// The main screen as it stands before help opens.
+CellGrid MainScreenOf(const std::string& file) {
+  HeadlessApp app;
+  app.SetDataFile(file);
+  app.Type("x");
+  EXPECT_EQ(app.Run(), std::nullopt);
+  return app.grid();
+}
+
+TEST(ShowHelp, EveryTextAtItsCellInTheWindowColours) {
+  HeadlessApp app;
+  app.SetDataFile(CrLfs(13));
+  app.Type("x").Type(keys::kF2);
+  ASSERT_EQ(app.Run(), std::nullopt);
+  const CellGrid& g = app.grid();
+  EXPECT_EQ(g.At(9, 6), (Cell{201, kHelp}));
+  EXPECT_EQ(RowText(g, 9, 36, 8), "[ Help ]");
+  EXPECT_EQ(RowText(g, 11, 8, 64), "Use the <UP> and <DN> cursor keys to select an item to edit.    ");
+  EXPECT_EQ(RowText(g, 12, 8, 64), "Use the <F1> key to go into the EDIT mode. Press <CR> when done.");
+  EXPECT_EQ(RowText(g, 16, 8, 52), "Use the <ESC> to quit the program and return to DOS.");
+  EXPECT_EQ(RowText(g, 19, 26, 29), "[ Press any key to continue ]");
+  EXPECT_EQ(g.At(19, 6), (Cell{200, kHelp}));
+  for (int col = 6; col <= 74; ++col) EXPECT_EQ(g.At(17, col).attr, kHelp) << col;
+  EXPECT_EQ(g.At(20, 4), (Cell{32, 0}));
+  EXPECT_EQ(g.At(20, 72), (Cell{32, 0}));
+}
+
+TEST(ShowHelp, AnyKeyClosesItLeavingTheScreenAsBeforeAndDoingNothingElse) {
+  const std::string file = "one\r\ntwo\r\n";
+  const CellGrid before = MainScreenOf(file);
+  for (auto key : {keys::kF1, keys::kF2, keys::kF3, keys::kF4, keys::kUp, keys::kDown,
+                   std::string_view("q"), keys::kEnter}) {
+    HeadlessApp app;
+    app.SetDataFile(file);
+    app.Type("x").Type(keys::kF2).Type(key);
+    ASSERT_EQ(app.Run(), std::nullopt);
+    EXPECT_EQ(app.grid(), before) << testing::PrintToString(key);
+    EXPECT_EQ(app.app().session().selected_row, 8);
+    EXPECT_EQ(app.app().session().windows.CurrentWindow(), 2);
+    EXPECT_EQ(app.printer.status_queries(), 0);
+  }
+}
+
+TEST(ShowHelp, EscapeClosesItAndEndsTheProgramWithASave) {
+  HeadlessApp app;
+  app.SetDataFile("one\r\n\r\ntwo\r\n");
+  app.Type("x").Type(keys::kF2).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), "one\r\ntwo\r\n" + CrLfs(11));
+}
+
+TEST(ShowHelp, ShiftF2OpensItAndF5DoesNothing) {
+  HeadlessApp app;
+  app.SetDataFile(CrLfs(13));
+  app.Type("x").Type(keys::kF5).Type(keys::kShiftF2);
+  ASSERT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.Row(9, 36, 8), "[ Help ]");
+}
+
+TEST(ShowHelp, KeyTypedWhileDrawingIsDroppedAndASecondEndsTheWaitAtOnce) {
+  const CellGrid before = MainScreenOf(CrLfs(13));
+  HeadlessApp one;
+  one.SetDataFile(CrLfs(13));
+  one.Type("x").Type(std::string(keys::kF2) + "a");
+  ASSERT_EQ(one.Run(), std::nullopt);
+  EXPECT_EQ(one.Row(9, 36, 8), "[ Help ]");  // still up: the one key was dropped
+
+  HeadlessApp two;
+  two.SetDataFile(CrLfs(13));
+  two.Type("x").Type(std::string(keys::kF2) + "ab");
+  ASSERT_EQ(two.Run(), std::nullopt);
+  EXPECT_EQ(two.grid(), before);
+}
+
+}  // namespace
+}  // namespace vemo

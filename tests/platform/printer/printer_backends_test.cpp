@@ -1,0 +1,210 @@
+// The file and device printers on real files, the device's driver calls
+// faked, and the choice of backend from VEMO_PRINTER.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/printer/device_printer.h"
+#include "platform/printer/file_printer.h"
+#include "platform/printer/printer_from_environment.h"
+#ifdef VEMO_HAVE_CUPS
+#include "platform/printer/cups_printer.h"
+#endif
+
+namespace vemo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "vemo-printer.XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(FilePrinter, AppendsEveryByteAndIsReadyWhenThePathOpens) {
+  TempDir dir;
+  const std::string path = dir / "page.txt";
+  { std::ofstream(path) << "before\n"; }
+  FilePrinter printer(path);
+  EXPECT_EQ(printer.Status(), 0x90);
+  for (const char c : std::string("ab\r\n\f\x80"))
+    EXPECT_EQ(printer.SendByte(static_cast<std::uint8_t>(c)), 0x90);
+  printer.EndOfPage();
+  EXPECT_EQ(Slurp(path), "before\nab\r\n\f\x80");
+}
+
+TEST(FilePrinter, FailuresGiveTheirStatus) {
+  TempDir dir;
+  EXPECT_EQ(FilePrinter(dir / "no-such-dir/page.txt").Status(), 0x01);
+  EXPECT_EQ(FilePrinter(dir / "").Status(), 0x08);  // a directory
+  FilePrinter full("/dev/full");
+  EXPECT_EQ(full.Status(), 0x90);
+  EXPECT_EQ(full.SendByte('x'), 0x30);  // ENOSPC: out of paper
+}
+
+// Driver calls that answer from scripts; writes go to the real file.
+struct FakeDriver {
+  std::deque<int> registers;     // LPGETSTATUS answers, the last one repeats
+  std::deque<int> write_errors;  // errno per write, 0 for success
+  int aborts = 0;
+  LpCalls Calls() {
+    return {
+        [this](int, int* reg) {
+          if (registers.empty()) return errno = ENOTTY, -1;
+          *reg = registers.front();
+          if (registers.size() > 1) registers.pop_front();
+          return 0;
+        },
+        [this](int) { return ++aborts, 0; },
+        [this](int fd, std::uint8_t byte) -> ssize_t {
+          const int err = write_errors.empty() ? 0 : write_errors.front();
+          if (!write_errors.empty()) write_errors.pop_front();
+          if (err != 0) return errno = err, -1;
+          return ::write(fd, &byte, 1);
+        },
+    };
+  }
+};
+
+TEST(DevicePrinter, StatusIsTheRegisterInTheBiosLayout) {
+  TempDir dir;
+  const std::string path = dir / "lp0";
+  std::ofstream(path).close();
+  const std::pair<int, int> cases[] = {{0xDF, 0x90}, {0x78, 0x30}, {0xC8, 0x80}, {0xD0, 0x98}};
+  for (const auto& [reg, bios] : cases) {
+    FakeDriver driver;
+    driver.registers = {reg};
+    DevicePrinter printer(path, driver.Calls(), 0);
+    EXPECT_EQ(printer.Status(), bios) << std::hex << reg;
+    EXPECT_EQ(driver.aborts, 1) << "LPABORT is set on every open";
+  }
+  FakeDriver silent;  // not an lp device: the ioctl fails
+  EXPECT_EQ(DevicePrinter(path, silent.Calls(), 0).Status(), 0x01);
+  EXPECT_EQ(DevicePrinter(dir / "missing", silent.Calls(), 0).Status(), 0x01);
+}
+
+TEST(DevicePrinter, WriteErrorsBecomeTheirStatus) {
+  TempDir dir;
+  const std::string path = dir / "lp0";
+  struct Case {
+    const char* name;
+    int err;
+    int reg_after;  // the register read again after the failure
+    int status;
+  };
+  const Case cases[] = {
+      {"paper out", ENOSPC, 0xDF, 0x30},
+      {"off line", EIO, 0xC8, 0x08},
+      {"error with paper out showing", EIO, 0x78, 0x38},
+      {"busy past the wait", EAGAIN, 0x58, 0x01},
+      {"anything else", EBADF, 0xDF, 0x08},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::trunc).close();
+    FakeDriver driver;
+    driver.registers = {0xDF, c.reg_after};
+    driver.write_errors = {0, c.err};
+    DevicePrinter printer(path, driver.Calls(), 0);
+    ASSERT_EQ(printer.Status(), 0x90) << c.name;
+    EXPECT_EQ(printer.SendByte('A'), 0x90) << c.name;
+    EXPECT_EQ(printer.SendByte('B'), c.status) << c.name;
+    printer.EndOfPage();
+    EXPECT_EQ(Slurp(path), "A") << c.name;
+  }
+}
+
+TEST(DevicePrinter, ABusyPrinterIsWaitedForBeforeItTimesOut) {
+  TempDir dir;
+  const std::string path = dir / "lp0";
+  std::ofstream(path).close();
+  FakeDriver driver;
+  driver.registers = {0xDF};
+  driver.write_errors = {EAGAIN, EAGAIN, EINTR, 0};
+  DevicePrinter printer(path, driver.Calls(), DevicePrinter::kBusyTimeoutMs);
+  ASSERT_EQ(printer.Status(), 0x90);
+  EXPECT_EQ(printer.SendByte('Z'), 0x90);
+  printer.EndOfPage();
+  EXPECT_EQ(Slurp(path), "Z");
+}
+
+TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {
+  using Kind = PrinterSetting::Kind;
+  struct Case {
+    const char* value;
+    PrinterSetting setting;
+  };
+  const Case cases[] = {
+      {nullptr, {Kind::kAuto, ""}},
+      {"none", {Kind::kNone, ""}},
+      {"cups", {Kind::kCups, ""}},
+      {"cups:office_2", {Kind::kCups, "office_2"}},
+      {"file:/tmp/page.txt", {Kind::kFile, "/tmp/page.txt"}},
+      {"file:relative name; rm -rf x", {Kind::kFile, "relative name; rm -rf x"}},
+      {"device:/dev/usb/lp0", {Kind::kDevice, "/dev/usb/lp0"}},
+      {"", {Kind::kNone, ""}},
+      {"file:", {Kind::kNone, ""}},
+      {"device:", {Kind::kNone, ""}},
+      {"cups:", {Kind::kNone, ""}},
+      {"cups:a b", {Kind::kNone, ""}},
+      {"cups:../x", {Kind::kNone, ""}},
+      {"cups:q#1", {Kind::kNone, ""}},
+      {"CUPS", {Kind::kNone, ""}},
+      {"lpt1", {Kind::kNone, ""}},
+      {"/dev/lp0", {Kind::kNone, ""}},
+  };
+  for (const Case& c : cases) {
+    const PrinterSetting got = ParsePrinterSetting(c.value);
+    EXPECT_TRUE(got == c.setting) << (c.value ? c.value : "(unset)") << " gave kind "
+                                  << static_cast<int>(got.kind) << " '" << got.argument << "'";
+  }
+}
+
+TEST(PrinterSetting, TheFactoryBuildsTheNamedBackend) {
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  ::setenv("VEMO_PRINTER", ("file:" + path).c_str(), 1);
+  auto printer = MakePrinterFromEnvironment();
+  EXPECT_EQ(printer->Status(), 0x90);
+  EXPECT_EQ(printer->SendByte('q'), 0x90);
+  printer->EndOfPage();
+  EXPECT_EQ(Slurp(path), "q");
+  ::setenv("VEMO_PRINTER", "bogus:thing", 1);
+  EXPECT_EQ(MakePrinterFromEnvironment()->Status(), 0x01);
+  ::unsetenv("VEMO_PRINTER");
+}
+
+#ifdef VEMO_HAVE_CUPS
+TEST(CupsPrinter, WithoutTheLibraryThereIsNoAnswer) {
+  CupsPrinter printer("office", [] { return static_cast<const CupsLibrary*>(nullptr); });
+  EXPECT_EQ(printer.Status(), 0x01);
+  EXPECT_EQ(printer.SendByte('x'), 0x01);
+  printer.EndOfPage();
+  EXPECT_FALSE(
+      CupsPrinter::HasDefaultDestination([] { return static_cast<const CupsLibrary*>(nullptr); }));
+}
+#endif
+
+}  // namespace
+}  // namespace vemo

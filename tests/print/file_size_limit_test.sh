@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A file sink over its size limit: the write fails (EFBIG, out of paper) and
+# the program keeps retrying the line instead of being killed by SIGXFSZ.
+#
+#   file_size_limit_test.sh VEMO_BINARY
+set -euo pipefail
+
+VEMO=$1
+for tool in tmux prlimit; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh)" >&2; exit 1; }
+done
+
+D=$(mktemp -d /tmp/vemo-fsize.XXXXXX)
+TMUX_SOCKET="vemo-fsize-$$-${D##*.}"
+cleanup() {
+  tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
+  rm -rf "$D"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  tmux -L "$TMUX_SOCKET" capture-pane -p -t vemo 2>/dev/null >&2 || true
+  exit 1
+}
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 200); do
+    if "$@"; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting for $what"
+}
+screen_has() { tmux -L "$TMUX_SOCKET" capture-pane -p -t vemo | grep -qF -- "$1"; }
+out_size() { stat -c %s "$D/page.out" 2>/dev/null || echo 0; }
+reached_limit() { [ "$(out_size)" -eq 120 ]; }
+
+printf 'Water the plants\r\n' > "$D/VEMO.DAT"
+tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -s vemo -x 80 -y 25 \
+  "cd '$D' && exec env VEMO_PRINTER='file:$D/page.out' ASAN_OPTIONS=detect_leaks=0 \
+     prlimit --fsize=120 '$VEMO'"
+wait_for "the title screen" screen_has "Vemo"
+tmux -L "$TMUX_SOCKET" send-keys -t vemo x
+wait_for "the entries" screen_has "Water the plants"
+tmux -L "$TMUX_SOCKET" send-keys -t vemo F3
+wait_for "the file to reach its limit" reached_limit
+# Several retries later the program is still there, still retrying.
+sleep 1
+screen_has "Water the plants" || fail "the program is gone"
+[ "$(out_size)" -eq 120 ] || fail "the file grew past its limit"
+head -c 35 "$D/page.out" | cmp -s - <(printf '%35s' '') || fail "the page does not start with the heading"
+echo "PASS: a file over its size limit fails the write, the program lives on"

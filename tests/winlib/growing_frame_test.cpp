@@ -1,0 +1,77 @@
+#include "winlib/growing_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cell_grid.h"
+#include "window_fixture.h"
+#include "winlib/frame.h"
+
+namespace vemo {
+namespace {
+
+struct GrowCase {
+  Box window;
+  std::vector<Box> boxes;
+};
+
+TEST(GrowingFrame, BoxesOpenFromTheCentreOutToTheWindow) {
+  const GrowCase cases[] = {
+      // Step 4: the columns open four at a time, the rows one.
+      {{7, 15, 12, 50},
+       {{12, 36, 2, 8}, {11, 32, 4, 16}, {10, 28, 6, 24}, {9, 24, 8, 32}, {8, 20, 10, 40},
+        {7, 16, 12, 48}, {7, 15, 12, 50}}},
+      {{12, 30, 5, 20}, {{13, 36, 3, 8}, {12, 32, 5, 16}, {12, 30, 5, 20}}},
+      // No wider than high: step 1, then only the rows go on opening.
+      {{5, 10, 20, 10},
+       {{14, 14, 2, 2}, {13, 13, 4, 4}, {12, 12, 6, 6}, {11, 11, 8, 8}, {10, 10, 10, 10},
+        {9, 10, 12, 10}, {8, 10, 14, 10}, {7, 10, 16, 10}, {6, 10, 18, 10}, {5, 10, 20, 10}}},
+      {{4, 4, 3, 3}, {{4, 4, 3, 3}}},
+      // Shapes no caller opens still end, at the window itself.
+      {{5, 5, 1, 1}, {{5, 5, 1, 1}}},
+      {{5, 5, 0, 8}, {{5, 5, 0, 8}}},
+      {{5, 5, -4, -4}, {{5, 5, -4, -4}}},
+      {{5, 5, 4, 0}, {{6, 5, 2, 0}, {5, 5, 4, 0}}},
+  };
+  for (const GrowCase& c : cases) {
+    const Box& w = c.window;
+    EXPECT_EQ(GrowingFrameBoxes(w.row, w.col, w.height, w.width), c.boxes)
+        << ::testing::PrintToString(w);
+  }
+}
+
+using OpeningAnimation = testing::WindowTest;
+
+// Each box is drawn over the one before and shown as its own frame; the
+// shadow comes after the last.
+TEST_F(OpeningAnimation, ShowsEveryBoxAsAFrameAndEndsAsTheWindowDrawnAtOnce) {
+  const CellGrid before = grid;
+  const std::size_t frames_before = terminal.frames().size();
+  windows.OpenWindow(7, 15, 12, 50, 112, 2, 1, 1);
+
+  const std::vector<Box> boxes = GrowingFrameBoxes(7, 15, 12, 50);
+  ASSERT_EQ(terminal.frames().size() - frames_before, boxes.size());
+  EXPECT_EQ(terminal.animation_steps(), static_cast<int>(boxes.size()));
+  CellGrid expected = before;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    DrawFrame(expected, boxes[i].row, boxes[i].col, boxes[i].height, boxes[i].width, 112, 2);
+    EXPECT_EQ(terminal.frames()[frames_before + i], expected) << "frame " << i;
+  }
+  EXPECT_EQ(terminal.frames()[frames_before], before);  // the first box is too small to show
+
+  Platform plain_platform{terminal, clock, files, printer};
+  WindowStack plain{plain_platform};
+  plain_platform.grid() = before;
+  plain.OpenWindow(7, 15, 12, 50, 112, 2, 1, 0);
+  EXPECT_EQ(grid, plain_platform.grid());
+  EXPECT_EQ(terminal.frames().size() - frames_before, boxes.size());  // no frames of its own
+}
+
+TEST_F(OpeningAnimation, OnlyExplodeOneAnimates) {
+  for (int explode : {0, 2, -1}) windows.OpenWindow(5, 10, 10, 30, 112, 2, 1, explode);
+  EXPECT_EQ(terminal.animation_steps(), 0);
+  windows.OpenWindow(5, 10, 3, 3, 112, 2, 0, 1);
+  EXPECT_EQ(terminal.animation_steps(), 1);
+}
+
+}  // namespace
+}  // namespace vemo
