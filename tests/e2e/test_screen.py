@@ -10,9 +10,10 @@ BLACK_RGB = ("rgb", 0, 1, 0)  # see the cell painter: #000000 would be the palet
 
 class Colours(E2ETest):
     def check(self, s, title_cell, list_cell):
+        """title_cell gets the title screen's background (light grey on
+        blue), list_cell an entry number (black on light grey)."""
         s.wait_text(TITLE)
-        self.assertEqual(s.row_text(12)[35:47], TITLE)
-        title_cell(s.cell(12, 36))
+        title_cell(s.cell(1, 1))
         self.past_title(s)
         self.assertEqual(s.row_text(8)[7:12], "-> 1:")
         list_cell(s.cell(8, 11))
@@ -23,7 +24,7 @@ class Colours(E2ETest):
         s = self.start(env={"COLORTERM": "truecolor"})
 
         def title(c):
-            self.assertEqual((c.ch, c.fg, c.bg), ("V", GREY_RGB, BLUE_RGB))
+            self.assertEqual((c.ch, c.fg, c.bg), (" ", GREY_RGB, BLUE_RGB))
 
         def entry(c):
             self.assertEqual((c.ch, c.fg, c.bg), ("1", BLACK_RGB, GREY_RGB))
@@ -55,7 +56,7 @@ class Colours(E2ETest):
                 s = self.start(**kw)
 
                 def title(c):
-                    self.assertEqual((c.ch, c.fg, c.bg, c.reverse), ("V", None, None, False))
+                    self.assertEqual((c.ch, c.fg, c.bg, c.reverse), (" ", None, None, False))
 
                 def entry(c):
                     self.assertEqual((c.ch, c.fg, c.bg, c.reverse), ("1", None, None, True))
@@ -94,7 +95,7 @@ class Sizes(E2ETest):
         s = self.start(width=100, height=40)
         s.wait_text(TITLE)
         top, left = 7, 10
-        self.assertEqual(s.row_text(top + 12)[left + 35:left + 47], TITLE)
+        self.assertEqual(s.row_text(top + 7)[left + 14], "\u2554")  # the title window's corner
         self.assertEqual(s.cell(top + 1, left + 1).bg, ("idx", 4))
         self.assertEqual(s.cell(top + 25, left + 80).bg, ("idx", 4))
         for row, col in ((1, 1), (top, 50), (top + 26, 50), (20, left), (20, left + 81)):
@@ -105,8 +106,8 @@ class Sizes(E2ETest):
     def test_24_lines_show_rows_1_to_24(self):
         s = self.start(width=80, height=24)
         s.wait_text(TITLE)
-        self.assertEqual(s.row_text(12)[35:47], TITLE)
-        self.assertEqual(s.row_text(17)[27:52], "Press any key to continue")
+        self.assertEqual(s.row_text(7)[14], "\u2554")
+        self.assertIn(TITLE, s.row_text(17))
         self.assertEqual(s.cell(24, 80).bg, ("idx", 4))
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)

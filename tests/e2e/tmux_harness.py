@@ -252,4 +252,4 @@ class E2ETest(unittest.TestCase):
         self.assertFalse(s.alternate_screen())
 
 
-TITLE = "Vemo  1.01sw"
+TITLE = "Press any key to continue"
