@@ -32,10 +32,10 @@ constexpr LineDrawing kLineDrawing[] = {
     {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'}, {0xC5, 'n'}, {0xC6, 't'}, {0xC7, 't'},
     {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'}, {0xCD, 'q'}, {0xCE, 'n'},
     {0xCF, 'v'}, {0xD0, 'v'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xD5, 'l'},
-    {0xD6, 'l'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'},
-    {0xB0, 'h'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xDB, '0'}, {0xDC, '0'}, {0xDD, '0'}, {0xDE, '0'},
-    {0xDF, '0'}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'}, {0xE3, '{'}, {0x9C, '}'},
-    {0xF9, '~'}, {0xFA, '~'}, {0x04, '`'}, {0x1B, ','}, {0x1A, '+'}, {0x18, '-'}, {0x19, '.'},
+    {0xD6, 'l'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'}, {0xB0, 'h'}, {0xB1, 'a'},
+    {0xB2, 'a'}, {0xDB, '0'}, {0xDC, '0'}, {0xDD, '0'}, {0xDE, '0'}, {0xDF, '0'}, {0xF8, 'f'},
+    {0xF1, 'g'}, {0xF3, 'y'}, {0xF2, 'z'}, {0xE3, '{'}, {0x9C, '}'}, {0xF9, '~'}, {0xFA, '~'},
+    {0x04, '`'}, {0x1B, ','}, {0x1A, '+'}, {0x18, '-'}, {0x19, '.'},
 };
 
 constexpr std::array<char, 256> BuildLetters() {
@@ -49,10 +49,14 @@ constexpr std::array<char, 256> kLetters = BuildLetters();
 
 NarrowGlyph NarrowGlyphOf(std::uint8_t code) {
   char ascii;
-  if (code < 0x20) ascii = kLow[code];
-  else if (code < 0x7F) ascii = static_cast<char>(code);
-  else if (code == 0x7F) ascii = '^';
-  else ascii = kHigh[code - 0x80u];
+  if (code < 0x20)
+    ascii = kLow[code];
+  else if (code < 0x7F)
+    ascii = static_cast<char>(code);
+  else if (code == 0x7F)
+    ascii = '^';
+  else
+    ascii = kHigh[code - 0x80u];
   return NarrowGlyph{kLetters[code], ascii};
 }
 

@@ -11,9 +11,9 @@ namespace vemo {
 
 struct ScreenLayout {
   bool fits = false;
-  int top = 0;   // terminal line of screen row 1 (0-based)
-  int left = 0;  // terminal column of screen column 1 (0-based)
-  int rows = 0;  // screen rows shown: 25, or 24 on a 24-line terminal
+  int top = 0;         // terminal line of screen row 1 (0-based)
+  int left = 0;        // terminal column of screen column 1 (0-based)
+  int rows = 0;        // screen rows shown: 25, or 24 on a 24-line terminal
   std::string notice;  // when it does not fit, cut to the terminal width
 };
 

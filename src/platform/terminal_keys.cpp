@@ -5,8 +5,8 @@
 namespace vemo {
 
 void RegisterTerminalFamilyKeys(KeyDecoder& decoder, std::string_view term) {
-  const bool shift_is_f11 = term.starts_with("linux") || term.starts_with("rxvt") ||
-                            term.starts_with("Eterm");
+  const bool shift_is_f11 =
+      term.starts_with("linux") || term.starts_with("rxvt") || term.starts_with("Eterm");
   if (!shift_is_f11) return;
   // ~ plain Shift, ^ Ctrl+Shift, @ Ctrl+Shift+Alt in rxvt.
   for (const char suffix : {'~', '^', '@'}) {

@@ -38,8 +38,8 @@ TEST(Glyphs, ChosenCodesShowAsTheirUtf8Bytes) {
     const char* bytes;
   };
   const Case cases[] = {
-      {0, " "},        {1, "\u263A"},   {13, "\u266A"},  {17, "\u25C4"},  {27, "\u2190"},
-      {7, "\u2022"},   {32, " "},       {65, "A"},       {127, "\u2302"}, {0x80, "\u00C7"},
+      {0, " "},         {1, "\u263A"},    {13, "\u266A"},   {17, "\u25C4"},   {27, "\u2190"},
+      {7, "\u2022"},    {32, " "},        {65, "A"},        {127, "\u2302"},  {0x80, "\u00C7"},
       {0x82, "\u00E9"}, {0x9B, "\u00A2"}, {0xB3, "\u2502"}, {0xBA, "\u2551"}, {0xC9, "\u2554"},
       {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {255, " "},
   };
@@ -122,7 +122,8 @@ TEST(Colours, ModeFollowsWhatTheTerminalSays) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ChooseColourMode(c.no_color, c.colorterm, c.colours), c.mode)
-        << (c.no_color ? c.no_color : "-") << " " << (c.colorterm ? c.colorterm : "-") << " " << c.colours;
+        << (c.no_color ? c.no_color : "-") << " " << (c.colorterm ? c.colorterm : "-") << " "
+        << c.colours;
 }
 
 TEST(Colours, MonochromeReversesDarkOnLightAndBoldsBrightInk) {
@@ -140,9 +141,9 @@ TEST(Layout, CentredWhenLargerRowsOneTo24On24LinesNoticeWhenSmaller) {
     int top, left, rows;
   };
   const Case cases[] = {
-      {25, 80, true, 0, 0, 25},  {40, 100, true, 7, 10, 25}, {24, 80, true, 0, 0, 24},
-      {24, 120, true, 0, 20, 24}, {26, 81, true, 0, 0, 25},  {23, 80, false, 0, 0, 0},
-      {25, 79, false, 0, 0, 0},  {20, 60, false, 0, 0, 0},
+      {25, 80, true, 0, 0, 25},   {40, 100, true, 7, 10, 25}, {24, 80, true, 0, 0, 24},
+      {24, 120, true, 0, 20, 24}, {26, 81, true, 0, 0, 25},   {23, 80, false, 0, 0, 0},
+      {25, 79, false, 0, 0, 0},   {20, 60, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const ScreenLayout l = LayoutFor(c.lines, c.cols);

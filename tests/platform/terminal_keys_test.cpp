@@ -1,6 +1,8 @@
 // The key decoder as the terminal backend sets it up for each $TERM: every
 // common encoding of F1-F5 and cursor up/down, with every combination of
 // Shift, Ctrl and Alt, decodes to the key by its position alone.
+#include "platform/terminal_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "platform/key_decoder.h"
 #include "platform/terminal/terminfo.h"
-#include "platform/terminal_keys.h"
 
 namespace vemo {
 namespace {
@@ -38,14 +39,15 @@ std::vector<Encoding> Encodings(const std::string& term) {
   const char* tilde[] = {"11", "12", "13", "14", "15"};
   for (int i = 0; i < 5; ++i) {
     const KeyEvent f = kF[i];
-    all.push_back({esc + "[" + tilde[i] + "~", f});          // vt220, rxvt, F5 everywhere
-    all.push_back({esc + "[" + tilde[i] + "^", f});          // rxvt Ctrl
+    all.push_back({esc + "[" + tilde[i] + "~", f});  // vt220, rxvt, F5 everywhere
+    all.push_back({esc + "[" + tilde[i] + "^", f});  // rxvt Ctrl
     all.push_back({esc + "[[" + std::string(1, static_cast<char>('A' + i)), f});  // Linux console
-    for (int m : kModifiers) all.push_back({esc + "[" + tilde[i] + ";" + std::to_string(m) + "~", f});
+    for (int m : kModifiers)
+      all.push_back({esc + "[" + tilde[i] + ";" + std::to_string(m) + "~", f});
     if (i < 4) {
       const std::string fin(1, ss3_final[i]);
-      all.push_back({esc + "O" + fin, f});                   // SS3
-      all.push_back({esc + "[" + fin, f});                   // kitty, disambiguated
+      all.push_back({esc + "O" + fin, f});  // SS3
+      all.push_back({esc + "[" + fin, f});  // kitty, disambiguated
       for (int m : kModifiers) {
         all.push_back({esc + "[1;" + std::to_string(m) + fin, f});  // xterm
         all.push_back({esc + "O" + std::to_string(m) + fin, f});    // old xterm, konsole
@@ -83,9 +85,9 @@ KeyDecoder DecoderFor(const std::string& term) {
   return decoder;
 }
 
-const char* const kTerms[] = {"xterm",          "xterm-256color", "screen", "screen-256color",
-                              "tmux-256color",  "linux",          "vt100",  "rxvt",
-                              "rxvt-unicode"};
+const char* const kTerms[] = {"xterm",           "xterm-256color", "screen",
+                              "screen-256color", "tmux-256color",  "linux",
+                              "vt100",           "rxvt",           "rxvt-unicode"};
 
 TEST(TerminalKeys, EveryEncodingWithEveryModifierIsItsKey) {
   for (const std::string term : kTerms) {
@@ -113,14 +115,16 @@ TEST(TerminalKeys, SequencesSplitTwentyMillisecondsApartStillDecode) {
         now += 20;
       }
       decoder.Expire(now + 1000, keys);
-      EXPECT_EQ(keys, std::vector<KeyEvent>{e.key}) << term << " " << testing::PrintToString(e.bytes);
+      EXPECT_EQ(keys, std::vector<KeyEvent>{e.key})
+          << term << " " << testing::PrintToString(e.bytes);
     }
   }
 }
 
 TEST(TerminalKeys, ShiftF1IsF11OnlyWhereTheFamilyHasNoOtherShiftF1) {
-  for (const auto& [term, expected] : {std::pair{"xterm-256color", scan::kF11},
-                                       std::pair{"linux", scan::kF1}, std::pair{"rxvt", scan::kF1}}) {
+  for (const auto& [term, expected] :
+       {std::pair{"xterm-256color", scan::kF11}, std::pair{"linux", scan::kF1},
+        std::pair{"rxvt", scan::kF1}}) {
     KeyDecoder decoder = DecoderFor(term);
     std::vector<KeyEvent> keys;
     decoder.Feed("\x1b[23~", 0, keys);
@@ -134,8 +138,9 @@ TEST(TerminalKeys, BackspaceAndKeypadEnterInEveryForm) {
     KeyEvent key;
   };
   const Case cases[] = {
-      {"\x7f", KeyEvent::Char(8)},     {"\x08", KeyEvent::Char(8)},   {"\x1b\x7f", KeyEvent::Char(8)},
-      {"\x1bOM", KeyEvent::Char(13)},  {"\x1bO2M", KeyEvent::Char(13)}, {"\x1b[57414u", KeyEvent::Char(13)},
+      {"\x7f", KeyEvent::Char(8)},     {"\x08", KeyEvent::Char(8)},
+      {"\x1b\x7f", KeyEvent::Char(8)}, {"\x1bOM", KeyEvent::Char(13)},
+      {"\x1bO2M", KeyEvent::Char(13)}, {"\x1b[57414u", KeyEvent::Char(13)},
       {"\r", KeyEvent::Char(13)},      {"\x1b\r", KeyEvent::Char(13)},
   };
   for (const std::string term : kTerms) {
@@ -144,15 +149,25 @@ TEST(TerminalKeys, BackspaceAndKeypadEnterInEveryForm) {
       std::vector<KeyEvent> keys;
       decoder.Feed(c.bytes, 0, keys);
       decoder.Expire(1000, keys);
-      EXPECT_EQ(keys, std::vector<KeyEvent>{c.key}) << term << " " << testing::PrintToString(c.bytes);
+      EXPECT_EQ(keys, std::vector<KeyEvent>{c.key})
+          << term << " " << testing::PrintToString(c.bytes);
     }
   }
 }
 
 TEST(TerminalKeys, UnknownSequencesNeverTypeAnything) {
-  const char* unknown[] = {"\x1b[99~", "\x1b[1;5X", "\x1b[?62;22c", "\x1b[>1;10;0c", "\x1bOz",
-                           "\x1b[200;5~", "\x1b[<0;10;5M", "\x1b[I", "\x1b[O", "\x1b[12;40R",
-                           "\x1b[3;2;1;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27q"};
+  const char* unknown[] = {
+      "\x1b[99~",
+      "\x1b[1;5X",
+      "\x1b[?62;22c",
+      "\x1b[>1;10;0c",
+      "\x1bOz",
+      "\x1b[200;5~",
+      "\x1b[<0;10;5M",
+      "\x1b[I",
+      "\x1b[O",
+      "\x1b[12;40R",
+      "\x1b[3;2;1;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27q"};
   for (const char* bytes : unknown) {
     KeyDecoder decoder = DecoderFor("xterm-256color");
     std::vector<KeyEvent> keys;
@@ -161,8 +176,8 @@ TEST(TerminalKeys, UnknownSequencesNeverTypeAnything) {
     ASSERT_FALSE(keys.empty()) << testing::PrintToString(bytes);
     EXPECT_EQ(keys.back(), KeyEvent::Char('x')) << testing::PrintToString(bytes);
     for (std::size_t i = 0; i + 1 < keys.size(); ++i)
-      EXPECT_TRUE(keys[i].extended()) << "typed " << int{keys[i].code} << " from "
-                                      << testing::PrintToString(bytes);
+      EXPECT_TRUE(keys[i].extended())
+          << "typed " << int{keys[i].code} << " from " << testing::PrintToString(bytes);
   }
 }
 

@@ -103,8 +103,9 @@ void CellPainter::Put(int line, int column, Cell cell) const {
     return;
   }
   const NarrowGlyph glyph = NarrowGlyphOf(cell.ch);
-  const chtype ch = glyph.line_drawing ? NCURSES_ACS(glyph.line_drawing)
-                                       : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
+  const chtype ch = glyph.line_drawing
+                        ? NCURSES_ACS(glyph.line_drawing)
+                        : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
   mvaddch(line, column, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
 }
 

@@ -40,8 +40,10 @@ KeyboardProtocolAnswer SplitAnswers(std::string_view bytes) {
   while (i < bytes.size()) {
     char final_byte = 0;
     if (const std::size_t length = AnswerAt(bytes.substr(i), final_byte)) {
-      if (final_byte == 'u') answer.kitty = true;
-      else answer.complete = true;
+      if (final_byte == 'u')
+        answer.kitty = true;
+      else
+        answer.complete = true;
       i += length;
       continue;
     }

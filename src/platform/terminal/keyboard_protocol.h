@@ -15,9 +15,9 @@ inline constexpr char kKittyPush[] = "\x1b[>1u";
 inline constexpr char kKittyPop[] = "\x1b[<u";
 
 struct KeyboardProtocolAnswer {
-  bool kitty = false;        // the terminal answered the flags query
-  bool complete = false;     // the device attributes answer has arrived
-  std::string other_input;   // everything else: keys typed meanwhile
+  bool kitty = false;       // the terminal answered the flags query
+  bool complete = false;    // the device attributes answer has arrived
+  std::string other_input;  // everything else: keys typed meanwhile
 };
 
 // Takes the two answers out of the bytes read so far. Every terminal answers

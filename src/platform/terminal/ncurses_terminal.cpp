@@ -66,7 +66,10 @@ std::string Capability(const char* name) {
   for (const char* p = value; *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {
       const char* end = std::strchr(p, '>');
-      if (end) { p = end; continue; }
+      if (end) {
+        p = end;
+        continue;
+      }
     }
     out.push_back(*p);
   }
@@ -102,8 +105,10 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   std::string entry = s.term;
   if (mode == ColourMode::kTrueColour) {
     const std::string direct = DirectColourEntryFor(s.term);
-    if (direct.empty()) mode = ColourMode::kSixteen;  // the painter drops to eight if need be
-    else entry = direct;
+    if (direct.empty())
+      mode = ColourMode::kSixteen;  // the painter drops to eight if need be
+    else
+      entry = direct;
   }
   // Ours before ncurses', so that it leaves these signals alone.
   signals::Install();
@@ -204,8 +209,10 @@ std::string NcursesTerminal::ReadAvailable() {
     char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
-    if (n <= 0) s.hung_up = true;  // the terminal is gone
-    else bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0)
+      s.hung_up = true;  // the terminal is gone
+    else
+      bytes.append(buffer, static_cast<std::size_t>(n));
   }
   // A terminal that went away is treated as the hang-up it is: the shell
   // saves and ends.
@@ -265,7 +272,8 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
   if (!s.active || !s.on_screen) return;
   const ScreenLayout layout = LayoutFor(LINES, COLS);
   if (everything || layout.fits != s.layout.fits || layout.top != s.layout.top ||
-      layout.left != s.layout.left || layout.rows != s.layout.rows || layout.notice != s.layout.notice) {
+      layout.left != s.layout.left || layout.rows != s.layout.rows ||
+      layout.notice != s.layout.notice) {
     s.layout = layout;
     s.shown.reset();
     erase();  // the margins: blanks in the terminal's own colours

@@ -32,14 +32,22 @@ struct NamedKey {
 };
 
 const NamedKey kKeys[] = {
-    {"kf1", KeyEvent::Extended(scan::kF1)},    {"kf2", KeyEvent::Extended(scan::kF2)},
-    {"kf3", KeyEvent::Extended(scan::kF3)},    {"kf4", KeyEvent::Extended(scan::kF4)},
-    {"kf5", KeyEvent::Extended(scan::kF5)},    {"kcuu1", KeyEvent::Extended(scan::kUp)},
-    {"kcud1", KeyEvent::Extended(scan::kDown)}, {"kcub1", KeyEvent::Extended(scan::kLeft)},
-    {"kcuf1", KeyEvent::Extended(scan::kRight)}, {"khome", KeyEvent::Extended(scan::kHome)},
-    {"kend", KeyEvent::Extended(scan::kEnd)},  {"kich1", KeyEvent::Extended(scan::kInsert)},
-    {"kdch1", KeyEvent::Extended(scan::kDelete)}, {"kpp", KeyEvent::Extended(scan::kPageUp)},
-    {"knp", KeyEvent::Extended(scan::kPageDown)}, {"kent", KeyEvent::Char(13)},
+    {"kf1", KeyEvent::Extended(scan::kF1)},
+    {"kf2", KeyEvent::Extended(scan::kF2)},
+    {"kf3", KeyEvent::Extended(scan::kF3)},
+    {"kf4", KeyEvent::Extended(scan::kF4)},
+    {"kf5", KeyEvent::Extended(scan::kF5)},
+    {"kcuu1", KeyEvent::Extended(scan::kUp)},
+    {"kcud1", KeyEvent::Extended(scan::kDown)},
+    {"kcub1", KeyEvent::Extended(scan::kLeft)},
+    {"kcuf1", KeyEvent::Extended(scan::kRight)},
+    {"khome", KeyEvent::Extended(scan::kHome)},
+    {"kend", KeyEvent::Extended(scan::kEnd)},
+    {"kich1", KeyEvent::Extended(scan::kInsert)},
+    {"kdch1", KeyEvent::Extended(scan::kDelete)},
+    {"kpp", KeyEvent::Extended(scan::kPageUp)},
+    {"knp", KeyEvent::Extended(scan::kPageDown)},
+    {"kent", KeyEvent::Char(13)},
     {"kbs", KeyEvent::Char(8)},
 };
 
