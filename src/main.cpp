@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/error_recovery.h"
+#include "platform/instance_lock.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
@@ -63,6 +64,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Before the terminal is touched: a second vemo saving into the same file
+  // would overwrite the first one's entries.
+  const vemo::InstanceLock lock(".");
+  if (lock.state() == vemo::InstanceLock::State::kInUse) {
+    std::fprintf(stderr, "vemo: VEMO.DAT in %s is in use by another vemo\n",
+                 vemo::CurrentDirectory().c_str());
+    return 1;
+  }
+
   vemo::NcursesTerminal terminal;
   if (!terminal.active()) {
     std::fprintf(stderr, "vemo: cannot use this terminal (TERM=%s)\n",
@@ -87,6 +97,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
                  vemo::ErrorText(fatal.error.number()).c_str());
     if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
+    if (fatal.unsaved)
+      std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
     return 1;
   }
 }

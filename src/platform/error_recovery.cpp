@@ -5,7 +5,7 @@
 namespace vemo {
 
 void ErrorRecovery::BeforeRetry(const PlatformError& error) {
-  if (spent_) throw FatalError{error};
+  if (spent_ || error.lasting()) throw FatalError{error};
   if (error.number() == kFileNotFound) throw error;
   // A short sleep, not a spin; traps are served meanwhile so commands can
   // still start.

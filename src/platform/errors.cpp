@@ -15,6 +15,7 @@ std::string ErrorText(int number) {
     case kInputPastEnd: return "Input past end of file";
     case kPermissionDenied: return "Permission denied";
     case kPathAccessError: return "Path/File access error";
+    case kPathNotFound: return "Path not found";
     default: return "Unprintable error";
   }
 }
@@ -40,11 +41,31 @@ std::string WhatOf(int number, const std::string& detail) {
 }
 }  // namespace
 
-PlatformError::PlatformError(int number, std::string detail)
-    : std::runtime_error(WhatOf(number, detail)), number_(number), detail_(std::move(detail)) {}
+PlatformError::PlatformError(int number, std::string detail, bool lasting)
+    : std::runtime_error(WhatOf(number, detail)),
+      number_(number),
+      detail_(std::move(detail)),
+      lasting_(lasting) {}
 
-void ThrowFileError(int err, const std::string& path) {
-  throw PlatformError(FileErrorNumber(err), path + ": " + std::strerror(err));
+bool IsLastingFileError(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case ENXIO:
+    case ENODEV:
+    case EINVAL: return true;
+    default: return false;
+  }
+}
+
+void ThrowFileError(int err, const std::string& detail) {
+  throw PlatformError(FileErrorNumber(err), detail + ": " + std::strerror(err),
+                      IsLastingFileError(err));
 }
 
 }  // namespace vemo

@@ -17,6 +17,7 @@ enum ErrorNumber : int {
   kInputPastEnd = 62,
   kPermissionDenied = 70,
   kPathAccessError = 75,
+  kPathNotFound = 76,
 };
 
 // The words for an error number, as the error report shows them.
@@ -27,9 +28,13 @@ int FileErrorNumber(int err);
 
 class PlatformError : public std::runtime_error {
  public:
-  PlatformError(int number, std::string detail = {});
+  PlatformError(int number, std::string detail = {}, bool lasting = false);
 
   int number() const { return number_; }
+  // Running the failed statement again cannot cure this (the name is a
+  // directory, the file may not be read): the program ends instead of
+  // trying for ever.
+  bool lasting() const { return lasting_; }
   // Plain words about what failed (a file name and the system's reason), or
   // empty; the error report adds it after the number's words.
   const std::string& detail() const { return detail_; }
@@ -37,9 +42,15 @@ class PlatformError : public std::runtime_error {
  private:
   int number_;
   std::string detail_;
+  bool lasting_;
 };
 
-// Thrown from a file operation with the errno that made it fail.
-[[noreturn]] void ThrowFileError(int err, const std::string& path);
+// Whether a file operation that failed with this errno would fail the same
+// way however often it were tried.
+bool IsLastingFileError(int err);
+
+// Thrown from a file operation with the errno that made it fail; detail
+// says what failed, the system's reason is added to it.
+[[noreturn]] void ThrowFileError(int err, const std::string& detail);
 
 }  // namespace vemo

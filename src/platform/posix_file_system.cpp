@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/errors.h"
@@ -24,6 +26,39 @@ mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+std::string BaseOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "VEMO.DAT in /home/ann/tasks": the file and the absolute directory, for
+// reports a user can act on.
+std::string Where(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  std::vector<char> buffer(PATH_MAX + 1);
+  const char* absolute = ::realpath(directory.c_str(), buffer.data());
+  return BaseOf(path) + " in " + (absolute ? absolute : directory.c_str());
+}
+
+std::string WhatIsNotRegular(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode)) return Where(path) + " is a directory, not a data file";
+  if (S_ISFIFO(mode)) return Where(path) + " is a FIFO, not a data file";
+  return Where(path) + " is not a regular file";
+}
+
+[[noreturn]] void ReadFailed(int err, const std::string& path) {
+  ThrowFileError(err, "cannot read " + Where(path));
+}
+
+// A save that fails. A missing directory (removed while the program ran) is
+// "path not found", never "file not found": that number means a missing
+// data file to create, which a save cannot cure.
+[[noreturn]] void ThrowSaveError(int err, const std::string& target) {
+  const std::string detail = "cannot write " + Where(target);
+  if (err == ENOENT) throw PlatformError(kPathNotFound, detail + ": " + std::strerror(err));
+  ThrowFileError(err, detail);
 }
 
 // Closes a descriptor on every way out of a scope.
@@ -54,13 +89,13 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   // O_NONBLOCK so that opening a FIFO never waits for a writer.
   int err = Fault("open");
   const int fd = err ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) ThrowFileError(err ? err : errno, path);
+  // errno is taken before Where(), whose own calls may change it.
+  if (fd < 0) ReadFailed(err ? err : errno, path);
   FdCloser closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowFileError(errno, path);
+  if (::fstat(fd, &st) != 0) ReadFailed(errno, path);
   if (!S_ISREG(st.st_mode))
-    throw PlatformError(kPathAccessError, path + (S_ISDIR(st.st_mode) ? " is a directory"
-                                                                      : " is not a regular file"));
+    throw PlatformError(kPathAccessError, WhatIsNotRegular(path, st.st_mode), true);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[65536];
@@ -70,7 +105,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
     if (n == 0) break;
     if (n < 0) {
       if (!err && errno == EINTR) continue;
-      ThrowFileError(err ? err : errno, path);
+      ReadFailed(err ? err : errno, path);
     }
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
@@ -82,19 +117,28 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
   const std::string directory = DirectoryOf(target);
   std::string temp = directory + "/.vemo-save-XXXXXX";
 
-  int err = Fault("mkstemp");
+  // The rename would replace whatever the name holds, so the checks that
+  // writing in place would make come first: a FIFO or a directory is not
+  // replaced, and a file the user may not write (a read-only file) is kept.
+  struct stat old {};
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode))
+    throw PlatformError(kPathAccessError, WhatIsNotRegular(target, old.st_mode), true);
+  int err = Fault("access");
+  if (existed && (err || ::access(target.c_str(), W_OK) != 0))
+    ThrowSaveError(err ? err : errno, target);
+
+  err = Fault("mkstemp");
   const int fd = err ? -1 : ::mkstemp(temp.data());
-  if (fd < 0) ThrowFileError(err ? err : errno, target);
+  if (fd < 0) ThrowSaveError(err ? err : errno, target);
   FdCloser closer{fd};
   auto fail = [&](int e) {
     ::unlink(temp.c_str());
-    ThrowFileError(e, target);
+    ThrowSaveError(e, target);
   };
 
   // The new file gets the old one's permission bits (and owner, where the
   // system lets us), or the usual bits for a new file.
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
   err = Fault("fchmod");
   if (err || ::fchmod(fd, mode) != 0) fail(err ? err : errno);

@@ -1,8 +1,10 @@
-// The real files. Reads refuse anything that is not a regular file (a FIFO
-// would block, a directory has no lines), and the replace is atomic: a
-// temporary file in the same directory, written, fsync'd and renamed over
-// the old one, keeping its permission bits (and owner, when allowed). A name
-// that is a symbolic link is written through to its target.
+// The real files. Reads and replaces refuse anything that is not a regular
+// file (a FIFO would block, a directory has no lines), and the replace is
+// atomic: a temporary file in the same directory, written, fsync'd and
+// renamed over the old one, keeping its permission bits (and owner, when
+// allowed). A read-only file is not replaced. A name that is a symbolic link
+// is written through to its target. Reports name the file and its
+// directory.
 //
 // Every system call goes through one seam so a test can make a chosen call
 // fail with a chosen errno.
@@ -18,8 +20,8 @@ namespace vemo {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  // Returns an errno to fail the named call with ("open", "read", "write",
-  // "fsync", "rename", "fchmod", "mkstemp", "close"), or 0 to run it.
+  // Returns an errno to fail the named call with ("open", "read", "access",
+  // "write", "fsync", "rename", "fchmod", "mkstemp", "close"), or 0 to run it.
   using FaultHook = std::function<int(std::string_view call)>;
 
   std::string ReadFile(const std::string& path) override;

@@ -5,6 +5,7 @@
 #include "commands/print_list.h"
 #include "commands/show_help.h"
 #include "platform/platform.h"
+#include "shell/save_failure.h"
 #include "shell/screens.h"
 #include "shell/selection.h"
 
@@ -37,6 +38,21 @@ App::App(Platform& platform)
       session_{platform, windows_, store_, recovery_} {}
 
 int App::Run() {
+  try {
+    return RunToEnd();
+  } catch (FatalError& fatal) {
+    SaveBeforeEnding(fatal);
+    throw;
+  } catch (const PlatformError& error) {
+    // A missing file met after start-up (the file removed between the save
+    // and its read-back): nothing left to recover, end as for any error.
+    FatalError fatal{error};
+    SaveBeforeEnding(fatal);
+    throw fatal;
+  }
+}
+
+int App::RunToEnd() {
   Console& console = platform_.console();
   console.SetColors(7, 0);
   console.Clear();
@@ -45,13 +61,39 @@ int App::Run() {
     StartUp();
     MainLoop();
   } catch (const StopRequested& stop) {
-    // A terminal closed or a kill from outside: save exactly as Escape does.
+    // A terminal closed or a kill from outside: save exactly as Escape does,
+    // once the entries are the file's.
+    // Nobody is left to see a message, so a failed save ends the program
+    // with its report.
     platform_.SetStopSignalsDeferred(true);
-    Exit();
+    if (store_.loaded()) {
+      platform_.console().SetColors(0, 7);
+      if (auto failure = store_.SaveListOnce()) throw FatalError{*failure, true};
+      Exit();
+    }
     return 128 + stop.signal_number;
   }
   Exit();
   return 0;
+}
+
+// The program is ending on an error: the session's edits are written first,
+// unless writing them is what failed, or the file was never loaded (the
+// entries would put empty lines over a file that could not be read). The
+// commands are shut off so none starts during this last save, and any error
+// in it ends the save at once.
+void App::SaveBeforeEnding(FatalError& fatal) {
+  if (fatal.during_save || !store_.loaded()) return;
+  platform_.SetStopSignalsDeferred(true);
+  for (int trap : {1, 2, 3, 4, 5, kTrapUp, kTrapDown}) platform_.traps().TurnOff(trap);
+  recovery_.Spend();
+  try {
+    store_.SaveList();
+  } catch (const FatalError& again) {
+    if (again.during_save) fatal.unsaved = again.error;
+  } catch (const PlatformError&) {
+    // The read-back after a save that went through: the entries are saved.
+  }
 }
 
 // Title screen, main screen, load; the restart point of the missing-file
@@ -110,17 +152,26 @@ void App::MainLoop() {
     BindCommandTraps();
     traps.Service();
     const std::string key = keyboard.ReadKey();
-    if (key == kEscape) return;
+    if (key == kEscape && SaveForExit()) return;
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
     if (key.empty()) platform_.WaitForInput();
   }
 }
 
+// Escape saves once; when the save fails the user is told and the program
+// goes on, so a full disk or a read-only file never traps the user in an
+// endless retry and never costs the entries.
+bool App::SaveForExit() {
+  platform_.console().SetColors(0, 7);
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
+  if (!failure) return true;
+  ShowSaveFailure(session_, *failure);
+  return false;
+}
+
 void App::Exit() {
   Console& console = platform_.console();
-  console.SetColors(0, 7);
-  store_.SaveList();
   console.SetColors(7, 0);
   console.Clear();
   platform_.terminal().Present(platform_.grid());

@@ -18,14 +18,18 @@ class App {
 
   // Runs the program to its end. Returns the exit status: 0 after Escape,
   // 128 + signal after a stop signal. A FatalError goes up to the caller,
-  // which restores the terminal and reports it.
+  // which restores the terminal and reports it; the entries have been saved
+  // by then where that could be done.
   int Run();
 
   Session& session() { return session_; }
 
  private:
+  int RunToEnd();
+  void SaveBeforeEnding(FatalError& fatal);
   void StartUp();
   void MainLoop();
+  bool SaveForExit();
   void Exit();
   void BindCursorTraps();
   void BindCommandTraps();

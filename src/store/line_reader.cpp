@@ -23,7 +23,14 @@ std::optional<std::string> LineReader::Next() {
     if (c == end_of_line && !after_kept_lf) break;
     after_kept_lf = (c == kLf);
   }
-  std::string line(data_.substr(pos_, i - pos_));
+  std::size_t end = i;
+  // LFs that end the last line, which no CR ends, are line-end debris: kept
+  // as characters they would run into the CR LF the save puts after the
+  // line, and the next load would read that and the lines after it as part
+  // of this one.
+  if (i == data_.size() && !lf_ends_lines_)
+    while (end > pos_ && data_[end - 1] == kLf) --end;
+  std::string line(data_.substr(pos_, end - pos_));
   if (i < data_.size()) {
     ++i;  // the line end itself
     if (!lf_ends_lines_)

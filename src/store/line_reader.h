@@ -4,7 +4,8 @@
 //   - an LF that does not follow a CR directly is a character of the line,
 //     and a CR right after such an LF is a character too;
 //   - the data ends at the end of the file or the first Ctrl-Z, whichever
-//     comes first; a last line that has characters but no CR counts.
+//     comes first; a last line that has characters but no CR counts, less
+//     any LFs it ends with.
 // A file with no CR byte at all is a Unix text file: its lines end at LF.
 // Lines of any length come back whole.
 #pragma once

@@ -40,6 +40,7 @@ void TaskStore::LoadList() {
     platform_.traps().Service();
   }
   MoveNonEmptyUp(entries_);
+  loaded_ = true;
   ShowEntries();
 }
 
@@ -51,14 +52,35 @@ void TaskStore::ShowEntries() {
   }
 }
 
-void TaskStore::SaveList() {
+std::string TaskStore::Encode() {
   std::string bytes;
   for (const std::string& entry : entries_) {
     bytes += entry;
     bytes += "\r\n";
     platform_.traps().Service();
   }
-  recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
+  return bytes;
+}
+
+std::optional<PlatformError> TaskStore::SaveListOnce() {
+  const std::string bytes = Encode();
+  try {
+    platform_.files().ReplaceFile(file_name_, bytes);
+  } catch (const PlatformError& error) {
+    return error;
+  }
+  LoadList();
+  return std::nullopt;
+}
+
+void TaskStore::SaveList() {
+  const std::string bytes = Encode();
+  try {
+    recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
+  } catch (FatalError& fatal) {
+    fatal.during_save = true;
+    throw;
+  }
   LoadList();
 }
 

@@ -8,7 +8,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+
+#include "platform/errors.h"
 
 namespace vemo {
 
@@ -27,6 +30,14 @@ class TaskStore {
 
   void LoadList();
   void SaveList();
+  // SaveList without the retry: the write is tried once. Nothing when it
+  // went through (and the file was loaded back), else why it failed; the
+  // entries and the old file are then as they were.
+  std::optional<PlatformError> SaveListOnce();
+
+  // Whether a load has gone through: until then the entries are not the
+  // file's, and saving them would put empty lines over it.
+  bool loaded() const { return loaded_; }
 
   // Entries are numbered 1 to 13.
   const std::string& Entry(int n) const;
@@ -34,10 +45,13 @@ class TaskStore {
 
  private:
   void ShowEntries();
+  // The file's bytes for the entries, serving the key traps between lines.
+  std::string Encode();
 
   Platform& platform_;
   ErrorRecovery& recovery_;
   std::string file_name_;
+  bool loaded_ = false;
   std::array<std::string, kEntries> entries_{};
 };
 

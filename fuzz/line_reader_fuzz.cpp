@@ -1,0 +1,46 @@
+// The data-file reader and the moving up of non-empty entries, fed any
+// bytes: no crash, no overrun, and the lines it gives back obey its rules.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "store/line_reader.h"
+#include "store/task_store.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view before_eof = bytes.substr(0, bytes.find('\x1a'));
+  const bool crlf_file = before_eof.find('\r') != std::string_view::npos;
+  vemo::LineReader reader(bytes);
+  std::array<std::string, vemo::TaskStore::kEntries> entries{};
+  std::size_t taken = 0;
+  for (auto& entry : entries) {
+    auto line = reader.Next();
+    if (!line) break;
+    taken += line->size();
+    // A line never holds Ctrl-Z, never more than the data, and in a file
+    // with CRs never a CR except right after an LF kept as a character.
+    if (line->find('\x1a') != std::string::npos || taken > before_eof.size()) std::abort();
+    for (std::size_t i = 0; i < line->size(); ++i)
+      if ((*line)[i] == '\r' && (!crlf_file || i == 0 || (*line)[i - 1] != '\n')) std::abort();
+    if (!crlf_file && line->find('\n') != std::string::npos) std::abort();
+    entry = std::move(*line);
+  }
+  std::size_t non_empty = 0;
+  for (const auto& e : entries) non_empty += e.empty() ? 0 : 1;
+  const auto read = entries;
+  vemo::MoveNonEmptyUp(entries);
+  // The non-empty entries, in their order, then only empty ones.
+  std::size_t from = 0;
+  for (std::size_t to = 0; to < entries.size(); ++to) {
+    if (to >= non_empty) {
+      if (!entries[to].empty()) std::abort();
+      continue;
+    }
+    while (read[from].empty()) ++from;
+    if (entries[to] != read[from++]) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,48 @@
+#include "shell/save_failure.h"
+
+#include <algorithm>
+
+#include "commands/session.h"
+#include "platform/errors.h"
+#include "platform/platform.h"
+#include "winlib/window_stack.h"
+#include "winlib/window_text.h"
+
+namespace vemo {
+
+namespace {
+// Inside the 80 columns with the frame, a blank each side and the shadow.
+constexpr std::size_t kMaxLine = 74;
+
+// A long directory name keeps its end, where the telling part is.
+std::string Fit(std::string text) {
+  if (text.size() <= kMaxLine) return text;
+  return "..." + text.substr(text.size() - (kMaxLine - 3));
+}
+}  // namespace
+
+std::vector<std::string> SaveFailureLines(const PlatformError& error) {
+  std::vector<std::string> lines{"The tasks could not be saved: error " +
+                                 std::to_string(error.number()) + ", " + ErrorText(error.number()) +
+                                 "."};
+  if (!error.detail().empty()) lines.push_back(Fit(error.detail()));
+  lines.push_back("They are kept. Press Esc to try again.");
+  return lines;
+}
+
+void ShowSaveFailure(Session& session, const PlatformError& error) {
+  const std::vector<std::string> lines = SaveFailureLines(error);
+  std::size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  const int width = static_cast<int>(longest) + 4;
+  const int height = static_cast<int>(lines.size()) + 2;
+  const int row = (25 - height) / 2 + 1;
+  const int col = (80 - width) / 2 + 1;
+  session.windows.OpenWindow(row, col, height, width, ColorAttr(7, 4), 2, 1, 0);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    WPrint(session.windows, static_cast<int>(i) + 1, lines[i]);
+  session.platform.Pause(kSaveFailurePauseMs);
+  session.windows.RemoveWindow();
+}
+
+}  // namespace vemo

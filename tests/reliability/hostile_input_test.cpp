@@ -1,0 +1,140 @@
+// Odd and hostile data files on the headless platform, and the way out when
+// an error ends the program after the missing-file recovery.
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/error_recovery.h"
+#include "support/headless_app.h"
+#include "support/screen_dump.h"
+
+namespace vemo {
+namespace {
+
+std::string CrLfs(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\r\n";
+  return s;
+}
+
+TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"empty file", "", CrLfs(13)},
+      {"only Ctrl-Z", "\x1a", CrLfs(13)},
+      {"thirteen empty lines", CrLfs(13), CrLfs(13)},
+      {"Ctrl-Z cuts the rest",
+       "a\r\n\x1a"
+       "b\r\n",
+       "a\r\n" + CrLfs(12)},
+      {"NUL and control bytes", "\0\x01\x07\x08\t\x7f\xff\r\n"s,
+       "\0\x01\x07\x08\t\x7f\xff\r\n"s + CrLfs(12)},
+      {"escape sequences", "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n",
+       "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n" + CrLfs(12)},
+  };
+  for (const Case& c : cases) {
+    HeadlessApp app;
+    app.SetDataFile(c.file);
+    app.Type(keys::kEscape);
+    EXPECT_EQ(app.Run(), 0) << c.name;
+    EXPECT_EQ(app.DataFile(), c.saved) << c.name;
+  }
+}
+
+TEST(HostileInput, LastLineEndingInLfsLoadsBackTheSameAfterASave) {
+  // Found by fuzzing: kept, those LFs ran into the CR LF after them, and the
+  // next load read the rest of the file into this entry.
+  for (const std::string file : {"x\n\r\x12y\r\n\x8a\n", "a\r\nb\n\n", "a\r\nb\n\r\n"}) {
+    HeadlessApp app;
+    app.SetDataFile(file);
+    app.Type(keys::kEscape);
+    EXPECT_EQ(app.Run(), 0);
+    const std::string saved = *app.DataFile();
+    HeadlessApp again;
+    again.SetDataFile(saved);
+    again.Type(keys::kEscape);
+    EXPECT_EQ(again.Run(), 0);
+    EXPECT_EQ(again.DataFile(), saved) << "from " << testing::PrintToString(file);
+  }
+}
+
+TEST(HostileInput, ControlAndEscapeBytesSitInTheCellsAsCodes) {
+  HeadlessApp app;
+  const std::string line("\x1b[2J\0\x07", 6);
+  app.SetDataFile(line + "\r\n");
+  app.Type("x");
+  EXPECT_EQ(app.Run(), std::nullopt);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(app.At(8, 14 + i).ch, static_cast<std::uint8_t>(line[static_cast<std::size_t>(i)]))
+        << i;
+}
+
+TEST(HostileInput, NoCellCodeBecomesAControlCharacterOnTheTerminal) {
+  // The terminal is sent only the glyph of each cell; were any glyph a
+  // control character, a data file could retitle, clear or write the
+  // clipboard of the user's terminal.
+  for (int code = 0; code < 256; ++code) {
+    const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(glyph >= 0x20 && !(glyph >= 0x7F && glyph <= 0x9F)) << "code " << code;
+  }
+}
+
+// A command that meets a failure: the test binds it to F5, which the main
+// loop traps but leaves unbound. The edit stands for the session's work.
+void BindFailingCommand(HeadlessApp& app, int error_number, std::function<void()> before = {}) {
+  app.platform().traps().Bind(5, [&app, error_number, before] {
+    app.app().session().store.SetEntry(1, "edited in this session");
+    if (before) before();
+    app.app().session().recovery.Run([error_number] { throw PlatformError(error_number); });
+  });
+}
+
+TEST(EndingOnAnError, TheEntriesAreSavedBeforeTheProgramEnds) {
+  HeadlessApp app;  // no data file: the recovery runs and is spent
+  BindFailingCommand(app, kOutOfPaper);
+  app.Type("x").Type(keys::kF5);
+  try {
+    app.Run();
+    FAIL() << "the program did not end";
+  } catch (const FatalError& fatal) {
+    EXPECT_EQ(fatal.error.number(), kOutOfPaper);
+    EXPECT_FALSE(fatal.unsaved);
+  }
+  EXPECT_EQ(app.DataFile(), "edited in this session\r\n" + CrLfs(12));
+}
+
+TEST(EndingOnAnError, ASaveThatFailsOnTheWayOutIsReportedAndLeavesTheFile) {
+  HeadlessApp app;
+  BindFailingCommand(app, kOutOfPaper, [&app] { app.files.FailReplaces(kDiskFull); });
+  app.Type("x").Type(keys::kF5);
+  try {
+    app.Run();
+    FAIL() << "the program did not end";
+  } catch (const FatalError& fatal) {
+    EXPECT_EQ(fatal.error.number(), kOutOfPaper);
+    ASSERT_TRUE(fatal.unsaved);
+    EXPECT_EQ(fatal.unsaved->number(), kDiskFull);
+  }
+  EXPECT_EQ(app.DataFile(), CrLfs(13));  // as the recovery created it
+}
+
+TEST(EndingOnAnError, WhenTheSaveIsWhatFailedItIsNotTriedAgain) {
+  HeadlessApp app;
+  app.Type("x").Type(keys::kEscape);
+  app.files.FailReplaces(kDiskFull, 1);  // the recovery's own save
+  try {
+    app.Run();
+    FAIL() << "the program did not end";
+  } catch (const FatalError& fatal) {
+    EXPECT_EQ(fatal.error.number(), kDiskFull);
+    EXPECT_TRUE(fatal.during_save);
+  }
+  EXPECT_EQ(app.files.replaces(), 1);
+}
+
+}  // namespace
+}  // namespace vemo

@@ -1,0 +1,232 @@
+// The whole program on the headless terminal but with the real files, in a
+// temporary directory: odd things named VEMO.DAT, permissions, links and
+// owners.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "as_other_user.h"
+#include "platform/headless/headless_terminal.h"
+#include "platform/platform.h"
+#include "platform/posix_file_system.h"
+#include "shell/app.h"
+#include "support/screen_dump.h"
+
+namespace vemo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+std::string CrLfs(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\r\n";
+  return s;
+}
+
+// One run of the program in the current directory, on the real files.
+struct RealFilesRun {
+  TestClock clock;
+  HeadlessTerminal terminal{clock};
+  PosixFileSystem files;
+  ScriptedPrinter printer;
+  Platform platform{terminal, clock, files, printer};
+  App app{platform};
+  std::int64_t next_ms = 0;
+
+  RealFilesRun& Type(std::string_view bytes) {
+    next_ms += 50;
+    terminal.TypeAt(next_ms, bytes);
+    return *this;
+  }
+  // The exit status, or the error that ended the program; nothing when it
+  // is still waiting for keys.
+  struct Outcome {
+    std::optional<int> status;
+    std::optional<FatalError> fatal;
+  };
+  Outcome Run() {
+    try {
+      return {app.Run(), std::nullopt};
+    } catch (const FatalError& fatal) {
+      return {std::nullopt, fatal};
+    } catch (const ScriptExhausted&) {
+      return {};
+    }
+  }
+};
+
+class RealFilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vemo-real-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The directory belongs to nobody, with these permission bits.
+  void GiveDirectoryToNobody(mode_t mode) {
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), mode), 0);
+  }
+
+  std::string dir_;
+  fs::path old_cwd_;
+};
+
+TEST_F(RealFilesTest, SomethingOtherThanAFileNamedVemoDatEndsAtStartUpUntouched) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* report;
+  };
+  const Case cases[] = {
+      {"directory", [](const std::string& p) { fs::create_directory(p); }, "is a directory"},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
+      {"link to a directory",
+       [](const std::string& p) {
+         fs::create_directory(p + ".d");
+         fs::create_directory_symlink(p + ".d", p);
+       },
+       "is a directory"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Path("VEMO.DAT"));
+    fs::remove_all(Path("VEMO.DAT.d"));
+    c.make(Path("VEMO.DAT"));
+    const auto before = Names();
+    RealFilesRun run;
+    run.Type("x").Type("\x1b");
+    const auto outcome = run.Run();
+    ASSERT_TRUE(outcome.fatal) << c.name << ": the program did not end on the error";
+    EXPECT_EQ(outcome.fatal->error.number(), kPathAccessError) << c.name;
+    EXPECT_NE(outcome.fatal->error.detail().find("VEMO.DAT in " + dir_ + " " + c.report),
+              std::string::npos)
+        << c.name << ": " << outcome.fatal->error.detail();
+    EXPECT_EQ(Names(), before) << c.name << ": no file made, nothing replaced";
+  }
+}
+
+TEST_F(RealFilesTest, MissingFileInAReadOnlyDirectoryEndsAtOnceNamingTheDirectory) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
+  GiveDirectoryToNobody(0555);
+  const std::string dir = dir_;
+  EXPECT_EQ(RunAsNobody([&]() -> std::string {
+              RealFilesRun run;
+              run.Type("x").Type("\x1b");
+              const auto outcome = run.Run();
+              if (!outcome.fatal) return "the program did not end";
+              if (outcome.fatal->error.number() != kPermissionDenied)
+                return outcome.fatal->error.what();
+              if (outcome.fatal->error.detail().find("VEMO.DAT in " + dir) == std::string::npos)
+                return "the report does not name the directory: " + outcome.fatal->error.detail();
+              if (outcome.fatal->unsaved) return "a save was tried on the way out";
+              return {};
+            }),
+            "");
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(RealFilesTest, AFileThatCannotBeReadEndsTheProgramAndIsNeverSavedOver) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
+  Spit(Path("VEMO.DAT"), "secret\r\n");
+  ASSERT_EQ(chmod(Path("VEMO.DAT").c_str(), 0), 0);
+  GiveDirectoryToNobody(0755);  // nobody could replace the file by renaming
+  EXPECT_EQ(RunAsNobody([]() -> std::string {
+              RealFilesRun run;
+              run.Type("x").Type("\x1b");
+              const auto outcome = run.Run();
+              if (!outcome.fatal) return "the program did not end";
+              if (outcome.fatal->error.number() != kPermissionDenied)
+                return outcome.fatal->error.what();
+              return {};
+            }),
+            "");
+  EXPECT_EQ(Slurp(Path("VEMO.DAT")), "secret\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"});
+}
+
+TEST_F(RealFilesTest, SymbolicLinkToAFileElsewhereIsReadAndWrittenThrough) {
+  fs::create_directory(Path("elsewhere"));
+  Spit(Path("elsewhere/tasks"), "one\r\n\r\ntwo\r\n");
+  fs::create_symlink("elsewhere/tasks", Path("VEMO.DAT"));
+  RealFilesRun run;
+  run.Type("x").Type("\x1b");
+  EXPECT_EQ(run.Run().status, 0);
+  EXPECT_TRUE(fs::is_symlink(Path("VEMO.DAT")));
+  EXPECT_EQ(Slurp(Path("elsewhere/tasks")), "one\r\ntwo\r\n" + CrLfs(11));
+}
+
+TEST_F(RealFilesTest, AnotherUsersFileIsSavedWithItsOwnerAndModeKept) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to own a file as another user";
+  Spit(Path("VEMO.DAT"), "theirs\r\n");
+  ASSERT_EQ(chown(Path("VEMO.DAT").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(Path("VEMO.DAT").c_str(), 0644), 0);
+  RealFilesRun run;
+  run.Type("x").Type("\x1b");
+  EXPECT_EQ(run.Run().status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("VEMO.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(Slurp(Path("VEMO.DAT")), "theirs\r\n" + CrLfs(12));
+}
+
+TEST_F(RealFilesTest, DosTextIsKeptByteForByteAndShownAsItsCodes) {
+  // Box drawing, accented letters and the other upper half of the code
+  // page, as the DOS original wrote them.
+  std::string line;
+  for (int b = 0x80; b <= 0xFE; ++b) line += static_cast<char>(b);
+  const std::string file = "Caf\x82 \xC9\xCD\xBB\r\n" + line + "\r\n" + CrLfs(11);
+  Spit(Path("VEMO.DAT"), file);
+  RealFilesRun run;
+  run.Type("x");
+  EXPECT_FALSE(run.Run().status);
+  EXPECT_EQ(RowText(run.platform.grid(), 8, 14, 8), "Caf\x82 \xC9\xCD\xBB");
+  EXPECT_EQ(run.platform.grid().At(9, 14).ch, 0x80);
+  run.Type("\x1b");
+  EXPECT_EQ(run.Run().status, 0);
+  EXPECT_EQ(Slurp(Path("VEMO.DAT")), file);
+}
+
+TEST_F(RealFilesTest, TenMegabyteLineLoadsShowsCutAtTheEdgeAndSavesBackWhole) {
+  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string file = huge + "\r\nsecond\r\n" + CrLfs(11);
+  Spit(Path("VEMO.DAT"), file);
+  RealFilesRun run;
+  run.Type("x");
+  EXPECT_FALSE(run.Run().status);
+  EXPECT_EQ(RowText(run.platform.grid(), 8, 14, 80 - 13), std::string(80 - 13, 'x'));
+  EXPECT_EQ(RowText(run.platform.grid(), 9, 14, 6), "second");  // not overrun
+  run.Type("\x1b");
+  EXPECT_EQ(run.Run().status, 0);
+  EXPECT_TRUE(Slurp(Path("VEMO.DAT")) == file);
+}
+
+}  // namespace
+}  // namespace vemo

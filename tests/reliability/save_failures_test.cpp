@@ -1,0 +1,109 @@
+// How the atomic replace fails: never over something that is not a file,
+// never over a read-only file, never as "file not found", always naming
+// the file and its directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "as_other_user.h"
+#include "platform/errors.h"
+#include "platform/posix_file_system.h"
+
+namespace vemo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveFailuresTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vemo-save-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/VEMO.DAT";
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // The error the replace fails with; fails the test when it goes through.
+  PlatformError ReplaceError(PosixFileSystem& files) {
+    try {
+      files.ReplaceFile(path_, "new\r\n");
+    } catch (const PlatformError& e) {
+      return e;
+    }
+    ADD_FAILURE() << "the replace went through";
+    return PlatformError(0);
+  }
+  int Entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir_), {})); }
+
+  std::string dir_;
+  std::string path_;
+  PosixFileSystem files_;
+};
+
+TEST_F(SaveFailuresTest, DirectoryAndFifoAreNotReplaced) {
+  fs::create_directory(path_);
+  PlatformError dir_error = ReplaceError(files_);
+  EXPECT_EQ(dir_error.number(), kPathAccessError);
+  EXPECT_TRUE(dir_error.lasting());
+  EXPECT_TRUE(fs::is_directory(path_));
+  fs::remove(path_);
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_EQ(ReplaceError(files_).number(), kPathAccessError);
+  EXPECT_TRUE(fs::is_fifo(path_));
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(SaveFailuresTest, ReadOnlyFileIsKeptAndTheReportSaysWhere) {
+  std::ofstream(path_, std::ios::binary) << "old\r\n";
+  files_.SetFaultHook([](std::string_view call) { return call == "access" ? EACCES : 0; });
+  const PlatformError e = ReplaceError(files_);
+  EXPECT_EQ(e.number(), kPermissionDenied);
+  EXPECT_EQ(e.detail(), "cannot write VEMO.DAT in " + dir_ + ": Permission denied");
+  EXPECT_EQ(Slurp(path_), "old\r\n");
+}
+
+TEST_F(SaveFailuresTest, ReadOnlyFileAndReadOnlyDirectoryForAnOrdinaryUser) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
+  std::ofstream(path_, std::ios::binary) << "old\r\n";
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  const std::string path = path_;
+  const auto expect_denied = [path]() -> std::string {
+    PosixFileSystem files;
+    try {
+      files.ReplaceFile(path, "new\r\n");
+      return "the replace went through";
+    } catch (const PlatformError& e) {
+      return e.number() == kPermissionDenied ? "" : e.what();
+    }
+  };
+  EXPECT_EQ(RunAsNobody(expect_denied), "") << "read-only file";
+  ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  EXPECT_EQ(RunAsNobody(expect_denied), "") << "read-only directory";
+  EXPECT_EQ(Slurp(path_), "old\r\n");
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(SaveFailuresTest, DirectoryRemovedUnderTheProgramIsPathNotFoundNotAMissingFile) {
+  fs::remove(dir_);
+  const PlatformError e = ReplaceError(files_);
+  EXPECT_EQ(e.number(), kPathNotFound);
+  fs::create_directory(dir_);
+}
+
+}  // namespace
+}  // namespace vemo
