@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -88,6 +89,11 @@ int main(int argc, char** argv) {
   }
 
   vemo::NcursesTerminal terminal;
+  if (!terminal.active()) {
+    std::fprintf(stderr, "vemo: cannot use this terminal (TERM=%s)\n",
+                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    return 1;
+  }
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
   // A printer file over its size limit fails the write (EFBIG), a printer
@@ -95,6 +101,7 @@ int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
   vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
+  terminal.RegisterKeys(platform.decoder());
   vemo::App app(platform);
   try {
     const int status = app.Run();

@@ -9,7 +9,8 @@ namespace vemo {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr std::size_t kMaxSequence = 64;
+// Longer than any key or answer a terminal sends; beyond it bytes are dropped.
+constexpr std::size_t kMaxSequence = 256;
 
 std::optional<KeyEvent> Ext(std::uint8_t scan_code) { return KeyEvent::Extended(scan_code); }
 
@@ -34,10 +35,12 @@ std::optional<KeyEvent> FinalKey(char final_byte) {
 // The key of a CSI n ~ sequence (and rxvt's n ^, n $, n @ with modifiers).
 std::optional<KeyEvent> TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return Ext(scan::kHome);
+    case 1:
+    case 7: return Ext(scan::kHome);
     case 2: return Ext(scan::kInsert);
     case 3: return Ext(scan::kDelete);
-    case 4: case 8: return Ext(scan::kEnd);
+    case 4:
+    case 8: return Ext(scan::kEnd);
     case 5: return Ext(scan::kPageUp);
     case 6: return Ext(scan::kPageDown);
     case 11: return Ext(scan::kF1);
@@ -52,6 +55,16 @@ std::optional<KeyEvent> TildeKey(int n) {
     case 21: return Ext(scan::kF10);
     case 23: return Ext(scan::kF11);
     case 24: return Ext(scan::kF12);
+    // Shift+F3 to Shift+F10 where Shift+F1 is F11 (the Linux console and
+    // rxvt); no terminal sends these for a key of their own.
+    case 25: return Ext(scan::kF3);
+    case 26: return Ext(scan::kF4);
+    case 28: return Ext(scan::kF5);
+    case 29: return Ext(scan::kF6);
+    case 31: return Ext(scan::kF7);
+    case 32: return Ext(scan::kF8);
+    case 33: return Ext(scan::kF9);
+    case 34: return Ext(scan::kF10);
     default: return std::nullopt;
   }
 }
@@ -63,16 +76,20 @@ std::uint8_t AltScan(char c) {
   static constexpr char kRowZ[] = "zxcvbnm";
   static constexpr char kDigits[] = "1234567890";
   const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  for (int i = 0; kRowQ[i]; ++i) if (lower == kRowQ[i]) return static_cast<std::uint8_t>(0x10 + i);
-  for (int i = 0; kRowA[i]; ++i) if (lower == kRowA[i]) return static_cast<std::uint8_t>(0x1E + i);
-  for (int i = 0; kRowZ[i]; ++i) if (lower == kRowZ[i]) return static_cast<std::uint8_t>(0x2C + i);
-  for (int i = 0; kDigits[i]; ++i) if (lower == kDigits[i]) return static_cast<std::uint8_t>(0x78 + i);
+  for (int i = 0; kRowQ[i]; ++i)
+    if (lower == kRowQ[i]) return static_cast<std::uint8_t>(0x10 + i);
+  for (int i = 0; kRowA[i]; ++i)
+    if (lower == kRowA[i]) return static_cast<std::uint8_t>(0x1E + i);
+  for (int i = 0; kRowZ[i]; ++i)
+    if (lower == kRowZ[i]) return static_cast<std::uint8_t>(0x2C + i);
+  for (int i = 0; kDigits[i]; ++i)
+    if (lower == kDigits[i]) return static_cast<std::uint8_t>(0x78 + i);
   return 0;
 }
 
 struct CsiParams {
-  int first = -1;   // first parameter, -1 when absent
-  int second = -1;  // modifier parameter, -1 when absent
+  int first = -1;               // first parameter, -1 when absent
+  int second = -1;              // modifier parameter, -1 when absent
   bool private_marker = false;  // '?', '<', '>' or '=' introduced it
 };
 
@@ -87,14 +104,18 @@ CsiParams ParseParams(std::string_view params) {
       value = (value < 0 ? 0 : value) * 10 + (c - '0');
       if (value > 1000000) value = 1000000;
     } else if (c == ';' || c == ':') {
-      if (index == 0) p.first = value;
-      else if (index == 1 && p.second < 0) p.second = value;
+      if (index == 0)
+        p.first = value;
+      else if (index == 1 && p.second < 0)
+        p.second = value;
       if (c == ';') ++index;
       value = -1;
     }
   }
-  if (index == 0 && p.first < 0) p.first = value;
-  else if (index == 1 && p.second < 0) p.second = value;
+  if (index == 0 && p.first < 0)
+    p.first = value;
+  else if (index == 1 && p.second < 0)
+    p.second = value;
   return p;
 }
 
@@ -106,19 +127,23 @@ std::optional<KeyEvent> KittyKey(int code, int mods) {
   const bool alt = (bits & 2) != 0;
   switch (code) {
     case 27: return KeyEvent::Char(27);
-    case 13: case 57414: return KeyEvent::Char(13);
+    case 13:
+    case 57414: return KeyEvent::Char(13);
     case 9: return bits & 1 ? Ext(scan::kBackTab) : KeyEvent::Char(9);
-    case 127: case 8: return KeyEvent::Char(8);
+    case 127:
+    case 8: return KeyEvent::Char(8);
     default: break;
   }
-  if (code >= 57399 && code <= 57408) return KeyEvent::Char(static_cast<std::uint8_t>('0' + code - 57399));
+  if (code >= 57399 && code <= 57408)
+    return KeyEvent::Char(static_cast<std::uint8_t>('0' + code - 57399));
   if (code < 32 || code > 0x10FFFF) return std::nullopt;
   if (alt) {
     const std::uint8_t s = code < 128 ? AltScan(static_cast<char>(code)) : 0;
     return s ? Ext(s) : std::optional<KeyEvent>{};
   }
   if (ctrl) {
-    if (code >= 'a' && code <= 'z') return KeyEvent::Char(static_cast<std::uint8_t>(code - 'a' + 1));
+    if (code >= 'a' && code <= 'z')
+      return KeyEvent::Char(static_cast<std::uint8_t>(code - 'a' + 1));
     return std::nullopt;
   }
   if (auto byte = UnicodeToCp437(static_cast<char32_t>(code))) return KeyEvent::Char(*byte);
@@ -190,8 +215,10 @@ std::size_t KeyDecoder::TakeOne(bool timed_out, std::vector<KeyEvent>& out) {
     return used == 0 && timed_out ? 1 : used;
   }
   if (in_paste_ && byte < 0x20) return 1;  // pasted line ends and controls are not typed
-  if (byte == 0x7F || byte == 0x08) out.push_back(KeyEvent::Char(8));
-  else if (byte != 0) out.push_back(KeyEvent::Char(byte));
+  if (byte == 0x7F || byte == 0x08)
+    out.push_back(KeyEvent::Char(8));
+  else if (byte != 0)
+    out.push_back(KeyEvent::Char(byte));
   return 1;
 }
 
@@ -199,10 +226,17 @@ std::size_t KeyDecoder::TakeUtf8(std::vector<KeyEvent>& out) {
   const auto lead = static_cast<unsigned char>(pending_[0]);
   std::size_t length = 0;
   char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
-  else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
-  else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
-  else return 1;  // a stray continuation byte or an invalid lead: dropped
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    cp = lead & 0x07;
+  } else
+    return 1;  // a stray continuation byte or an invalid lead: dropped
   for (std::size_t i = 1; i < length; ++i) {
     if (i >= pending_.size()) return 0;
     const auto next = static_cast<unsigned char>(pending_[i]);
@@ -257,9 +291,9 @@ std::size_t KeyDecoder::TakeEscape(bool timed_out, std::vector<KeyEvent>& out) {
     std::size_t i = 2;
     while (i < p.size() && i < kMaxSequence) {
       const auto c = static_cast<unsigned char>(p[i]);
-      if (c == '$' && i > 2) break;          // rxvt's Shift form, n $
-      if (c >= 0x40 && c <= 0x7E) break;     // the final byte
-      if (c < 0x20 || c > 0x7E) return i;    // not a sequence after all: swallow it
+      if (c == '$' && i > 2) break;        // rxvt's Shift form, n $
+      if (c >= 0x40 && c <= 0x7E) break;   // the final byte
+      if (c < 0x20 || c > 0x7E) return i;  // not a sequence after all: swallow it
       ++i;
     }
     if (i >= kMaxSequence) return i;
@@ -270,15 +304,21 @@ std::size_t KeyDecoder::TakeEscape(bool timed_out, std::vector<KeyEvent>& out) {
     if (params.private_marker) {
       if (final_byte == 'u') kitty_replied_ = true;  // the answer to our kitty protocol query
     } else if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-      if (params.first == 200) in_paste_ = true;
-      else if (params.first == 201) in_paste_ = false;
-      else if (params.first == 27 && params.second >= 0) key = KittyKey(params.second, 1);
-      else key = TildeKey(params.first);
+      if (params.first == 200 && params.second < 0)
+        in_paste_ = true;
+      else if (params.first == 201 && params.second < 0)
+        in_paste_ = false;
+      else if (params.first == 27 && params.second >= 0)
+        key = KittyKey(params.second, 1);
+      else
+        key = TildeKey(params.first);
     } else if (final_byte == 'u') {
       key = KittyKey(params.first, params.second);
     } else if (final_byte == 'a' || final_byte == 'b') {  // rxvt Shift+Up, Shift+Down
       key = Ext(final_byte == 'a' ? scan::kUp : scan::kDown);
-    } else {
+    } else if (params.first <= 1) {
+      // Keys send no first parameter or 1; anything else (a cursor position
+      // report, CSI 12;40 R) is an answer, not Shift+F3.
       key = FinalKey(final_byte);
     }
     if (key && !in_paste_) out.push_back(*key);
@@ -286,10 +326,13 @@ std::size_t KeyDecoder::TakeEscape(bool timed_out, std::vector<KeyEvent>& out) {
   }
   const auto c = static_cast<unsigned char>(second);
   if (c >= 0x20 && c < 0x7F) {  // Alt plus a key
-    if (const std::uint8_t s = AltScan(second); s && !in_paste_) out.push_back(KeyEvent::Extended(s));
+    if (const std::uint8_t s = AltScan(second); s && !in_paste_)
+      out.push_back(KeyEvent::Extended(s));
     return 2;
   }
-  if (!in_paste_) out.push_back(KeyEvent::Char(27));
+  // Alt with Backspace, Enter, a control key or a non-ASCII character: the
+  // key itself, for a key is known by its position. Taking the ESC as the
+  // Escape key here would save and quit on Alt+Backspace.
   return 1;
 }
 

@@ -3,114 +3,292 @@
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
+#include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
-#include "platform/attribute.h"
-#include "platform/cp437.h"
+#include "platform/screen_layout.h"
+#include "platform/terminal/cell_painter.h"
+#include "platform/terminal/keyboard_protocol.h"
+#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/terminfo.h"
+#include "platform/terminal_keys.h"
 
 namespace vemo {
+
+namespace signals = terminal_signals;
 
 struct NcursesTerminal::State {
   SCREEN* screen = nullptr;
   termios saved{};
   bool saved_valid = false;
-  bool active = false;
+  bool active = false;     // started and not restored
+  bool on_screen = false;  // in our modes, not suspended
+  bool kitty = false;      // the kitty keyboard protocol flag is pushed
+  bool hung_up = false;
+  std::string term;
+  KeySequences terminfo_keys;
+  CellPainter painter;
+  ScreenLayout layout;
   std::optional<CellGrid> shown;  // what the terminal shows now
-  bool has_colors = false;
+  CellGrid last;                  // the last frame presented
+  std::string early_input;        // typed while we asked the terminal questions
 };
 
 namespace {
 
-// PC colour order to ANSI order: the PC has blue at 1 and red at 4.
-constexpr short kAnsiOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+const char* Env(const char* name) { return std::getenv(name); }
 
-short PairFor(int fg, int bg) { return static_cast<short>(1 + fg + 16 * bg); }
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A terminfo string as raw bytes, without its $<..> padding.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+  std::string out;
+  for (const char* p = value; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+// Raw keys for our decoder: no echo, no signals from Ctrl-C or Ctrl-Z, no
+// flow control, and CR arriving as CR so Enter is 13.
+void MakeRaw() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT | PARMRK);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
 
 }  // namespace
 
 NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
-  if (tcgetattr(STDIN_FILENO, &state_->saved) == 0) state_->saved_valid = true;
+  State& s = *state_;
+  if (tcgetattr(STDIN_FILENO, &s.saved) == 0) s.saved_valid = true;
   std::setlocale(LC_ALL, "");
-  state_->screen = newterm(nullptr, stdout, stdin);
-  if (state_->screen == nullptr) return;
-  state_->active = true;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  s.term = Env("TERM") ? Env("TERM") : "";
+  s.terminfo_keys = TerminfoKeysOf(s.term);
+  ColourMode mode = ChooseColourMode(Env("NO_COLOR"), Env("COLORTERM"), TerminfoColoursOf(s.term));
+  std::string entry = s.term;
+  if (mode == ColourMode::kTrueColour) {
+    const std::string direct = DirectColourEntryFor(s.term);
+    if (direct.empty())
+      mode = ColourMode::kSixteen;  // the painter drops to eight if need be
+    else
+      entry = direct;
+  }
+  // Ours before ncurses', so that it leaves these signals alone.
+  signals::Install();
+  s.screen = newterm(entry.empty() ? nullptr : entry.c_str(), stdout, stdin);
+  if (s.screen == nullptr) {
+    signals::Uninstall();
+    return;
+  }
+  s.active = true;
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  curs_set(0);
   leaveok(stdscr, TRUE);
-  if (has_colors() && start_color() == OK) {
-    state_->has_colors = true;
-    const bool sixteen = COLORS >= 16;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg) {
-        const short f = static_cast<short>(kAnsiOfPc[fg & 7] + (sixteen && fg >= 8 ? 8 : 0));
-        init_pair(PairFor(fg, bg), f, kAnsiOfPc[bg]);
-      }
-  }
+  MakeRaw();
+  s.painter.Start(mode, utf8);
+  Enter();
 }
 
 NcursesTerminal::~NcursesTerminal() { Restore(); }
 
-void NcursesTerminal::Restore() {
-  if (!state_->active) return;
-  state_->active = false;
+bool NcursesTerminal::active() const { return state_->active; }
+
+void NcursesTerminal::RegisterKeys(KeyDecoder& decoder) const {
+  RegisterTerminalFamilyKeys(decoder, state_->term);
+  for (const auto& [bytes, key] : state_->terminfo_keys) decoder.AddSequence(bytes, key);
+}
+
+// Into our modes: the alternate screen (sent by ncurses' first update),
+// hidden cursor, bracketed paste and, where the terminal has it, the kitty
+// keyboard protocol's disambiguation, so Escape needs no delay.
+void NcursesTerminal::Enter() {
+  State& s = *state_;
+  reset_prog_mode();
+  curs_set(0);
+  clearok(curscr, TRUE);
+  doupdate();
+  if (!s.kitty) QueryKeyboardProtocol();
+  if (s.kitty) WriteAll(kKittyPush);
+  WriteAll(kPasteOn);
+  s.on_screen = true;
+  ArmCrashRestore();
+  Relayout();
+}
+
+// Back to the modes from before start, as far as this screen is concerned;
+// the inverse of Enter().
+void NcursesTerminal::Leave() {
+  State& s = *state_;
+  if (!s.on_screen) return;
+  s.on_screen = false;
+  signals::Disarm();
+  if (s.kitty) WriteAll(kKittyPop);
+  WriteAll(kPasteOff);
   curs_set(1);
   endwin();
-  delscreen(state_->screen);
-  state_->screen = nullptr;
-  if (state_->saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &state_->saved);
+  if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
+}
+
+void NcursesTerminal::QueryKeyboardProtocol() {
+  const KeyboardProtocolAnswer answer = AskKeyboardProtocol(STDIN_FILENO, WriteAll);
+  state_->kitty = answer.kitty;
+  state_->early_input += answer.other_input;
+}
+
+// What a crash writes: the same resets as Leave(), prepared as bytes now
+// because a signal handler cannot ask ncurses.
+void NcursesTerminal::ArmCrashRestore() {
+  State& s = *state_;
+  std::string bytes;
+  if (s.kitty) bytes += kKittyPop;
+  bytes += kPasteOff;
+  bytes += Capability("sgr0") + Capability("cnorm") + Capability("rmcup") + Capability("rmkx");
+  signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
+}
+
+void NcursesTerminal::Restore() {
+  State& s = *state_;
+  if (!s.active) return;
+  s.active = false;
+  Leave();
+  delscreen(s.screen);
+  s.screen = nullptr;
+  signals::Uninstall();
 }
 
 std::string NcursesTerminal::ReadAvailable() {
-  std::string bytes;
-  for (;;) {
+  State& s = *state_;
+  std::string bytes = std::move(s.early_input);
+  s.early_input.clear();
+  while (!s.hung_up) {
     pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
+    if (poll(&pfd, 1, 0) <= 0) break;
+    if (!(pfd.revents & POLLIN)) {
+      if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) s.hung_up = true;
+      break;
+    }
     char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n <= 0)
+      s.hung_up = true;  // the terminal is gone
+    else
+      bytes.append(buffer, static_cast<std::size_t>(n));
   }
+  // A terminal that went away is treated as the hang-up it is: the shell
+  // saves and ends.
+  if (s.hung_up) signals::NoteStop(SIGHUP);
   return bytes;
 }
 
 void NcursesTerminal::WaitForInput(int timeout_ms) {
-  pollfd pfd{STDIN_FILENO, POLLIN, 0};
-  poll(&pfd, 1, timeout_ms);
+  State& s = *state_;
+  if (!s.early_input.empty()) return;
+  // poll() skips a negative descriptor: after a hang-up only signals wake us.
+  pollfd fds[2] = {{s.hung_up ? -1 : STDIN_FILENO, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
+  poll(fds, 2, timeout_ms);
+  if (fds[0].revents & (POLLHUP | POLLERR)) s.hung_up = true;
+  HandleEvents();
+}
+
+int NcursesTerminal::TakeStopSignal() {
+  if (state_->hung_up) signals::NoteStop(SIGHUP);
+  return signals::TakeStopSignal();
+}
+
+void NcursesTerminal::HandleEvents() {
+  State& s = *state_;
+  const signals::Events events = signals::TakeEvents();
+  if (!s.active) return;
+  if (events.suspend) {
+    Leave();
+    signals::StopSelf();
+    Enter();  // a full redraw: the shell used the terminal meanwhile
+    return;
+  }
+  if (events.continued) {
+    // Continued after a stop we did not see coming: the modes and the
+    // screen may have been changed by whoever had the terminal.
+    MakeRaw();
+    clearok(curscr, TRUE);
+    Draw(s.last, true);
+  }
+  if (events.resized) Relayout();
+}
+
+void NcursesTerminal::Relayout() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  Draw(state_->last, true);
 }
 
 void NcursesTerminal::Present(const CellGrid& grid) {
-  if (!state_->active) return;
-  const int top = LINES > CellGrid::kRows ? (LINES - CellGrid::kRows) / 2 : 0;
-  const int left = COLS > CellGrid::kCols ? (COLS - CellGrid::kCols) / 2 : 0;
-  for (int row = 1; row <= CellGrid::kRows; ++row) {
-    for (int col = 1; col <= CellGrid::kCols; ++col) {
-      const Cell cell = grid.At(row, col);
-      if (state_->shown && state_->shown->At(row, col) == cell) continue;
-      wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-      attr_t attrs = A_NORMAL;
-      short pair = 0;
-      if (state_->has_colors) {
-        pair = PairFor(Foreground(cell.attr), Background(cell.attr));
-        if (COLORS < 16 && Foreground(cell.attr) >= 8) attrs |= A_BOLD;
-      }
-      if (Blinks(cell.attr)) attrs |= A_BLINK;
-      cchar_t cc;
-      setcchar(&cc, text, attrs, pair, nullptr);
-      mvadd_wch(top + row - 1, left + col - 1, &cc);
-    }
+  state_->last = grid;
+  Draw(grid, false);
+}
+
+void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
+  State& s = *state_;
+  if (!s.active || !s.on_screen) return;
+  const ScreenLayout layout = LayoutFor(LINES, COLS);
+  if (everything || layout.fits != s.layout.fits || layout.top != s.layout.top ||
+      layout.left != s.layout.left || layout.rows != s.layout.rows ||
+      layout.notice != s.layout.notice) {
+    s.layout = layout;
+    s.shown.reset();
+    erase();  // the margins: blanks in the terminal's own colours
+    if (!layout.fits) mvaddstr(0, 0, layout.notice.c_str());
   }
-  state_->shown = grid;
+  if (layout.fits) {
+    for (int row = 1; row <= layout.rows; ++row) {
+      for (int col = 1; col <= CellGrid::kCols; ++col) {
+        const Cell cell = grid.At(row, col);
+        if (s.shown && s.shown->At(row, col) == cell) continue;
+        s.painter.Put(layout.top + row - 1, layout.left + col - 1, cell);
+      }
+    }
+    s.shown = grid;
+  }
   wnoutrefresh(stdscr);
   doupdate();
 }

@@ -4,16 +4,16 @@
 // presented, and only the cells that changed since the last frame, so no
 // input poll ever shows a half-drawn frame. Keys are read as raw bytes from
 // the terminal and decoded by the shared key decoder; ncurses never reads
-// input. The terminal is restored on every way out by Restore(), which is
-// safe to call more than once.
+// input. Signals wake the wait through a self-pipe and are acted on there.
+// The terminal is restored on every way out by Restore(), which is safe to
+// call more than once.
 #pragma once
-
-#include <termios.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/key_decoder.h"
 #include "platform/terminal.h"
 
 namespace vemo {
@@ -25,16 +25,29 @@ class NcursesTerminal final : public Terminal {
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
+  // Teaches the decoder this terminal's own key strings.
+  void RegisterKeys(KeyDecoder& decoder) const;
+
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
   void Present(const CellGrid& grid) override;
   void AnimationPause() override;
+  int TakeStopSignal() override;
 
   // Puts the terminal back as it was before start. Idempotent.
   void Restore();
+  // False when the terminal could not be set up (no terminfo entry).
+  bool active() const;
 
  private:
   struct State;
+  void Enter();
+  void Leave();
+  void QueryKeyboardProtocol();
+  void ArmCrashRestore();
+  void HandleEvents();
+  void Relayout();
+  void Draw(const CellGrid& grid, bool everything);
   std::unique_ptr<State> state_;
 };
 

@@ -1,0 +1,148 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace vemo::terminal_signals {
+namespace {
+
+int pipe_fds[2] = {-1, -1};
+volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t suspend = 0;
+volatile std::sig_atomic_t continued = 0;
+
+char reset_buffer[512];
+std::size_t reset_length = 0;
+termios saved{};
+bool saved_valid = false;
+volatile std::sig_atomic_t armed = 0;
+
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+void Wake() {
+  const char byte = 1;
+  // A full pipe already holds a wake-up; losing this byte loses nothing.
+  if (pipe_fds[1] >= 0 && write(pipe_fds[1], &byte, 1) < 0) return;
+}
+
+void OnSignal(int sig) {
+  const int saved_errno = errno;
+  switch (sig) {
+    case SIGWINCH: resized = 1; break;
+    case SIGTSTP: suspend = 1; break;
+    case SIGCONT: continued = 1; break;
+    default: stop_signal = sig; break;
+  }
+  Wake();
+  errno = saved_errno;
+}
+
+void OnCrash(int sig) {
+  RestoreNow();
+  // The handler was installed with SA_RESETHAND: once this returns, the
+  // raised signal takes its default action and ends the process.
+  std::raise(sig);
+}
+
+void OnTerminate() {
+  RestoreNow();
+  std::abort();
+}
+
+void Handle(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+void OpenPipe() {
+  if (pipe_fds[0] >= 0) return;
+  if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) pipe_fds[0] = pipe_fds[1] = -1;
+}
+
+}  // namespace
+
+void Install() {
+  OpenPipe();
+  for (int sig : kStopSignals) Handle(sig, OnSignal, 0);
+  // SA_RESTART keeps a resize from failing an unrelated read or write.
+  for (int sig : kEventSignals) Handle(sig, OnSignal, SA_RESTART);
+  for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND);
+  std::set_terminate(OnTerminate);
+}
+
+void Uninstall() {
+  for (int sig : kStopSignals) Handle(sig, SIG_DFL, 0);
+  for (int sig : kEventSignals) Handle(sig, SIG_DFL, 0);
+  for (int sig : kCrashSignals) Handle(sig, SIG_DFL, 0);
+}
+
+int WakeFd() { return pipe_fds[0]; }
+
+Events TakeEvents() {
+  char drain[64];
+  while (pipe_fds[0] >= 0 && read(pipe_fds[0], drain, sizeof drain) > 0) {
+  }
+  Events events;
+  events.resized = resized != 0;
+  events.suspend = suspend != 0;
+  events.continued = continued != 0;
+  resized = 0;
+  suspend = 0;
+  continued = 0;
+  return events;
+}
+
+int TakeStopSignal() {
+  const int sig = stop_signal;
+  stop_signal = 0;
+  return sig;
+}
+
+void NoteStop(int signal_number) { stop_signal = signal_number; }
+
+void Arm(const std::string& reset_bytes, const termios* saved_modes) {
+  reset_length = std::min(reset_bytes.size(), sizeof reset_buffer);
+  std::memcpy(reset_buffer, reset_bytes.data(), reset_length);
+  saved_valid = saved_modes != nullptr;
+  if (saved_modes) saved = *saved_modes;
+  armed = 1;
+}
+
+void Disarm() { armed = 0; }
+
+void RestoreNow() {
+  if (!armed) return;
+  armed = 0;
+  std::size_t done = 0;
+  while (done < reset_length) {
+    const ssize_t n = write(STDOUT_FILENO, reset_buffer + done, reset_length - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+}
+
+void StopSelf() {
+  Handle(SIGTSTP, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(SIGTSTP);
+  Handle(SIGTSTP, OnSignal, SA_RESTART);
+}
+
+}  // namespace vemo::terminal_signals

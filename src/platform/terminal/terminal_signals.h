@@ -1,0 +1,52 @@
+// Signals for the terminal backend.
+//
+// The handlers only note the signal and write a byte to a self-pipe, which
+// wakes the backend's poll(); the wait loop then acts on it (re-lay, suspend,
+// redraw, or hand a stop signal to the shell). The one exception is a crash
+// (SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, std::terminate): there is no
+// loop to return to, so the handler writes the reset sequences prepared in
+// advance, puts the tty modes back and dies by the same signal.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+namespace vemo::terminal_signals {
+
+// Installs every handler and the terminate handler. Call before ncurses
+// starts, so that it leaves these signals to us.
+void Install();
+// Puts the default dispositions back.
+void Uninstall();
+
+// The read end of the self-pipe, for poll().
+int WakeFd();
+
+struct Events {
+  bool resized = false;
+  bool suspend = false;
+  bool continued = false;
+};
+// Empties the self-pipe and returns what happened since the last call.
+Events TakeEvents();
+
+// SIGTERM, SIGHUP or SIGINT that arrived since the last call, or 0.
+int TakeStopSignal();
+// Records a stop as if the signal had arrived (the terminal hung up).
+void NoteStop(int signal_number);
+
+// What the crash path writes and the tty modes it restores. The bytes are
+// copied into static storage; the restore runs at most once until Arm is
+// called again.
+void Arm(const std::string& reset_bytes, const termios* saved_modes);
+// Marks the terminal restored, so a later crash writes nothing.
+void Disarm();
+// The crash restore itself; async-signal-safe.
+void RestoreNow();
+
+// Suspends the process with the default SIGTSTP action (after the caller
+// has restored the terminal) and returns once it is continued.
+void StopSelf();
+
+}  // namespace vemo::terminal_signals

@@ -1,0 +1,27 @@
+// Questions to the terminfo database, by terminal name: the key strings an
+// entry lists, how many colours it has, and which entry to load for exact
+// 24-bit colour.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/key_event.h"
+
+namespace vemo {
+
+using KeySequences = std::vector<std::pair<std::string, KeyEvent>>;
+
+// The key strings of the named entry (F1 to F5, the cursor keys, Home, End,
+// keypad Enter ...), each with its key. Empty when there is no such entry.
+KeySequences TerminfoKeysOf(const std::string& term);
+
+// The number of colours of the named entry: 0 when it has none or is unknown.
+int TerminfoColoursOf(const std::string& term);
+
+// The direct-colour entry that goes with a terminal name (tmux-256color ->
+// tmux-direct, xterm-256color -> xterm-direct), or "" when there is none.
+std::string DirectColourEntryFor(const std::string& term);
+
+}  // namespace vemo

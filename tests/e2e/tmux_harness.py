@@ -1,0 +1,255 @@
+"""Runs the real vemo binary inside a private tmux server and reads its screen.
+
+Each Session starts its own server (its own socket name, no configuration
+file), runs vemo through a small shell wrapper in a work directory of its
+own, and kills the server when done. The wrapper records `stty -g` before
+vemo starts and after it ends, and vemo's exit status, so a test can check
+that every way out puts the terminal back.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+VEMO = os.environ.get("VEMO_BIN", "")
+TMUX = shutil.which("tmux")
+
+CR_LF = b"\r\n"
+
+
+def data_file(entries):
+    """The thirteen-line data file for the given entries (bytes)."""
+    lines = list(entries) + [b""] * (13 - len(entries))
+    return b"".join(line + CR_LF for line in lines)
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "bold", "blink", "reverse")
+
+    def __init__(self, ch, style):
+        self.ch = ch
+        self.fg, self.bg, self.bold, self.blink, self.reverse = style
+
+    def __repr__(self):
+        return "Cell(%r fg=%r bg=%r%s%s%s)" % (
+            self.ch, self.fg, self.bg, " bold" if self.bold else "",
+            " blink" if self.blink else "", " reverse" if self.reverse else "")
+
+
+# The VT100 line-drawing letters as tmux shows them.
+VT100_LINE_DRAWING = {
+    "j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514", "n": "\u253c",
+    "q": "\u2500", "t": "\u251c", "u": "\u2524", "v": "\u2534", "w": "\u252c",
+    "x": "\u2502", "a": "\u2592", "0": "\u2588", "h": "\u2591", "f": "\u00b0",
+}
+
+
+def _colour(params, i):
+    """Parses 38/48 extended colour at params[i]; returns (colour, next index)."""
+    kind = params[i + 1] if i + 1 < len(params) else None
+    if kind == 2:
+        r, g, b = params[i + 2:i + 5]
+        return ("rgb", r, g, b), i + 5
+    if kind == 5:
+        return ("idx", params[i + 2]), i + 3
+    return None, len(params)
+
+
+def parse_capture(text):
+    """Turns `capture-pane -p -e -N` output into rows of Cells (0-based)."""
+    rows = []
+    fg = bg = None
+    bold = blink = reverse = False
+    line_drawing = False
+    for line in text.split("\n"):
+        cells = []
+        for m in re.finditer(r"\x1b\[([0-9;:]*)m|\x1b[^m]*?[A-Za-z]|(.)", line, re.S):
+            ch = m.group(2)
+            if ch in ("\x0e", "\x0f"):  # shift out / in: the line-drawing set
+                line_drawing = ch == "\x0e"
+                continue
+            if ch is not None:
+                if line_drawing:
+                    ch = VT100_LINE_DRAWING.get(ch, ch)
+                cells.append(Cell(ch, (fg, bg, bold, blink, reverse)))
+                continue
+            if m.group(1) is None:
+                continue
+            raw = m.group(1).replace(":", ";")
+            params = [int(p) if p else 0 for p in raw.split(";")] if raw else [0]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    fg = bg = None
+                    bold = blink = reverse = False
+                elif p == 1: bold = True
+                elif p == 5: blink = True
+                elif p == 7: reverse = True
+                elif p == 22: bold = False
+                elif p == 25: blink = False
+                elif p == 27: reverse = False
+                elif 30 <= p <= 37: fg = ("idx", p - 30)
+                elif 90 <= p <= 97: fg = ("idx", p - 90 + 8)
+                elif p == 39: fg = None
+                elif 40 <= p <= 47: bg = ("idx", p - 40)
+                elif 100 <= p <= 107: bg = ("idx", p - 100 + 8)
+                elif p == 49: bg = None
+                elif p in (38, 48):
+                    colour, i = _colour(params, i)
+                    if p == 38: fg = colour
+                    else: bg = colour
+                    continue
+                i += 1
+        rows.append(cells)
+    return rows
+
+
+class Session:
+    """One private tmux server with vemo running in one pane."""
+
+    def __init__(self, width=80, height=25, term="tmux-256color", env=None,
+                 entries=None, lang="C.UTF-8"):
+        self.socket = "vemo-e2e-%d-%d" % (os.getpid(), int(time.monotonic() * 1e6))
+        self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
+        if entries is not None:
+            with open(self.path("VEMO.DAT"), "wb") as f:
+                f.write(data_file(entries))
+        here = os.path.dirname(os.path.abspath(__file__))
+        variables = {"TERM": term, "LANG": lang, "LC_ALL": lang,
+                     "LSAN_OPTIONS": "suppressions=" + os.path.join(here, "lsan.supp")}
+        variables.update(env or {})
+        exports = " ".join("%s=%s" % (k, _quote(v)) for k, v in variables.items())
+        unset = "unset COLORTERM NO_COLOR ESCDELAY;"
+        # Job control (set -m) gives vemo a process group of its own, as a
+        # login shell would, so SIGTSTP can stop it; a stopped vemo has its
+        # modes recorded and is brought back with fg.
+        script = ("cd %s; %s export %s; set -m; stty -g > stty.before; %s; st=$?; "
+                  "while [ $st -eq 148 ]; do stty -g > stty.suspended; fg >/dev/null; st=$?; done; "
+                  "echo $st > status; stty -g > stty.after; exec sleep 600"
+                  % (_quote(self.dir), unset, exports, _quote(VEMO)))
+        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "bash", "-c", script)
+
+    # --- plumbing ---------------------------------------------------------
+    def tmux(self, *args, check=True):
+        return subprocess.run([TMUX, "-L", self.socket, "-f", "/dev/null"] + list(args),
+                              check=check, capture_output=True, text=True).stdout
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- driving ----------------------------------------------------------
+    def send(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def send_text(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-x", str(width), "-y", str(height))
+
+    def vemo_pid(self):
+        shell = int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == shell:
+                    return int(entry)
+        return None
+
+    def kill(self, sig):
+        os.kill(self.vemo_pid(), sig)
+
+    # --- reading ----------------------------------------------------------
+    def screen(self):
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-N"))
+
+    def text(self):
+        return self.tmux("capture-pane", "-p")
+
+    def row_text(self, row):
+        """Screen row, 1-based, as text."""
+        cells = self.screen()[row - 1]
+        return "".join(c.ch for c in cells)
+
+    def cell(self, row, col):
+        """The cell at 1-based (row, col) of the pane."""
+        rows = self.screen()
+        line = rows[row - 1] if row - 1 < len(rows) else []
+        return line[col - 1] if col - 1 < len(line) else Cell(" ", (None, None, False, False, False))
+
+    def wait_for(self, predicate, what, timeout=15.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if predicate():
+                return
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, self.text()))
+
+    def wait_text(self, needle, timeout=15.0):
+        self.wait_for(lambda: needle in self.text(), repr(needle), timeout)
+
+    def wait_exit(self, timeout=15.0):
+        self.wait_for(lambda: os.path.exists(self.path("stty.after")) and
+                      os.path.getsize(self.path("stty.after")) > 0, "vemo to exit", timeout)
+        with open(self.path("status")) as f:
+            return int(f.read().strip())
+
+    def stty(self, which):
+        with open(self.path("stty." + which)) as f:
+            return f.read().strip()
+
+    def data(self):
+        with open(self.path("VEMO.DAT"), "rb") as f:
+            return f.read()
+
+    def alternate_screen(self):
+        return self.tmux("display-message", "-p", "#{alternate_on}").strip() == "1"
+
+
+def _quote(s):
+    return "'" + s.replace("'", "'\\''") + "'"
+
+
+class E2ETest(unittest.TestCase):
+    def setUp(self):
+        if not TMUX:
+            self.fail("tmux is not installed (tools/setup.sh installs it)")
+        if not VEMO or not os.access(VEMO, os.X_OK):
+            self.fail("VEMO_BIN does not name the vemo binary: %r" % VEMO)
+
+    def start(self, **kw):
+        session = Session(**kw)
+        self.addCleanup(session.close)
+        return session
+
+    def past_title(self, s):
+        """Waits for the title screen and leaves it with a key."""
+        s.wait_text("Press any key")
+        s.send("Enter")
+        s.wait_text(" 1:")
+
+    def assert_restored(self, s):
+        self.assertEqual(s.stty("before"), s.stty("after"))
+        self.assertFalse(s.alternate_screen())
+
+
+TITLE = "Press any key to continue"

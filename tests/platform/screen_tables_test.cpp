@@ -1,0 +1,161 @@
+// The tables the terminal backend shows cells with: the code page glyphs,
+// their stand-ins where the charset is not UTF-8, the colours, and where the
+// screen goes on a terminal of a given size.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cwchar>
+#include <set>
+#include <string>
+
+#include "platform/attribute.h"
+#include "platform/colour_table.h"
+#include "platform/cp437.h"
+#include "platform/narrow_glyphs.h"
+#include "platform/screen_layout.h"
+
+namespace vemo {
+namespace {
+
+std::string Utf8(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+TEST(Glyphs, ChosenCodesShowAsTheirUtf8Bytes) {
+  struct Case {
+    int code;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0, " "},         {1, "\u263A"},    {13, "\u266A"},   {17, "\u25C4"},   {27, "\u2190"},
+      {7, "\u2022"},    {32, " "},        {65, "A"},        {127, "\u2302"},  {0x80, "\u00C7"},
+      {0x82, "\u00E9"}, {0x9B, "\u00A2"}, {0xB3, "\u2502"}, {0xBA, "\u2551"}, {0xC9, "\u2554"},
+      {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {255, " "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Utf8(Cp437ToUnicode(static_cast<std::uint8_t>(c.code))), c.bytes) << c.code;
+}
+
+TEST(Glyphs, EveryCodeIsOnePrintableColumnAndNoControl) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  std::set<char32_t> seen;
+  for (int code = 0; code < 256; ++code) {
+    const char32_t g = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    EXPECT_FALSE(g < 0x20 || (g >= 0x7F && g < 0xA0)) << code;  // C0, DEL, C1 (CSI 0x9B)
+    EXPECT_EQ(wcwidth(static_cast<wchar_t>(g)), 1) << code;
+    if (code != 0 && code != 255) {
+      EXPECT_TRUE(seen.insert(g).second) << "duplicate at " << code;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(Glyphs, TypedCharactersFindTheirCodeBack) {
+  for (int code = 1; code < 255; ++code) {
+    if (code < 32 || code == 127) continue;  // pictographs are not typed
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(code))), code);
+  }
+}
+
+TEST(NarrowGlyphs, FramesUseTheLineDrawingSetAndTheRestPrintableAscii) {
+  const std::pair<int, char> frames[] = {
+      {0xC9, 'l'}, {0xBB, 'k'}, {0xC8, 'm'}, {0xBC, 'j'}, {0xCD, 'q'}, {0xBA, 'x'},
+      {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'}, {0xC4, 'q'}, {0xB3, 'x'},
+      {0xCC, 't'}, {0xB9, 'u'}, {0xCB, 'w'}, {0xCA, 'v'}, {0xCE, 'n'}, {0xDB, '0'},
+  };
+  for (const auto& [code, letter] : frames)
+    EXPECT_EQ(NarrowGlyphOf(static_cast<std::uint8_t>(code)).line_drawing, letter) << code;
+  for (int code = 0; code < 256; ++code) {
+    const NarrowGlyph g = NarrowGlyphOf(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(g.ascii >= 0x20 && g.ascii < 0x7F) << code;
+    if (code >= 0xB3 && code <= 0xDA) {
+      EXPECT_NE(g.line_drawing, 0) << "box code " << code << " has no line drawing";
+      EXPECT_NE(g.ascii, ' ') << "box code " << code << " would vanish";
+    }
+  }
+  EXPECT_EQ(NarrowGlyphOf(0x82).ascii, 'e');
+  EXPECT_EQ(NarrowGlyphOf('A').ascii, 'A');
+  EXPECT_EQ(NarrowGlyphOf(0x1B).ascii, '<');  // ESC shows as its arrow, never acts
+}
+
+TEST(Colours, PcOrderMapsToAnsiAndVgaValues) {
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiIndex(pc), ansi[pc]) << pc;
+  EXPECT_EQ(VgaRgb(0), (Rgb{0x00, 0x00, 0x00}));
+  EXPECT_EQ(VgaRgb(1), (Rgb{0x00, 0x00, 0xAA}));
+  EXPECT_EQ(VgaRgb(4), (Rgb{0xAA, 0x00, 0x00}));
+  EXPECT_EQ(VgaRgb(6), (Rgb{0xAA, 0x55, 0x00}));
+  EXPECT_EQ(VgaRgb(7), (Rgb{0xAA, 0xAA, 0xAA}));
+  EXPECT_EQ(VgaRgb(8), (Rgb{0x55, 0x55, 0x55}));
+  EXPECT_EQ(VgaRgb(14), (Rgb{0xFF, 0xFF, 0x55}));
+  EXPECT_EQ(VgaRgb(15), (Rgb{0xFF, 0xFF, 0xFF}));
+}
+
+TEST(Colours, ModeFollowsWhatTheTerminalSays) {
+  struct Case {
+    const char* no_color;
+    const char* colorterm;
+    int colours;
+    ColourMode mode;
+  };
+  const Case cases[] = {
+      {nullptr, "truecolor", 256, ColourMode::kTrueColour},
+      {nullptr, "24bit", 8, ColourMode::kTrueColour},
+      {nullptr, nullptr, 256, ColourMode::kSixteen},
+      {nullptr, "yes", 16, ColourMode::kSixteen},
+      {nullptr, nullptr, 8, ColourMode::kEight},
+      {nullptr, nullptr, 0, ColourMode::kMonochrome},
+      {nullptr, "truecolor", 0, ColourMode::kMonochrome},
+      {"1", "truecolor", 256, ColourMode::kMonochrome},
+      {"", nullptr, 256, ColourMode::kSixteen},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseColourMode(c.no_color, c.colorterm, c.colours), c.mode)
+        << (c.no_color ? c.no_color : "-") << " " << (c.colorterm ? c.colorterm : "-") << " "
+        << c.colours;
+}
+
+TEST(Colours, MonochromeReversesDarkOnLightAndBoldsBrightInk) {
+  EXPECT_EQ(MonoLookOf(AttributeByte(0, 7)), (MonoLook{true, false}));   // the list
+  EXPECT_EQ(MonoLookOf(AttributeByte(7, 1)), (MonoLook{false, false}));  // the edit field
+  EXPECT_EQ(MonoLookOf(AttributeByte(15, 1)), (MonoLook{false, true}));
+  EXPECT_EQ(MonoLookOf(AttributeByte(7, 0)), (MonoLook{false, false}));
+  EXPECT_EQ(MonoLookOf(AttributeByte(1, 7)), (MonoLook{true, false}));
+}
+
+TEST(Layout, CentredWhenLargerRowsOneTo24On24LinesNoticeWhenSmaller) {
+  struct Case {
+    int lines, cols;
+    bool fits;
+    int top, left, rows;
+  };
+  const Case cases[] = {
+      {25, 80, true, 0, 0, 25},   {40, 100, true, 7, 10, 25}, {24, 80, true, 0, 0, 24},
+      {24, 120, true, 0, 20, 24}, {26, 81, true, 0, 0, 25},   {23, 80, false, 0, 0, 0},
+      {25, 79, false, 0, 0, 0},   {20, 60, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ScreenLayout l = LayoutFor(c.lines, c.cols);
+    EXPECT_EQ(l.fits, c.fits) << c.lines << "x" << c.cols;
+    if (!c.fits) continue;
+    EXPECT_EQ(l.top, c.top) << c.lines << "x" << c.cols;
+    EXPECT_EQ(l.left, c.left) << c.lines << "x" << c.cols;
+    EXPECT_EQ(l.rows, c.rows) << c.lines << "x" << c.cols;
+  }
+  EXPECT_EQ(LayoutFor(20, 60).notice, "Vemo needs a terminal of 80 x 24; this one is 60 x 20.");
+  EXPECT_EQ(LayoutFor(5, 10).notice.size(), 10u);
+}
+
+}  // namespace
+}  // namespace vemo
