@@ -64,9 +64,9 @@ W=$D/work
 mkdir "$W"
 printf 'Water the plants\r\n  two blanks before and after  \r\n\r\n\xb0\xb1\xb2 shaded\r\n' > "$W/VEMO.DAT"
 
-# The wall clock is frozen (-f: an absolute time stands still) for the date
-# and time lines; the monotonic clock
-# runs, so pauses still end.
+# The wall clock stands still for the date and time lines (faketime -f with
+# an absolute time; without -f the clock would start there and run on); the
+# monotonic clock runs, so pauses still end.
 tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -s vemo -x 80 -y 25 \
   "cd '$W' && exec env TZ=UTC CUPS_SERVER='$CUPS_SERVER' VEMO_PRINTER=cups:$QUEUE \
      ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 FAKETIME_DONT_FAKE_MONOTONIC=1 \
