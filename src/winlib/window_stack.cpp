@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -30,6 +29,15 @@ namespace {
 
 const WindowRecord kNoWindow{};
 
+// The nearest whole number, halves away from zero. Written out rather than
+// taken from <cmath>, whose lround would link the maths library into the
+// program for this alone.
+long long RoundToWhole(float value) {
+  const double v = static_cast<double>(value);
+  if (!(v > -9.0e18 && v < 9.0e18)) return v > 0 ? LLONG_MAX : LLONG_MIN;
+  return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 std::int16_t Narrow(int value) { return static_cast<std::int16_t>(value); }
 
 }  // namespace
@@ -39,7 +47,7 @@ WindowStack::WindowStack(Platform& platform, int table_bound, int buffer_bound)
       table_(static_cast<std::size_t>(std::max(table_bound, 1)) + 1),
       buffer_(static_cast<std::size_t>(std::max(buffer_bound, 0)) + 1) {}
 
-int WindowStack::CurrentWindow() const { return static_cast<int>(std::lround(current_)); }
+int WindowStack::CurrentWindow() const { return static_cast<int>(RoundToWhole(current_)); }
 
 const WindowRecord& WindowStack::Record(int n) const {
   if (n < 0 || static_cast<std::size_t>(n) >= table_.size()) return kNoWindow;
@@ -57,7 +65,7 @@ WindowStack::Area WindowStack::SavedArea(const WindowRecord& w) {
 }
 
 int WindowStack::BufferIndex(float save_start) const {
-  return static_cast<int>(std::clamp<long long>(std::llround(save_start), INT_MIN, INT_MAX));
+  return static_cast<int>(std::clamp<long long>(RoundToWhole(save_start), INT_MIN, INT_MAX));
 }
 
 void WindowStack::OpenWindow(int row, int col, int height, int width, int attr, int style,
