@@ -93,11 +93,18 @@ TEST(ControlFlow, UpPressedTwiceWithinOnePassMovesOnce) {
 }
 
 TEST(ControlFlow, KeyThatEndsTheTitleScreenIsDiscardedEvenACommandKey) {
-  HeadlessApp app;
-  app.SetDataFile("task\r\n");
-  app.Type(keys::kF4);  // its trap is still off: read and dropped by the first pass
-  EXPECT_EQ(app.Run(), std::nullopt);
-  EXPECT_EQ(app.Row(8, 14, 4), "task");
+  // Their traps are still off then: the first pass reads the key and drops it.
+  for (auto key : {keys::kF1, keys::kF2, keys::kF3, keys::kF4, keys::kF5, keys::kUp, keys::kDown}) {
+    HeadlessApp app;
+    app.SetDataFile("task\r\n");
+    app.Type(key);
+    EXPECT_EQ(app.Run(), std::nullopt);
+    const std::string name = testing::PrintToString(key);
+    EXPECT_EQ(app.Row(8, 14, 5), "task ") << name;        // not cleared, not in edit mode
+    EXPECT_EQ(app.Row(9, 6, 7), "\xBA    2:") << name;  // no help window over the list
+    EXPECT_EQ(app.app().session().selected_row, 8) << name;
+    EXPECT_EQ(app.printer.status_queries(), 0) << name;
+  }
 }
 
 TEST(ControlFlow, F5AndOtherKeysDoNothingAndEscapeStillQuits) {
