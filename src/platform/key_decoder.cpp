@@ -191,27 +191,34 @@ void KeyDecoder::Feed(std::string_view bytes, std::int64_t now_ms, std::vector<K
   if (bytes.empty()) return;
   pending_.append(bytes);
   last_byte_ms_ = now_ms;
-  while (!pending_.empty()) {
-    const std::size_t used = TakeOne(false, out);
+  // Keys are taken by position and the consumed bytes dropped once, so a
+  // large paste costs time in proportion to its size.
+  std::size_t pos = 0;
+  while (pos < pending_.size()) {
+    const std::size_t used = TakeOne(std::string_view(pending_).substr(pos), false, out);
     if (used == 0) break;
-    pending_.erase(0, used);
+    pos += used;
   }
+  pending_.erase(0, pos);
 }
 
 void KeyDecoder::Expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
   if (pending_.empty() || now_ms < deadline()) return;
-  while (!pending_.empty()) {
-    std::size_t used = TakeOne(true, out);
-    if (used == 0) used = pending_.size();  // an unfinished sequence is swallowed
-    pending_.erase(0, used);
+  std::size_t pos = 0;
+  while (pos < pending_.size()) {
+    const std::string_view rest = std::string_view(pending_).substr(pos);
+    std::size_t used = TakeOne(rest, true, out);
+    if (used == 0) used = rest.size();  // an unfinished sequence is swallowed
+    pos += used;
   }
+  pending_.clear();
 }
 
-std::size_t KeyDecoder::TakeOne(bool timed_out, std::vector<KeyEvent>& out) {
-  const auto byte = static_cast<unsigned char>(pending_[0]);
-  if (byte == 0x1b) return TakeEscape(timed_out, out);
+std::size_t KeyDecoder::TakeOne(std::string_view p, bool timed_out, std::vector<KeyEvent>& out) {
+  const auto byte = static_cast<unsigned char>(p[0]);
+  if (byte == 0x1b) return TakeEscape(p, timed_out, out);
   if (byte >= 0x80) {
-    const std::size_t used = TakeUtf8(out);
+    const std::size_t used = TakeUtf8(p, out);
     return used == 0 && timed_out ? 1 : used;
   }
   if (in_paste_ && byte < 0x20) return 1;  // pasted line ends and controls are not typed
@@ -222,8 +229,8 @@ std::size_t KeyDecoder::TakeOne(bool timed_out, std::vector<KeyEvent>& out) {
   return 1;
 }
 
-std::size_t KeyDecoder::TakeUtf8(std::vector<KeyEvent>& out) {
-  const auto lead = static_cast<unsigned char>(pending_[0]);
+std::size_t KeyDecoder::TakeUtf8(std::string_view p, std::vector<KeyEvent>& out) {
+  const auto lead = static_cast<unsigned char>(p[0]);
   std::size_t length = 0;
   char32_t cp = 0;
   if ((lead & 0xE0) == 0xC0) {
@@ -238,8 +245,8 @@ std::size_t KeyDecoder::TakeUtf8(std::vector<KeyEvent>& out) {
   } else
     return 1;  // a stray continuation byte or an invalid lead: dropped
   for (std::size_t i = 1; i < length; ++i) {
-    if (i >= pending_.size()) return 0;
-    const auto next = static_cast<unsigned char>(pending_[i]);
+    if (i >= p.size()) return 0;
+    const auto next = static_cast<unsigned char>(p[i]);
     if ((next & 0xC0) != 0x80) return i;  // broken sequence: drop what we have
     cp = (cp << 6) | (next & 0x3F);
   }
@@ -247,8 +254,7 @@ std::size_t KeyDecoder::TakeUtf8(std::vector<KeyEvent>& out) {
   return length;
 }
 
-std::size_t KeyDecoder::TakeEscape(bool timed_out, std::vector<KeyEvent>& out) {
-  const std::string_view p = pending_;
+std::size_t KeyDecoder::TakeEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out) {
   for (const auto& [sequence, key] : extra_) {
     if (p.substr(0, sequence.size()) == sequence) {
       if (!in_paste_) out.push_back(key);
@@ -265,10 +271,8 @@ std::size_t KeyDecoder::TakeEscape(bool timed_out, std::vector<KeyEvent>& out) {
     // ESC ESC [ ... is an Alt-modified sequence; ESC ESC alone is Escape.
     if (p.size() == 2 && !timed_out) return 0;
     if (p.size() >= 3 && (p[2] == '[' || p[2] == 'O')) {
-      pending_.erase(0, 1);
-      const std::size_t used = TakeEscape(timed_out, out);
-      if (used == 0) pending_.insert(0, 1, kEsc);
-      return used;  // counted without the first ESC, which is already gone
+      const std::size_t used = TakeEscape(p.substr(1), timed_out, out);
+      return used == 0 ? 0 : used + 1;
     }
     if (!in_paste_) out.push_back(KeyEvent::Char(27));
     return p.size() == 2 ? 2 : 1;

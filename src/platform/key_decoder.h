@@ -42,11 +42,11 @@ class KeyDecoder {
   bool kitty_replied() const { return kitty_replied_; }
 
  private:
-  // Tries to take one key from the front of pending_. Returns the number of
-  // bytes consumed, 0 when more bytes are needed.
-  std::size_t TakeOne(bool timed_out, std::vector<KeyEvent>& out);
-  std::size_t TakeEscape(bool timed_out, std::vector<KeyEvent>& out);
-  std::size_t TakeUtf8(std::vector<KeyEvent>& out);
+  // Tries to take one key from the front of p, the bytes not yet taken.
+  // Returns the number of bytes consumed, 0 when more bytes are needed.
+  std::size_t TakeOne(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeUtf8(std::string_view p, std::vector<KeyEvent>& out);
 
   int escape_delay_ms_;
   std::string pending_;

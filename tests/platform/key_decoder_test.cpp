@@ -88,6 +88,16 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   EXPECT_EQ(Decode("\x1bOzx"), (std::vector<KeyEvent>{C('x')}));
 }
 
+TEST(KeyDecoder, LargePasteArrivingInOneReadComesOutWhole) {
+  std::string paste = "\x1b[200~";
+  for (int i = 0; i < 256 * 1024; ++i) paste.push_back(static_cast<char>('a' + i % 26));
+  paste += "\x1b[201~\x1bOP";
+  const auto keys = Decode(paste);
+  ASSERT_EQ(keys.size(), 256u * 1024 + 1);
+  EXPECT_EQ(keys[27], KeyEvent::Char('b'));
+  EXPECT_EQ(keys.back(), KeyEvent::Extended(scan::kF1));
+}
+
 TEST(KeyDecoder, BracketedPasteTypesTextWithoutMarkersOrControls) {
   EXPECT_EQ(Decode("\x1b[200~ab\r\x1b\x1b[201~c"), (std::vector<KeyEvent>{C('a'), C('b'), C('c')}));
 }
