@@ -180,12 +180,14 @@ void FrameEncoder::Put(int line, int column, Cell cell, int columns, std::string
 }
 
 // The same cell `times` more times right after it was written: by REP
-// where the terminal has it and that is shorter.
+// where the terminal has it and that is shorter. Only a one-byte glyph is
+// repeated: terminals that take REP after an ASCII character (tmux among
+// them) repeat something else after a UTF-8 one.
 void FrameEncoder::Repeat(Cell cell, int times, int columns, std::string& out) {
   if (times <= 0) return;
   const Glyph& g = glyphs_[cell.ch];
   const std::string rep = kCsi + std::to_string(times) + 'b';
-  if (repeat_ && rep.size() < g.size * static_cast<std::size_t>(times)) {
+  if (repeat_ && g.size == 1 && rep.size() < static_cast<std::size_t>(times)) {
     out += rep;
     for (int i = 0; i < times; ++i) Advance(columns);
     return;
