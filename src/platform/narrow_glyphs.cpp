@@ -13,8 +13,8 @@ constexpr std::string_view kHigh =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--//!<>"
-    "###|+++++|++++++"
-    "++++-+++++++=+++"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
     "+++++++++++#####"
     "aBGpSsutFOOd8fen"
     "=+><()/~o..vn2# ";

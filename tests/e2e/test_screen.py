@@ -5,7 +5,7 @@ from tmux_harness import E2ETest, TITLE
 
 BLUE_RGB = ("rgb", 0, 0, 170)
 GREY_RGB = ("rgb", 170, 170, 170)
-BLACK_RGB = ("rgb", 0, 1, 0)  # see the cell painter: #000000 would be the palette's black
+BLACK_RGB = ("rgb", 0, 0, 0)
 
 
 class Colours(E2ETest):
@@ -89,6 +89,18 @@ class Glyphs(E2ETest):
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
 
+    def test_runs_sent_with_rep_show_the_same_screen(self):
+        """xterm-256color lists REP, tmux-256color does not: the same main
+        screen must come out cell for cell, colours and all."""
+        for lang in ("C.UTF-8", "C"):
+            shown = {}
+            for term in ("tmux-256color", "xterm-256color"):
+                s = self.start(term=term, lang=lang, entries=[b"first", b"\xc9\xcd\xcd\xcd\xbb"])
+                self.past_title(s)
+                shown[term] = [[(c.ch, c.fg, c.bg) for c in row] for row in s.screen()[:25]]
+                s.send("Escape")
+                self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(shown["xterm-256color"], shown["tmux-256color"], lang)
 
 class Sizes(E2ETest):
     def test_larger_terminal_centres_the_screen(self):

@@ -84,6 +84,15 @@ TEST(NarrowGlyphs, FramesUseTheLineDrawingSetAndTheRestPrintableAscii) {
       EXPECT_NE(g.ascii, ' ') << "box code " << code << " would vanish";
     }
   }
+  // Without a line-drawing set: vertical lines, horizontal lines, corners.
+  for (const auto& [code, ascii] : {std::pair<int, char>{0xB3, '|'},
+                                    {0xBA, '|'},
+                                    {0xC4, '-'},
+                                    {0xCD, '='},
+                                    {0xC9, '+'},
+                                    {0xB9, '+'},
+                                    {0xCC, '+'}})
+    EXPECT_EQ(NarrowGlyphOf(static_cast<std::uint8_t>(code)).ascii, ascii) << code;
   EXPECT_EQ(NarrowGlyphOf(0x82).ascii, 'e');
   EXPECT_EQ(NarrowGlyphOf('A').ascii, 'A');
   EXPECT_EQ(NarrowGlyphOf(0x1B).ascii, '<');  // ESC shows as its arrow, never acts

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/frame_encoder.h"
 #include "platform/screen_layout.h"
-#include "platform/terminal/cell_painter.h"
 #include "platform/terminal/keyboard_protocol.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
@@ -38,7 +38,7 @@ struct NcursesTerminal::State {
   bool hung_up = false;
   std::string term;
   KeySequences terminfo_keys;
-  CellPainter painter;
+  FrameEncoder encoder;
   ScreenLayout layout;
   std::optional<CellGrid> shown;  // what the terminal shows now
   CellGrid last;                  // the last frame presented
@@ -76,6 +76,22 @@ std::string Capability(const char* name) {
   return out;
 }
 
+// The terminal's REP, when its description has the ECMA-48 form the
+// encoder writes (the glyph, then CSI count b).
+bool HasEcmaRepeat() {
+  const std::string rep = Capability("rep");
+  return rep.find("\x1b[") != std::string::npos && rep.ends_with("db");
+}
+
+EncoderSetup EncoderSetupFor(ColourMode mode, bool utf8) {
+  EncoderSetup setup;
+  setup.mode = mode;
+  setup.utf8 = utf8;
+  setup.line_drawing = {Capability("smacs"), Capability("rmacs"), Capability("acsc")};
+  setup.repeat = HasEcmaRepeat();
+  return setup;
+}
+
 // Raw keys for our decoder: no echo, no signals from Ctrl-C or Ctrl-Z, no
 // flow control, and CR arriving as CR so Enter is 13.
 void MakeRaw() {
@@ -101,18 +117,13 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   s.term = Env("TERM") ? Env("TERM") : "";
   s.terminfo_keys = TerminfoKeysOf(s.term);
-  ColourMode mode = ChooseColourMode(Env("NO_COLOR"), Env("COLORTERM"), TerminfoColoursOf(s.term));
-  std::string entry = s.term;
-  if (mode == ColourMode::kTrueColour) {
-    const std::string direct = DirectColourEntryFor(s.term);
-    if (direct.empty())
-      mode = ColourMode::kSixteen;  // the painter drops to eight if need be
-    else
-      entry = direct;
-  }
+  // The frame encoder writes the colours itself, exact RGB included, so
+  // the terminal's own entry serves every colour mode.
+  const ColourMode mode =
+      ChooseColourMode(Env("NO_COLOR"), Env("COLORTERM"), TerminfoColoursOf(s.term));
   // Ours before ncurses', so that it leaves these signals alone.
   signals::Install();
-  s.screen = newterm(entry.empty() ? nullptr : entry.c_str(), stdout, stdin);
+  s.screen = newterm(s.term.empty() ? nullptr : s.term.c_str(), stdout, stdin);
   if (s.screen == nullptr) {
     signals::Uninstall();
     return;
@@ -124,7 +135,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   intrflush(stdscr, FALSE);
   leaveok(stdscr, TRUE);
   MakeRaw();
-  s.painter.Start(mode, utf8);
+  s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
   Enter();
 }
 
@@ -137,15 +148,17 @@ void NcursesTerminal::RegisterKeys(KeyDecoder& decoder) const {
   for (const auto& [bytes, key] : state_->terminfo_keys) decoder.AddSequence(bytes, key);
 }
 
-// Into our modes: the alternate screen (sent by ncurses' first update),
-// hidden cursor, bracketed paste and, where the terminal has it, the kitty
-// keyboard protocol's disambiguation, so Escape needs no delay.
+// Into our modes: the alternate screen (sent by ncurses' first update,
+// the only screen update ncurses ever makes), hidden cursor, bracketed
+// paste and, where the terminal has it, the kitty keyboard protocol's
+// disambiguation, so Escape needs no delay.
 void NcursesTerminal::Enter() {
   State& s = *state_;
   reset_prog_mode();
   curs_set(0);
   clearok(curscr, TRUE);
   doupdate();
+  s.encoder.Forget();  // ncurses moved the cursor and set attributes
   if (!s.kitty) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
@@ -161,6 +174,9 @@ void NcursesTerminal::Leave() {
   if (!s.on_screen) return;
   s.on_screen = false;
   signals::Disarm();
+  std::string reset;
+  s.encoder.Release(reset);
+  WriteAll(reset);
   if (s.kitty) WriteAll(kKittyPop);
   WriteAll(kPasteOff);
   curs_set(1);
@@ -181,7 +197,8 @@ void NcursesTerminal::ArmCrashRestore() {
   std::string bytes;
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
-  bytes += Capability("sgr0") + Capability("cnorm") + Capability("rmcup") + Capability("rmkx");
+  bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + Capability("rmcup") +
+           Capability("rmkx");
   signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
 }
 
@@ -249,7 +266,7 @@ void NcursesTerminal::HandleEvents() {
     // Continued after a stop we did not see coming: the modes and the
     // screen may have been changed by whoever had the terminal.
     MakeRaw();
-    clearok(curscr, TRUE);
+    s.encoder.Forget();
     Draw(s.last, true);
   }
   if (events.resized) Relayout();
@@ -267,30 +284,27 @@ void NcursesTerminal::Present(const CellGrid& grid) {
   Draw(grid, false);
 }
 
+// A frame goes out in one write, so the terminal never shows half of it;
+// a new layout (or everything) starts from a cleared screen, whose blanks in
+// the terminal's own colours are the margins.
 void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
   State& s = *state_;
   if (!s.active || !s.on_screen) return;
   const ScreenLayout layout = LayoutFor(LINES, COLS);
+  std::string frame;
   if (everything || layout.fits != s.layout.fits || layout.top != s.layout.top ||
       layout.left != s.layout.left || layout.rows != s.layout.rows ||
       layout.notice != s.layout.notice) {
     s.layout = layout;
     s.shown.reset();
-    erase();  // the margins: blanks in the terminal's own colours
-    if (!layout.fits) mvaddstr(0, 0, layout.notice.c_str());
+    s.encoder.Clear(frame);
+    if (!layout.fits) s.encoder.Text(0, 0, layout.notice, COLS, frame);
   }
   if (layout.fits) {
-    for (int row = 1; row <= layout.rows; ++row) {
-      for (int col = 1; col <= CellGrid::kCols; ++col) {
-        const Cell cell = grid.At(row, col);
-        if (s.shown && s.shown->At(row, col) == cell) continue;
-        s.painter.Put(layout.top + row - 1, layout.left + col - 1, cell);
-      }
-    }
+    s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, COLS, frame);
     s.shown = grid;
   }
-  wnoutrefresh(stdscr);
-  doupdate();
+  WriteAll(frame);
 }
 
 void NcursesTerminal::AnimationPause() { napms(15); }

@@ -1,8 +1,10 @@
 // The real terminal, through ncursesw.
 //
-// Our cell grid is the truth; ncurses' stdscr is only written when a frame is
-// presented, and only the cells that changed since the last frame, so no
-// input poll ever shows a half-drawn frame. Keys are read as raw bytes from
+// ncurses sets the terminal up and puts it back (terminfo, modes, the
+// alternate screen) but never draws: our cell grid is the truth, and a frame
+// is presented as the cells that changed since the last one, encoded by the
+// frame encoder and sent in one write, so no input poll ever shows a
+// half-drawn frame. Keys are read as raw bytes from
 // the terminal and decoded by the shared key decoder; ncurses never reads
 // input. Signals wake the wait through a self-pipe and are acted on there.
 // The terminal is restored on every way out by Restore(), which is safe to

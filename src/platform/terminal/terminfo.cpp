@@ -74,21 +74,4 @@ int TerminfoColoursOf(const std::string& term) {
   return colours;
 }
 
-std::string DirectColourEntryFor(const std::string& term) {
-  if (term.ends_with("-direct")) return term;
-  std::string stem = term;
-  for (const char* suffix : {"-256color", "-88color", "-16color", "-color"}) {
-    if (stem.ends_with(suffix)) {
-      stem.resize(stem.size() - std::char_traits<char>::length(suffix));
-      break;
-    }
-  }
-  if (stem == "xterm-kitty") stem = "kitty";
-  const auto exists = [](const std::string& name) { return WithEntry(name, [] {}); };
-  if (exists(stem + "-direct")) return stem + "-direct";
-  // Terminals that say they are xterm and have truecolor take xterm's.
-  if (term.starts_with("xterm") && exists("xterm-direct")) return "xterm-direct";
-  return "";
-}
-
 }  // namespace vemo

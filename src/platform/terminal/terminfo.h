@@ -1,6 +1,5 @@
 // Questions to the terminfo database, by terminal name: the key strings an
-// entry lists, how many colours it has, and which entry to load for exact
-// 24-bit colour.
+// entry lists and how many colours it has.
 #pragma once
 
 #include <string>
@@ -19,9 +18,5 @@ KeySequences TerminfoKeysOf(const std::string& term);
 
 // The number of colours of the named entry: 0 when it has none or is unknown.
 int TerminfoColoursOf(const std::string& term);
-
-// The direct-colour entry that goes with a terminal name (tmux-256color ->
-// tmux-direct, xterm-256color -> xterm-direct), or "" when there is none.
-std::string DirectColourEntryFor(const std::string& term);
 
 }  // namespace vemo
