@@ -1,4 +1,5 @@
 #include "platform/instance_lock.h"
+#include "support/temp_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,17 +17,11 @@ namespace fs = std::filesystem;
 
 class InstanceLockTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vemo-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     if (child_ > 0) {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, 0);
     }
-    fs::remove_all(dir_);
   }
 
   // A child process that takes the lock and then sleeps until killed;
@@ -58,7 +53,8 @@ class InstanceLockTest : public testing::Test {
 
   int Entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  std::string dir_;
+  TempDir temp_{"vemo-lock"};
+  std::string dir_ = temp_.path();
   pid_t child_ = 0;
 };
 

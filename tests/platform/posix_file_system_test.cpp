@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "support/temp_files.h"
 
 namespace vemo {
 namespace {
@@ -22,24 +23,11 @@ namespace fs = std::filesystem;
 
 class PosixFileSystemTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vemo-fs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
   int Entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  std::string dir_;
+  TempDir temp_{"vemo-fs"};
+  std::string dir_ = temp_.path();
   PosixFileSystem files_;
 };
 
@@ -54,10 +42,10 @@ TEST_F(PosixFileSystemTest, MissingFileIsError53) {
 
 TEST_F(PosixFileSystemTest, ReplaceWritesExactBytesAndKeepsPermissionBits) {
   const std::string path = Path("VEMO.DAT");
-  Spit(path, "old");
+  WriteBytes(path, "old");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   files_.ReplaceFile(path, std::string("a\r\n\0b\r\n", 7));
-  EXPECT_EQ(Slurp(path), std::string("a\r\n\0b\r\n", 7));
+  EXPECT_EQ(ReadBytes(path), std::string("a\r\n\0b\r\n", 7));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -67,7 +55,7 @@ TEST_F(PosixFileSystemTest, ReplaceWritesExactBytesAndKeepsPermissionBits) {
 TEST_F(PosixFileSystemTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
   for (const char* call : {"mkstemp", "fchmod", "write", "fsync", "close", "rename"}) {
     const std::string path = Path("VEMO.DAT");
-    Spit(path, "the old tasks\r\n");
+    WriteBytes(path, "the old tasks\r\n");
     files_.SetFaultHook([call](std::string_view c) { return c == call ? ENOSPC : 0; });
     try {
       files_.ReplaceFile(path, "new\r\n");
@@ -75,7 +63,7 @@ TEST_F(PosixFileSystemTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary
     } catch (const PlatformError& e) {
       EXPECT_EQ(e.number(), 61) << call;
     }
-    EXPECT_EQ(Slurp(path), "the old tasks\r\n") << call;
+    EXPECT_EQ(ReadBytes(path), "the old tasks\r\n") << call;
     EXPECT_EQ(Entries(), 1) << call;
   }
 }
@@ -83,11 +71,11 @@ TEST_F(PosixFileSystemTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary
 TEST_F(PosixFileSystemTest, SymbolicLinkIsWrittenThroughToItsTarget) {
   fs::create_directory(Path("elsewhere"));
   const std::string target = Path("elsewhere/tasks.dat");
-  Spit(target, "old\r\n");
+  WriteBytes(target, "old\r\n");
   fs::create_symlink("elsewhere/tasks.dat", Path("VEMO.DAT"));
   files_.ReplaceFile(Path("VEMO.DAT"), "new\r\n");
   EXPECT_TRUE(fs::is_symlink(Path("VEMO.DAT")));
-  EXPECT_EQ(Slurp(target), "new\r\n");
+  EXPECT_EQ(ReadBytes(target), "new\r\n");
 }
 
 TEST_F(PosixFileSystemTest, DirectoryAndFifoAreRefusedWithoutBlocking) {

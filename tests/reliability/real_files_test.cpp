@@ -17,24 +17,14 @@
 #include "platform/posix_file_system.h"
 #include "shell/app.h"
 #include "support/screen_dump.h"
+#include "support/headless_app.h"
+#include "support/temp_files.h"
 
 namespace vemo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void Spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-std::string CrLfs(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\r\n";
-  return s;
-}
 
 // One run of the program in the current directory, on the real files.
 struct RealFilesRun {
@@ -71,17 +61,10 @@ struct RealFilesRun {
 class RealFilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vemo-real-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(old_cwd_); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -95,7 +78,8 @@ class RealFilesTest : public testing::Test {
     ASSERT_EQ(chmod(dir_.c_str(), mode), 0);
   }
 
-  std::string dir_;
+  TempDir temp_{"vemo-real"};
+  std::string dir_ = temp_.path();
   fs::path old_cwd_;
 };
 
@@ -154,7 +138,7 @@ TEST_F(RealFilesTest, MissingFileInAReadOnlyDirectoryEndsAtOnceNamingTheDirector
 
 TEST_F(RealFilesTest, AFileThatCannotBeReadEndsTheProgramAndIsNeverSavedOver) {
   if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
-  Spit(Path("VEMO.DAT"), "secret\r\n");
+  WriteBytes(Path("VEMO.DAT"), "secret\r\n");
   ASSERT_EQ(chmod(Path("VEMO.DAT").c_str(), 0), 0);
   GiveDirectoryToNobody(0755);  // nobody could replace the file by renaming
   EXPECT_EQ(RunAsNobody([]() -> std::string {
@@ -167,24 +151,24 @@ TEST_F(RealFilesTest, AFileThatCannotBeReadEndsTheProgramAndIsNeverSavedOver) {
               return {};
             }),
             "");
-  EXPECT_EQ(Slurp(Path("VEMO.DAT")), "secret\r\n");
+  EXPECT_EQ(ReadBytes(Path("VEMO.DAT")), "secret\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"});
 }
 
 TEST_F(RealFilesTest, SymbolicLinkToAFileElsewhereIsReadAndWrittenThrough) {
   fs::create_directory(Path("elsewhere"));
-  Spit(Path("elsewhere/tasks"), "one\r\n\r\ntwo\r\n");
+  WriteBytes(Path("elsewhere/tasks"), "one\r\n\r\ntwo\r\n");
   fs::create_symlink("elsewhere/tasks", Path("VEMO.DAT"));
   RealFilesRun run;
   run.Type("x").Type("\x1b");
   EXPECT_EQ(run.Run().status, 0);
   EXPECT_TRUE(fs::is_symlink(Path("VEMO.DAT")));
-  EXPECT_EQ(Slurp(Path("elsewhere/tasks")), "one\r\ntwo\r\n" + CrLfs(11));
+  EXPECT_EQ(ReadBytes(Path("elsewhere/tasks")), "one\r\ntwo\r\n" + CrLfs(11));
 }
 
 TEST_F(RealFilesTest, AnotherUsersFileIsSavedWithItsOwnerAndModeKept) {
   if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to own a file as another user";
-  Spit(Path("VEMO.DAT"), "theirs\r\n");
+  WriteBytes(Path("VEMO.DAT"), "theirs\r\n");
   ASSERT_EQ(chown(Path("VEMO.DAT").c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(Path("VEMO.DAT").c_str(), 0644), 0);
   RealFilesRun run;
@@ -194,7 +178,7 @@ TEST_F(RealFilesTest, AnotherUsersFileIsSavedWithItsOwnerAndModeKept) {
   ASSERT_EQ(stat(Path("VEMO.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
-  EXPECT_EQ(Slurp(Path("VEMO.DAT")), "theirs\r\n" + CrLfs(12));
+  EXPECT_EQ(ReadBytes(Path("VEMO.DAT")), "theirs\r\n" + CrLfs(12));
 }
 
 TEST_F(RealFilesTest, DosTextIsKeptByteForByteAndShownAsItsCodes) {
@@ -203,7 +187,7 @@ TEST_F(RealFilesTest, DosTextIsKeptByteForByteAndShownAsItsCodes) {
   std::string line;
   for (int b = 0x80; b <= 0xFE; ++b) line += static_cast<char>(b);
   const std::string file = "Caf\x82 \xC9\xCD\xBB\r\n" + line + "\r\n" + CrLfs(11);
-  Spit(Path("VEMO.DAT"), file);
+  WriteBytes(Path("VEMO.DAT"), file);
   RealFilesRun run;
   run.Type("x");
   EXPECT_FALSE(run.Run().status);
@@ -211,13 +195,13 @@ TEST_F(RealFilesTest, DosTextIsKeptByteForByteAndShownAsItsCodes) {
   EXPECT_EQ(run.platform.grid().At(9, 14).ch, 0x80);
   run.Type("\x1b");
   EXPECT_EQ(run.Run().status, 0);
-  EXPECT_EQ(Slurp(Path("VEMO.DAT")), file);
+  EXPECT_EQ(ReadBytes(Path("VEMO.DAT")), file);
 }
 
 TEST_F(RealFilesTest, TenMegabyteLineLoadsShowsCutAtTheEdgeAndSavesBackWhole) {
   const std::string huge(10 * 1024 * 1024, 'x');
   const std::string file = huge + "\r\nsecond\r\n" + CrLfs(11);
-  Spit(Path("VEMO.DAT"), file);
+  WriteBytes(Path("VEMO.DAT"), file);
   RealFilesRun run;
   run.Type("x");
   EXPECT_FALSE(run.Run().status);
@@ -225,7 +209,7 @@ TEST_F(RealFilesTest, TenMegabyteLineLoadsShowsCutAtTheEdgeAndSavesBackWhole) {
   EXPECT_EQ(RowText(run.platform.grid(), 9, 14, 6), "second");  // not overrun
   run.Type("\x1b");
   EXPECT_EQ(run.Run().status, 0);
-  EXPECT_TRUE(Slurp(Path("VEMO.DAT")) == file);
+  EXPECT_TRUE(ReadBytes(Path("VEMO.DAT")) == file);
 }
 
 }  // namespace

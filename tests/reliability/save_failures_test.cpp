@@ -13,6 +13,7 @@
 #include "as_other_user.h"
 #include "platform/errors.h"
 #include "platform/posix_file_system.h"
+#include "support/temp_files.h"
 
 namespace vemo {
 namespace {
@@ -21,20 +22,6 @@ namespace fs = std::filesystem;
 
 class SaveFailuresTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vemo-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/VEMO.DAT";
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   // The error the replace fails with; fails the test when it goes through.
   PlatformError ReplaceError(PosixFileSystem& files) {
     try {
@@ -47,8 +34,9 @@ class SaveFailuresTest : public testing::Test {
   }
   int Entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  std::string dir_;
-  std::string path_;
+  TempDir temp_{"vemo-save"};
+  std::string dir_ = temp_.path();
+  std::string path_ = temp_ / "VEMO.DAT";
   PosixFileSystem files_;
 };
 
@@ -71,7 +59,7 @@ TEST_F(SaveFailuresTest, ReadOnlyFileIsKeptAndTheReportSaysWhere) {
   const PlatformError e = ReplaceError(files_);
   EXPECT_EQ(e.number(), kPermissionDenied);
   EXPECT_EQ(e.detail(), "cannot write VEMO.DAT in " + dir_ + ": Permission denied");
-  EXPECT_EQ(Slurp(path_), "old\r\n");
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
 }
 
 TEST_F(SaveFailuresTest, ReadOnlyFileAndReadOnlyDirectoryForAnOrdinaryUser) {
@@ -94,7 +82,7 @@ TEST_F(SaveFailuresTest, ReadOnlyFileAndReadOnlyDirectoryForAnOrdinaryUser) {
   ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
   EXPECT_EQ(RunAsNobody(expect_denied), "") << "read-only directory";
-  EXPECT_EQ(Slurp(path_), "old\r\n");
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
   EXPECT_EQ(Entries(), 1);
 }
 

@@ -16,32 +16,13 @@
 #include "platform/printer/printer_from_environment.h"
 #ifdef VEMO_HAVE_CUPS
 #include "platform/printer/cups_printer.h"
+#include "support/temp_files.h"
 #endif
 
 namespace vemo {
 namespace {
 
-namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vemo-printer.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(FilePrinter, AppendsEveryByteAndIsReadyWhenThePathOpens) {
   TempDir dir;
@@ -52,7 +33,7 @@ TEST(FilePrinter, AppendsEveryByteAndIsReadyWhenThePathOpens) {
   for (const char c : std::string("ab\r\n\f\x80"))
     EXPECT_EQ(printer.SendByte(static_cast<std::uint8_t>(c)), 0x90);
   printer.EndOfPage();
-  EXPECT_EQ(Slurp(path), "before\nab\r\n\f\x80");
+  EXPECT_EQ(ReadBytes(path), "before\nab\r\n\f\x80");
 }
 
 TEST(FilePrinter, FailuresGiveTheirStatus) {
@@ -131,7 +112,7 @@ TEST(DevicePrinter, WriteErrorsBecomeTheirStatus) {
     EXPECT_EQ(printer.SendByte('A'), 0x90) << c.name;
     EXPECT_EQ(printer.SendByte('B'), c.status) << c.name;
     printer.EndOfPage();
-    EXPECT_EQ(Slurp(path), "A") << c.name;
+    EXPECT_EQ(ReadBytes(path), "A") << c.name;
   }
 }
 
@@ -146,7 +127,7 @@ TEST(DevicePrinter, ABusyPrinterIsWaitedForBeforeItTimesOut) {
   ASSERT_EQ(printer.Status(), 0x90);
   EXPECT_EQ(printer.SendByte('Z'), 0x90);
   printer.EndOfPage();
-  EXPECT_EQ(Slurp(path), "Z");
+  EXPECT_EQ(ReadBytes(path), "Z");
 }
 
 TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {
@@ -189,7 +170,7 @@ TEST(PrinterSetting, TheFactoryBuildsTheNamedBackend) {
   EXPECT_EQ(printer->Status(), 0x90);
   EXPECT_EQ(printer->SendByte('q'), 0x90);
   printer->EndOfPage();
-  EXPECT_EQ(Slurp(path), "q");
+  EXPECT_EQ(ReadBytes(path), "q");
   ::setenv("VEMO_PRINTER", "bogus:thing", 1);
   EXPECT_EQ(MakePrinterFromEnvironment()->Status(), 0x01);
   ::unsetenv("VEMO_PRINTER");
