@@ -208,11 +208,10 @@ TEST(PrintList, APrinterFailureAfterTheMissingFileRecoveryEndsTheProgram) {
     HeadlessApp app;                    // no data file: the recovery creates it and is spent
     app.printer.FailSend(153, status);  // inside " 1. "
     app.Type("x").Type(keys::kF3);
-    try {
-      app.Run();
-      ADD_FAILURE() << "the program went on after status " << int{status};
-    } catch (const FatalError& fatal) {
-      EXPECT_EQ(fatal.error.number(), number);
+    const std::optional<FatalError> fatal = app.RunToFatalError();
+    EXPECT_TRUE(fatal) << "the program went on after status " << int{status};
+    if (fatal) {
+      EXPECT_EQ(fatal->error.number(), number);
     }
     EXPECT_EQ(app.printer.sent().size(), 153u);
   }

@@ -97,13 +97,10 @@ TEST(EndingOnAnError, TheEntriesAreSavedBeforeTheProgramEnds) {
   HeadlessApp app;  // no data file: the recovery runs and is spent
   BindFailingCommand(app, kOutOfPaper);
   app.Type("x").Type(keys::kF5);
-  try {
-    app.Run();
-    FAIL() << "the program did not end";
-  } catch (const FatalError& fatal) {
-    EXPECT_EQ(fatal.error.number(), kOutOfPaper);
-    EXPECT_FALSE(fatal.unsaved);
-  }
+  const std::optional<FatalError> fatal = app.RunToFatalError();
+  ASSERT_TRUE(fatal) << "the program did not end on an error";
+  EXPECT_EQ(fatal->error.number(), kOutOfPaper);
+  EXPECT_FALSE(fatal->unsaved);
   EXPECT_EQ(app.DataFile(), "edited in this session\r\n" + CrLfs(12));
 }
 
@@ -111,14 +108,11 @@ TEST(EndingOnAnError, ASaveThatFailsOnTheWayOutIsReportedAndLeavesTheFile) {
   HeadlessApp app;
   BindFailingCommand(app, kOutOfPaper, [&app] { app.files.FailReplaces(kDiskFull); });
   app.Type("x").Type(keys::kF5);
-  try {
-    app.Run();
-    FAIL() << "the program did not end";
-  } catch (const FatalError& fatal) {
-    EXPECT_EQ(fatal.error.number(), kOutOfPaper);
-    ASSERT_TRUE(fatal.unsaved);
-    EXPECT_EQ(fatal.unsaved->number(), kDiskFull);
-  }
+  const std::optional<FatalError> fatal = app.RunToFatalError();
+  ASSERT_TRUE(fatal) << "the program did not end on an error";
+  EXPECT_EQ(fatal->error.number(), kOutOfPaper);
+  ASSERT_TRUE(fatal->unsaved);
+  EXPECT_EQ(fatal->unsaved->number(), kDiskFull);
   EXPECT_EQ(app.DataFile(), CrLfs(13));  // as the recovery created it
 }
 
@@ -126,13 +120,10 @@ TEST(EndingOnAnError, WhenTheSaveIsWhatFailedItIsNotTriedAgain) {
   HeadlessApp app;
   app.Type("x").Type(keys::kEscape);
   app.files.FailReplaces(kDiskFull, 1);  // the recovery's own save
-  try {
-    app.Run();
-    FAIL() << "the program did not end";
-  } catch (const FatalError& fatal) {
-    EXPECT_EQ(fatal.error.number(), kDiskFull);
-    EXPECT_TRUE(fatal.during_save);
-  }
+  const std::optional<FatalError> fatal = app.RunToFatalError();
+  ASSERT_TRUE(fatal) << "the program did not end on an error";
+  EXPECT_EQ(fatal->error.number(), kDiskFull);
+  EXPECT_TRUE(fatal->during_save);
   EXPECT_EQ(app.files.replaces(), 1);
 }
 

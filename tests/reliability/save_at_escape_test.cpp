@@ -80,13 +80,10 @@ TEST(SaveAtEscape, AStopSignalWhoseSaveFailsEndsWithTheReportInsteadOfWaiting) {
   app.files.FailReplaces(kDiskFull, 1);
   app.Type("x");
   app.terminal.Signal(1, 500);
-  try {
-    app.Run();
-    FAIL() << "the program did not end";
-  } catch (const FatalError& fatal) {
-    EXPECT_EQ(fatal.error.number(), kDiskFull);
-    EXPECT_TRUE(fatal.during_save);
-  }
+  const std::optional<FatalError> fatal = app.RunToFatalError();
+  ASSERT_TRUE(fatal) << "the program did not end on an error";
+  EXPECT_EQ(fatal->error.number(), kDiskFull);
+  EXPECT_TRUE(fatal->during_save);
   EXPECT_EQ(app.DataFile(), "a\r\n");
 }
 

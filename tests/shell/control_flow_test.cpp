@@ -42,12 +42,9 @@ TEST(ControlFlow, ErrorAfterTheRecoveryIsSpentEndsTheProgram) {
   HeadlessApp app;
   app.Type(keys::kEscape);
   app.files.FailReplaces(kDiskFull, 1);  // the recovery's own save fails
-  try {
-    app.Run();
-    FAIL() << "expected the program to end with an error";
-  } catch (const FatalError& fatal) {
-    EXPECT_EQ(fatal.error.number(), kDiskFull);
-  }
+  const std::optional<FatalError> fatal = app.RunToFatalError();
+  ASSERT_TRUE(fatal) << "the program did not end on an error";
+  EXPECT_EQ(fatal->error.number(), kDiskFull);
 }
 
 TEST(ControlFlow, ReadErrorsOtherThan53AreRetriedServingTraps) {

@@ -32,6 +32,15 @@ std::optional<int> HeadlessApp::Run() {
   }
 }
 
+std::optional<FatalError> HeadlessApp::RunToFatalError() {
+  try {
+    Run();
+  } catch (const FatalError& fatal) {
+    return fatal;
+  }
+  return std::nullopt;
+}
+
 std::string HeadlessApp::Row(int row, int col, int length) const {
   return RowText(platform_->grid(), row, col, length);
 }

@@ -41,6 +41,9 @@ class HeadlessApp {
   // Runs the program until it exits (returns its status) or waits for input
   // with nothing left to type (returns nothing; the program is still "running").
   std::optional<int> Run();
+  // Runs the program expecting it to end on an error: the error, or nothing
+  // when it exited or went on waiting instead.
+  std::optional<FatalError> RunToFatalError();
 
   const CellGrid& grid() const { return platform_->grid(); }
   std::string Row(int row, int col = 1, int length = 80) const;
