@@ -36,20 +36,8 @@ fail() {
   exit 1
 }
 
-# Polls a condition for up to ten seconds.
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 200); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
-
-screen() { tmux -L "$TMUX_SOCKET" capture-pane -p -t vemo; }
-screen_has() { screen | grep -qF -- "$1"; }
-screen_lacks() { ! screen_has "$1"; }
+# shellcheck source=tmux_screen.sh
+. "$SRC/tests/print/tmux_screen.sh"
 queue_empty() { [ -z "$(lpstat -o "$QUEUE" 2>/dev/null)" ]; }
 session_gone() { ! tmux -L "$TMUX_SOCKET" has-session -t vemo 2>/dev/null; }
 page_arrived() { [ -s "$OUT" ] && grep -q $'\f' "$OUT" && queue_empty; }

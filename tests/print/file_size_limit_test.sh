@@ -22,16 +22,8 @@ fail() {
   tmux -L "$TMUX_SOCKET" capture-pane -p -t vemo 2>/dev/null >&2 || true
   exit 1
 }
-wait_for() {
-  local what=$1
-  shift
-  for _ in $(seq 200); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out waiting for $what"
-}
-screen_has() { tmux -L "$TMUX_SOCKET" capture-pane -p -t vemo | grep -qF -- "$1"; }
+# shellcheck source=tmux_screen.sh
+. "$(dirname "$0")/tmux_screen.sh"
 out_size() { stat -c %s "$D/page.out" 2>/dev/null || echo 0; }
 reached_limit() { [ "$(out_size)" -eq 120 ]; }
 
