@@ -5,6 +5,8 @@
 #include "commands/print_list.h"
 #include "commands/show_help.h"
 #include "platform/platform.h"
+#include "shell/main_screen_keys.h"
+#include "shell/mouse_actions.h"
 #include "shell/save_failure.h"
 #include "shell/screens.h"
 #include "shell/selection.h"
@@ -35,7 +37,10 @@ App::App(Platform& platform)
       windows_(platform, WindowStack::kTableBound, WindowStack::kBufferBound),
       recovery_(platform),
       store_(platform, recovery_),
-      session_{platform, windows_, store_, recovery_} {}
+      session_{platform, windows_, store_, recovery_} {
+  platform.SetMouseRoute(
+      [this](const MouseReport& report) { return KeyForClick(session_.clicks, report); });
+}
 
 int App::Run() {
   try {
@@ -101,6 +106,7 @@ void App::SaveBeforeEnding(FatalError& fatal) {
 void App::StartUp() {
   for (;;) {
     try {
+      session_.clicks = ClickMeaning::kAnyKey;
       ShowTitleScreen(session_);
       BuildMainScreen(session_);
       store_.SetFileName(TaskStore::kDefaultFileName);
@@ -131,6 +137,7 @@ void App::MainLoop() {
   KeyTraps& traps = platform_.traps();
   Keyboard& keyboard = platform_.keyboard();
   for (;;) {
+    session_.clicks = ClickMeaning::kMainScreen;
     // Presses remembered during the last pass are served right after their
     // trap is turned on, the up move before the down move.
     traps.TurnOn(kTrapUp);
@@ -153,6 +160,7 @@ void App::MainLoop() {
     traps.Service();
     const std::string key = keyboard.ReadKey();
     if (key == kEscape && SaveForExit()) return;
+    ActOnMainScreenKey(session_, key);
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
     if (key.empty()) platform_.WaitForInput();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "store/entry_history.h"
 
 namespace vemo {
 
@@ -41,7 +42,14 @@ class TaskStore {
 
   // Entries are numbered 1 to 13.
   const std::string& Entry(int n) const;
+  // A change that changes the text is a step of the undo history.
   void SetEntry(int n, std::string text);
+
+  // Takes back the last change (or makes the last undone one again) and
+  // returns the entry it changed; nothing when there is none. A load starts
+  // the history afresh.
+  std::optional<int> UndoChange();
+  std::optional<int> RedoChange();
 
  private:
   void ShowEntries();
@@ -53,6 +61,7 @@ class TaskStore {
   std::string file_name_;
   bool loaded_ = false;
   std::array<std::string, kEntries> entries_{};
+  EntryHistory history_;
 };
 
 // The non-empty entries in their order become entries 1, 2, 3...; the rest
