@@ -17,6 +17,8 @@
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/data_file_option.h"
+#include "shell/list_entries.h"
 #include "shell/standard_output.h"
 
 int main(int argc, char** argv) {
@@ -30,8 +32,11 @@ int main(int argc, char** argv) {
       return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
     case vemo::CommandAction::kShowVersion:
       return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
+    case vemo::CommandAction::kListEntries:
+      return vemo::ListEntries(vemo::DataFileOf(command, std::getenv("VEMO_FILE")), command.all);
     case vemo::CommandAction::kRunList: break;
   }
+  const std::string data_file = vemo::DataFileOf(command, std::getenv("VEMO_FILE"));
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("vemo: needs a terminal\n", stderr);
     return 1;
@@ -39,10 +44,13 @@ int main(int argc, char** argv) {
 
   // Before the terminal is touched: a second vemo saving into the same file
   // would overwrite the first one's entries.
-  const vemo::InstanceLock lock(".");
+  if (const auto problem = vemo::DataDirectoryProblem(data_file)) {
+    vemo::ReportProblem(*problem);
+    return 1;
+  }
+  const vemo::InstanceLock lock(vemo::DirectoryOf(data_file));
   if (lock.state() == vemo::InstanceLock::State::kInUse) {
-    std::fprintf(stderr, "vemo: VEMO.DAT in %s is in use by another vemo\n",
-                 vemo::CurrentDirectory().c_str());
+    vemo::ReportProblem(vemo::FileAndDirectory(data_file) + " is in use by another vemo");
     return 1;
   }
 
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
   vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
   terminal.RegisterKeys(platform.decoder());
-  vemo::App app(platform);
+  vemo::App app(platform, data_file);
   try {
     const int status = app.Run();
     terminal.Restore();

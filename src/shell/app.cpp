@@ -32,8 +32,9 @@ constexpr CommandBinding kCommands[] = {
 };
 }  // namespace
 
-App::App(Platform& platform)
+App::App(Platform& platform, std::string data_file)
     : platform_(platform),
+      data_file_(std::move(data_file)),
       windows_(platform, WindowStack::kTableBound, WindowStack::kBufferBound),
       recovery_(platform),
       store_(platform, recovery_),
@@ -109,7 +110,7 @@ void App::StartUp() {
       session_.clicks = ClickMeaning::kAnyKey;
       ShowTitleScreen(session_);
       BuildMainScreen(session_);
-      store_.SetFileName(TaskStore::kDefaultFileName);
+      store_.SetFileName(data_file_);
       store_.LoadList();
       return;
     } catch (const PlatformError& error) {

@@ -22,6 +22,16 @@ constexpr OptionSpec kOptions[] = {
     {'h', "help", "", CommandAction::kShowHelp, nullptr, "print this help and exit"},
     {'V', "version", "", CommandAction::kShowVersion, nullptr,
      "print the name and version and exit"},
+    {'f', "file", "FILE", std::nullopt,
+     [](CommandLine& line, std::string_view value) {
+       if (value.empty()) line.error = "option '--file' needs a file name, not an empty text";
+       line.file = std::string(value);
+     },
+     "keep the entries in FILE instead of ./VEMO.DAT"},
+    {'\0', "list", "", CommandAction::kListEntries, nullptr,
+     "print the entries as 'N: text' and exit"},
+    {'\0', "all", "", std::nullopt, [](CommandLine& line, std::string_view) { line.all = true; },
+     "with --list, print the empty entries too"},
 };
 
 // Kept in step with docs/vemo.1; tests/docs checks that every key and every
@@ -35,6 +45,10 @@ constexpr std::string_view kHelpAfterOptions =
     "  F3         print the list with the date and time\n"
     "  F4         clear the selected entry\n"
     "  Esc        save the entries and quit\n"
+    "  Ctrl+Z     undo the last change F1 or F4 made (also Alt+Backspace)\n"
+    "  Ctrl+Y     redo the change undone last\n"
+    "  Mouse      click an entry to select it, a menu item to press its key;\n"
+    "             the wheel moves the pointer; Shift+drag selects text\n"
     "\n"
     "Environment:\n"
     "  VEMO_PRINTER=cups         print to the CUPS default destination\n"
@@ -46,9 +60,12 @@ constexpr std::string_view kHelpAfterOptions =
     "  ESCDELAY=MS               wait after Escape for a key sequence (25)\n"
     "  NO_COLOR=1                draw without colours\n"
     "  COLORTERM=truecolor       draw in the exact VGA colours\n"
+    "  VEMO_FILE=FILE            keep the entries in FILE (-f overrides it)\n"
+    "  VEMO_MOUSE=0              leave the mouse to the terminal\n"
     "\n"
     "Files:\n"
     "  ./VEMO.DAT  the thirteen entries, in the current directory\n"
+    "              unless -f FILE or VEMO_FILE names another file\n"
     "\n"
     "The data file format and the exit statuses: man vemo\n";
 
@@ -143,7 +160,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                    std::string(option->value_name) + ")";
     }
   }
+  if (line.error.empty() && line.all && line.action != CommandAction::kListEntries)
+    line.error = QuotedArgument("--all") + " is for use with " + QuotedArgument("--list");
   return line;
+}
+
+std::string DataFileOf(const CommandLine& line, const char* vemo_file) {
+  if (line.file) return *line.file;
+  if (vemo_file != nullptr && *vemo_file != '\0') return vemo_file;
+  return "VEMO.DAT";
 }
 
 std::string HelpText() {

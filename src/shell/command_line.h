@@ -2,6 +2,7 @@
 // help text built from the same table of options.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@ enum class CommandAction {
   kRunList,      // no options: the full-screen program
   kShowHelp,     // -h, --help
   kShowVersion,  // -V, --version
+  kListEntries,  // --list [--all]: the entries to stdout
 };
 
 struct CommandLine {
@@ -19,7 +21,15 @@ struct CommandLine {
   std::string action_option;
   // Set when the arguments are wrong; names the argument at fault.
   std::string error;
+  // -f FILE, --file FILE: the data file instead of the default.
+  std::optional<std::string> file;
+  // --all: --list also prints the empty entries.
+  bool all = false;
 };
+
+// The data file: -f FILE, else VEMO_FILE when set and not empty, else
+// ./VEMO.DAT.
+std::string DataFileOf(const CommandLine& line, const char* vemo_file);
 
 // argv[0] is the program's name and is not looked at.
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -1,7 +1,6 @@
 #include "store/entry_listing.h"
 
 #include <climits>
-#include <cstdio>
 #include <cwchar>
 #include <optional>
 
@@ -34,9 +33,8 @@ std::string EntryListing(const EntryArray& entries, bool all) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
     if (entry.empty() && !all) continue;
-    char number[8];
-    std::snprintf(number, sizeof number, "%2zu:", i + 1);
-    out += number;
+    const std::size_t n = i + 1;
+    out += n < 10 ? " " + std::to_string(n) + ":" : std::to_string(n) + ":";
     if (!entry.empty()) out += ' ';
     for (const char c : entry) {
       out += GlyphInLocale(Cp437ToUnicode(static_cast<std::uint8_t>(c)));

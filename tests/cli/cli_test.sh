@@ -52,6 +52,15 @@ row 2      ""        "vemo: unknown option '--bogus'"                        --v
 row 2      ""        "vemo: option '--help' takes no value"                  --help=yes
 row 2      ""        "vemo: '--version' cannot be used with '--help'"        --help --version
 row 2      ""        "vemo: '-h' cannot be used with '-V'"                   -V -h
+row 2      ""        "vemo: option '-f' needs a value (FILE)"                -f
+row 2      ""        "vemo: option '--file' needs a value (FILE)"            --list --file
+row 2      ""        "vemo: option '--file' needs a file name, not an empty text" -f ""
+row 2      ""        "vemo: '--all' is for use with '--list'"                --all
+row 2      ""        "vemo: '--all' is for use with '--list'"                -f x --all
+row 2      ""        "vemo: option '--list' takes no value"                  --list=yes
+row 2      ""        "vemo: '--list' cannot be used with '--help'"           --help --list
+row 1      ""        "vemo: cannot read VEMO.DAT in *"                       --list
+row 1      ""        "vemo: cannot read nowhere in *"                        --list --all -f nowhere
 
 # A write error on stdout is an error: reported on stderr, exit 1. SIGPIPE is
 # ignored for the broken pipe, so that the write fails with EPIPE instead of
