@@ -1,4 +1,5 @@
 """The mouse (SGR reports sent as raw bytes) and undo on the real binary."""
+import signal
 import unittest
 
 from tmux_harness import E2ETest, TITLE, data_file
@@ -27,6 +28,17 @@ class Mouse(E2ETest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.tmux("display-message", "-p", flags).strip(), "00")
         self.assert_restored(s)
+
+    def test_a_crash_turns_the_reports_off_too(self):
+        flags = "#{mouse_standard_flag}#{mouse_sgr_flag}"
+        for sig in (signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(signal=sig.name):
+                s = self.start(entries=[b"one"])
+                self.past_title(s)
+                self.assertEqual(s.tmux("display-message", "-p", flags).strip(), "11")
+                s.kill(sig)
+                self.assertEqual(s.wait_exit(), 128 + sig)
+                self.assertEqual(s.tmux("display-message", "-p", flags).strip(), "00")
 
     def test_vemo_mouse_0_leaves_it_off(self):
         s = self.start(entries=[b"one"], env={"VEMO_MOUSE": "0"})
