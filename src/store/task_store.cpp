@@ -39,6 +39,7 @@ void TaskStore::LoadList() {
     entries_[n] = line ? std::move(*line) : std::string();
     platform_.traps().Service();
   }
+  extra_lines_ = reader.Rest();
   MoveNonEmptyUp(entries_);
   loaded_ = true;
   ShowEntries();
@@ -59,6 +60,7 @@ std::string TaskStore::Encode() {
     bytes += "\r\n";
     platform_.traps().Service();
   }
+  bytes += extra_lines_;
   return bytes;
 }
 
