@@ -5,6 +5,7 @@
 #include "platform/error_recovery.h"
 #include "platform/platform.h"
 #include "store/line_reader.h"
+#include "store/list_field.h"
 
 namespace vemo {
 
@@ -49,7 +50,7 @@ void TaskStore::ShowEntries() {
   Console& console = platform_.console();
   for (int n = 1; n <= kEntries; ++n) {
     console.Locate(7 + n, 14);
-    console.PrintLine(Entry(n));
+    console.PrintLine(list_field::Shown(Entry(n)));
   }
 }
 
