@@ -1,5 +1,8 @@
 #include "store/task_store.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/error_recovery.h"
@@ -66,13 +69,20 @@ std::string TaskStore::Encode() {
 }
 
 std::optional<PlatformError> TaskStore::SaveListOnce() {
-  const std::string bytes = Encode();
   try {
-    platform_.files().ReplaceFile(file_name_, bytes);
-  } catch (const PlatformError& error) {
-    return error;
+    const std::string bytes = Encode();
+    try {
+      platform_.files().ReplaceFile(file_name_, bytes);
+    } catch (const PlatformError& error) {
+      return error;
+    }
+    LoadList();
+  } catch (const std::bad_alloc&) {
+    // Building the bytes, writing them or reading them back: the entries in
+    // memory are whole whichever it was, and the old file is either as it
+    // was or holds them.
+    return PlatformError(kOutOfMemory, file_name_ + ": " + std::strerror(ENOMEM));
   }
-  LoadList();
   return std::nullopt;
 }
 

@@ -34,7 +34,8 @@ class TaskStore {
   void SaveList();
   // SaveList without the retry: the write is tried once. Nothing when it
   // went through (and the file was loaded back), else why it failed; the
-  // entries and the old file are then as they were.
+  // entries and the old file are then as they were. Running out of memory
+  // on the way is such a failure (error 7), not the end of the program.
   std::optional<PlatformError> SaveListOnce();
 
   // Whether a load has gone through: until then the entries are not the

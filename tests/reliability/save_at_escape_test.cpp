@@ -64,6 +64,23 @@ TEST(SaveAtEscape, AFailedSaveShowsTheMessageThenGoesOnAndEscapeTriesAgain) {
   EXPECT_TRUE(back);
 }
 
+TEST(SaveAtEscape, RunningOutOfMemoryInTheSaveIsAFailedSaveNotTheEnd) {
+  HeadlessApp app;
+  app.SetDataFile("old\r\n");
+  app.files.RunOutOfMemoryInReplaces();
+  app.Type("x").Type(keys::kF4).Type(keys::kEscape);
+  app.Wait(kSaveFailurePauseMs + 500).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), CrLfs(13)) << "the second Escape saved the edit";
+  bool shown = false;
+  for (const CellGrid& frame : app.terminal.frames()) {
+    const std::string text = ScreenText(frame);
+    shown = shown || (text.find("error 7, Out of memory") != std::string::npos &&
+                      text.find("VEMO.DAT: Cannot allocate memory") != std::string::npos);
+  }
+  EXPECT_TRUE(shown) << "no out-of-memory window was shown";
+}
+
 TEST(SaveAtEscape, TheMessageIsMadeToFitAndKeepsTheEndOfALongName) {
   const PlatformError error(
       kPermissionDenied,

@@ -108,6 +108,21 @@ TEST_F(TaskStoreTest, LinesAfterTheThirteenthAreSavedBackAfterTheEntriesByteForB
   }
 }
 
+TEST_F(TaskStoreTest, OutOfMemoryInASaveIsAFailedSave) {
+  files_.Put("VEMO.DAT", "old\r\n");
+  store_.LoadList();
+  store_.SetEntry(1, "new");
+  files_.RunOutOfMemoryInReplaces();
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->number(), kOutOfMemory);
+  EXPECT_EQ(failure->detail(), "VEMO.DAT: Cannot allocate memory");
+  EXPECT_EQ(files_.Get("VEMO.DAT"), "old\r\n");
+  EXPECT_EQ(store_.Entry(1), "new");
+  EXPECT_FALSE(store_.SaveListOnce().has_value());  // the next try goes through
+  EXPECT_EQ(files_.Get("VEMO.DAT"), "new\r\n" + CrLfs(12));
+}
+
 TEST_F(TaskStoreTest, FreshFileOfEmptyEntriesIs26Bytes) {
   store_.SaveList();
   EXPECT_EQ(files_.Get("VEMO.DAT"), CrLfs(13));
