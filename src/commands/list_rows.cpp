@@ -31,6 +31,7 @@ void DrawVisible(Session& session, int row, int col, const std::string& text) {
 }  // namespace
 
 void RedrawListRows(Session& session) {
+  if (session.list_window == 0) return;  // no main screen yet
   for (int row = Session::kFirstRow; row <= Session::kLastRow; ++row) {
     DrawVisible(session, row, kPointerCol, row == session.selected_row ? "->" : "  ");
     std::string field = list_field::Shown(session.store.Entry(row - 7));
