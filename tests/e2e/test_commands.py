@@ -18,6 +18,25 @@ class Commands(E2ETest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.data(), data_file([b"caf\x82 !", b"second"]))
 
+    def test_long_entry_shows_cut_inside_the_frame_and_is_edited_whole(self):
+        long = b"".join(bytes(str(i % 10), "ascii") for i in range(100))
+        s = self.start(entries=[b"short", long])
+        self.past_title(s)
+        row = s.row_text(9)
+        self.assertEqual(row[13:71], long[:58].decode())
+        self.assertEqual(row[71:74], "\u25ba \u2551")  # the mark, a blank, the frame
+        s.send("Down")
+        s.send("F1")
+        s.wait_text(long[42:].decode() + "  \u2551")  # its end, no cursor mark
+        s.send("BSpace")
+        s.wait_text(long[41:99].decode() + "_")
+        s.send("Enter")
+        s.wait_for(lambda: "_" not in s.row_text(9), "edit mode to end")
+        self.assertEqual(s.row_text(9)[71], "\u25ba")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.data(), data_file([b"short", long[:99]]))
+
     def test_paste_types_text_without_the_markers(self):
         s = self.start(entries=[b""])
         self.past_title(s)
