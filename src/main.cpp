@@ -1,5 +1,4 @@
 // vemo: argument handling and the real platform; the program is the shell.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "platform/printer/printer_from_environment.h"
 #include "platform/report_text.h"
 #include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"
 
 namespace {
@@ -64,6 +64,7 @@ int Usage(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vemo::terminal_signals::IgnoreForTheWholeRun();
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (argc == 2 && arg == "--help") {
@@ -97,9 +98,6 @@ int main(int argc, char** argv) {
   }
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
-  // A printer file over its size limit fails the write (EFBIG), a printer
-  // error, instead of killing the program.
-  signal(SIGXFSZ, SIG_IGN);
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
   vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
   terminal.RegisterKeys(platform.decoder());

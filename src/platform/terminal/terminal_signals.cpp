@@ -25,9 +25,49 @@ termios saved{};
 bool saved_valid = false;
 volatile std::sig_atomic_t armed = 0;
 
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// What the program does with each signal whose default would end it or
+// change the terminal under it. The real-time signals, SIGRTMIN to SIGRTMAX,
+// are stop signals too; they are numbered only at run time, so Install adds
+// them.
+enum class Action {
+  kIgnore,  // nothing: the failed write reports the error instead
+  kEvent,   // noted for the wait loop
+  kStop,    // save the entries as Escape does, exit with 128 + the signal
+  kCrash,   // restore the terminal and die by the same signal, unsaved
+};
+struct HandledSignal {
+  int number;
+  Action action;
+};
+constexpr HandledSignal kSignals[] = {
+    // A reader of a printer FIFO that went away: EPIPE, a printer error.
+    {SIGPIPE, Action::kIgnore},
+    // A printer file over its size limit: EFBIG, a printer error.
+    {SIGXFSZ, Action::kIgnore},
+    {SIGWINCH, Action::kEvent},  // lay the screen out again
+    {SIGTSTP, Action::kEvent},   // restore the terminal and stop
+    {SIGCONT, Action::kEvent},   // draw everything again
+    {SIGHUP, Action::kStop},     // the terminal went away
+    {SIGINT, Action::kStop},
+    {SIGTERM, Action::kStop},
+    {SIGUSR1, Action::kStop},
+    {SIGUSR2, Action::kStop},
+    {SIGALRM, Action::kStop},
+    {SIGVTALRM, Action::kStop},
+    {SIGPROF, Action::kStop},
+    {SIGXCPU, Action::kStop},  // the soft CPU limit: the hard one kills soon
+    {SIGPOLL, Action::kStop},
+    {SIGPWR, Action::kStop},
+    {SIGSTKFLT, Action::kStop},
+    {SIGQUIT, Action::kCrash},
+    {SIGILL, Action::kCrash},
+    {SIGTRAP, Action::kCrash},
+    {SIGABRT, Action::kCrash},
+    {SIGBUS, Action::kCrash},
+    {SIGFPE, Action::kCrash},
+    {SIGSEGV, Action::kCrash},
+    {SIGSYS, Action::kCrash},
+};
 
 void Wake() {
   const char byte = 1;
@@ -74,19 +114,33 @@ void OpenPipe() {
 
 }  // namespace
 
+void IgnoreForTheWholeRun() {
+  for (const HandledSignal& handled : kSignals)
+    if (handled.action == Action::kIgnore) Handle(handled.number, SIG_IGN, 0);
+}
+
 void Install() {
   OpenPipe();
-  for (int sig : kStopSignals) Handle(sig, OnSignal, 0);
-  // SA_RESTART keeps a resize from failing an unrelated read or write.
-  for (int sig : kEventSignals) Handle(sig, OnSignal, SA_RESTART);
-  for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND);
+  IgnoreForTheWholeRun();
+  for (const HandledSignal& handled : kSignals) {
+    switch (handled.action) {
+      case Action::kIgnore: break;
+      // SA_RESTART keeps a resize from failing an unrelated read or write.
+      case Action::kEvent: Handle(handled.number, OnSignal, SA_RESTART); break;
+      case Action::kStop: Handle(handled.number, OnSignal, 0); break;
+      case Action::kCrash: Handle(handled.number, OnCrash, SA_RESETHAND); break;
+    }
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnSignal, 0);
   std::set_terminate(OnTerminate);
 }
 
+// The ignored signals stay ignored: the reports written after the terminal
+// is restored go to a pipe that may be closed.
 void Uninstall() {
-  for (int sig : kStopSignals) Handle(sig, SIG_DFL, 0);
-  for (int sig : kEventSignals) Handle(sig, SIG_DFL, 0);
-  for (int sig : kCrashSignals) Handle(sig, SIG_DFL, 0);
+  for (const HandledSignal& handled : kSignals)
+    if (handled.action != Action::kIgnore) Handle(handled.number, SIG_DFL, 0);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, SIG_DFL, 0);
 }
 
 int WakeFd() { return pipe_fds[0]; }
