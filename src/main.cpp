@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -63,8 +65,9 @@ int Usage(const char* argument) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  vemo::terminal_signals::IgnoreForTheWholeRun();
+namespace {
+
+int Run(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (argc == 2 && arg == "--help") {
@@ -114,4 +117,23 @@ int main(int argc, char** argv) {
     if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
     return 1;
   }
+}
+
+}  // namespace
+
+// Whatever ends the run early, out of memory included, ends it with a
+// report, after the terminal is put back (the terminal is gone with Run's
+// scope).
+int main(int argc, char** argv) {
+  vemo::terminal_signals::SetUpForTheWholeRun();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    vemo::Report("out of memory");
+  } catch (const std::exception& error) {
+    vemo::Report(error.what());
+  } catch (...) {
+    vemo::Report("unexpected error");
+  }
+  return 1;
 }

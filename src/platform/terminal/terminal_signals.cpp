@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
+
+#include "platform/report_text.h"
 
 namespace vemo::terminal_signals {
 namespace {
@@ -94,9 +97,24 @@ void OnCrash(int sig) {
   std::raise(sig);
 }
 
+// An exception nobody catches, or one thrown while the stack unwinds: the
+// terminal is put back from the prepared bytes, and the reason reported.
 void OnTerminate() {
   RestoreNow();
-  std::abort();
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+      Report("out of memory");
+    } catch (const std::exception& error) {
+      Report(error.what());
+    } catch (...) {
+      Report("unexpected error");
+    }
+  } else {
+    Report("ended by std::terminate");
+  }
+  std::_Exit(1);
 }
 
 void Handle(int sig, void (*handler)(int), int flags) {
@@ -114,14 +132,15 @@ void OpenPipe() {
 
 }  // namespace
 
-void IgnoreForTheWholeRun() {
+void SetUpForTheWholeRun() {
   for (const HandledSignal& handled : kSignals)
     if (handled.action == Action::kIgnore) Handle(handled.number, SIG_IGN, 0);
+  std::set_terminate(OnTerminate);
 }
 
 void Install() {
   OpenPipe();
-  IgnoreForTheWholeRun();
+  SetUpForTheWholeRun();
   for (const HandledSignal& handled : kSignals) {
     switch (handled.action) {
       case Action::kIgnore: break;
@@ -132,7 +151,6 @@ void Install() {
     }
   }
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnSignal, 0);
-  std::set_terminate(OnTerminate);
 }
 
 // The ignored signals stay ignored: the reports written after the terminal

@@ -17,10 +17,11 @@
 
 namespace vemo::terminal_signals {
 
-// Ignores the signals the table ignores; main calls it first, so that a
-// write to a closed pipe fails with EPIPE from the start.
-void IgnoreForTheWholeRun();
-// Installs every handler and the terminate handler. Call before ncurses
+// Ignores the signals the table ignores and installs the terminate
+// handler, which reports the reason and exits with status 1; main calls it
+// first, so that a write to a closed pipe fails with EPIPE from the start.
+void SetUpForTheWholeRun();
+// Installs every handler. Call before ncurses
 // starts, so that it leaves these signals to us.
 void Install();
 // Puts the default dispositions back, but for the ignored signals.
