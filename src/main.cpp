@@ -63,10 +63,6 @@ int Usage(const char* argument) {
   return 2;
 }
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view arg = argv[1];
