@@ -1,11 +1,12 @@
 // vemo: argument handling and the real platform; the program is the shell.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -15,7 +16,9 @@
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
 #include "platform/printer/printer_from_environment.h"
+#include "platform/report_text.h"
 #include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"
 
 namespace {
@@ -55,13 +58,12 @@ constexpr char kUsage[] =
     "The data file format and the exit statuses: man vemo\n";
 
 int Usage(const char* argument) {
-  std::fprintf(stderr, "vemo: unknown argument '%s'\nTry 'vemo --help'.\n", argument);
+  vemo::Report({"unknown argument '", argument, "'"});
+  std::fputs("Try 'vemo --help'.\n", stderr);
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (argc == 2 && arg == "--help") {
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
     return Usage(argv[1]);
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("vemo: needs a terminal\n", stderr);
+    vemo::Report("needs a terminal");
     return 1;
   }
 
@@ -83,22 +85,18 @@ int main(int argc, char** argv) {
   // would overwrite the first one's entries.
   const vemo::InstanceLock lock(".");
   if (lock.state() == vemo::InstanceLock::State::kInUse) {
-    std::fprintf(stderr, "vemo: VEMO.DAT in %s is in use by another vemo\n",
-                 vemo::CurrentDirectory().c_str());
+    vemo::Report({"VEMO.DAT in ", vemo::CurrentDirectory(), " is in use by another vemo"});
     return 1;
   }
 
   vemo::NcursesTerminal terminal;
   if (!terminal.active()) {
-    std::fprintf(stderr, "vemo: cannot use this terminal (TERM=%s)\n",
-                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    const char* term = std::getenv("TERM");
+    vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
     return 1;
   }
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
-  // A printer file over its size limit fails the write (EFBIG), a printer
-  // error, instead of killing the program.
-  signal(SIGXFSZ, SIG_IGN);
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
   vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
   terminal.RegisterKeys(platform.decoder());
@@ -109,11 +107,29 @@ int main(int argc, char** argv) {
     return status;
   } catch (const vemo::FatalError& fatal) {
     terminal.Restore();
-    std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
-                 vemo::ErrorText(fatal.error.number()).c_str());
-    if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
-    if (fatal.unsaved)
-      std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
+    const int number = fatal.error.number();
+    vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
+    if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
+    if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
     return 1;
   }
+}
+
+}  // namespace
+
+// Whatever ends the run early, out of memory included, ends it with a
+// report, after the terminal is put back (the terminal is gone with Run's
+// scope).
+int main(int argc, char** argv) {
+  vemo::terminal_signals::SetUpForTheWholeRun();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    vemo::Report("out of memory");
+  } catch (const std::exception& error) {
+    vemo::Report(error.what());
+  } catch (...) {
+    vemo::Report("unexpected error");
+  }
+  return 1;
 }

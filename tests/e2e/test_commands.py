@@ -1,4 +1,5 @@
 """Keys of the real binary through tmux: edit mode typing, help, modifiers."""
+import time
 import unittest
 
 from tmux_harness import E2ETest, data_file
@@ -48,6 +49,27 @@ class Commands(E2ETest):
         s.send("Enter", "Escape")
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.data(), data_file([b"pasted text"]))
+
+    def test_a_paste_whose_end_never_comes_locks_no_key(self):
+        s = self.start(entries=[b"one", b"two"])
+        self.past_title(s)
+        s.send("-H", "1b", "5b", "32", "30", "30", "7e")  # ESC [ 200 ~ alone
+        # Once no input has come for half a second the paste is over. Each
+        # try waits longer than that, so a key that still fell inside the
+        # paste is followed by one that does not.
+        on_entry_2 = lambda: s.row_text(9)[7:12] == "-> 2:"
+        for _ in range(10):
+            time.sleep(1.0)
+            s.send("Down")
+            try:
+                s.wait_for(on_entry_2, "the pointer on entry 2", timeout=2.0)
+                break
+            except AssertionError:
+                pass
+        self.assertTrue(on_entry_2(), s.text())
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assert_restored(s)
 
     def test_modified_function_and_cursor_keys_are_their_keys(self):
         s = self.start(entries=[b"one", b"two", b"three"])
