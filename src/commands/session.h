@@ -27,6 +27,9 @@ struct Session {
   ErrorRecovery& recovery;
   // The pointer's screen row, 8 to 20; the selected entry is this minus 7.
   int selected_row = kFirstRow;
+  // The list window's number on the window stack; windows above it are the
+  // commands' own.
+  int list_window = 0;
   ClickMeaning clicks = ClickMeaning::kAnyKey;
 
   int SelectedEntry() const { return selected_row - 7; }

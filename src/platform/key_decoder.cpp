@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -47,8 +48,22 @@ void KeyDecoder::Feed(std::string_view bytes, std::int64_t now_ms, std::vector<K
   pending_.erase(0, pos);
 }
 
+std::int64_t KeyDecoder::deadline() const {
+  const std::int64_t escape_end = last_byte_ms_ + escape_delay_ms_;
+  const std::int64_t paste_end = last_byte_ms_ + kPasteIdleMs;
+  if (!in_paste_) return escape_end;
+  return pending() ? std::min(escape_end, paste_end) : paste_end;
+}
+
 void KeyDecoder::Expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
-  if (pending_.empty() || now_ms < deadline()) return;
+  // Only here, never in Feed: bytes that waited while the program was busy
+  // still belong to the paste. An unfinished sequence left in it is no key.
+  if (in_paste_ && now_ms - last_byte_ms_ >= kPasteIdleMs) {
+    in_paste_ = false;
+    pending_.clear();
+    return;
+  }
+  if (pending_.empty() || now_ms < last_byte_ms_ + escape_delay_ms_) return;
   std::size_t pos = 0;
   while (pos < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(pos);

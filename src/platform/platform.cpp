@@ -51,7 +51,7 @@ bool Platform::RouteMouse(KeyEvent& key) const {
 void Platform::WaitForInput(int timeout_ms) {
   PumpInput();
   if (!keyboard_.empty() || traps_.AnyPressPending()) return;
-  if (decoder_.pending()) {
+  if (decoder_.has_deadline()) {
     const auto until_expiry = std::max<std::int64_t>(0, decoder_.deadline() - clock_.NowMs());
     if (timeout_ms < 0 || until_expiry < timeout_ms) timeout_ms = static_cast<int>(until_expiry);
   }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/report_text.h"
+
 namespace vemo {
 namespace {
 
@@ -111,7 +113,10 @@ void Apply(CommandLine& line, const OptionSpec& option, std::string_view typed,
 
 }  // namespace
 
-std::string QuotedArgument(std::string_view argument) { return "'" + std::string(argument) + "'"; }
+// Escaped: an argument may hold bytes a terminal would act on.
+std::string QuotedArgument(std::string_view argument) {
+  return "'" + EscapeForTerminal(argument) + "'";
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;

@@ -4,9 +4,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include "platform/report_text.h"
 
 namespace vemo {
 
@@ -38,8 +39,6 @@ std::string FileAndDirectory(const std::string& path) {
   return name + " in " + (absolute ? std::string(absolute.get()) : directory);
 }
 
-void ReportProblem(std::string_view message) {
-  std::fprintf(stderr, "vemo: %.*s\n", static_cast<int>(message.size()), message.data());
-}
+void ReportProblem(std::string_view message) { Report(message); }
 
 }  // namespace vemo

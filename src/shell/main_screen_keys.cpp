@@ -1,12 +1,12 @@
 #include "shell/main_screen_keys.h"
 
 #include <optional>
-#include <string_view>
 
 #include "platform/key_event.h"
 #include "platform/platform.h"
 #include "shell/mouse_actions.h"
 #include "shell/selection.h"
+#include "store/list_field.h"
 #include "store/task_store.h"
 
 namespace vemo {
@@ -14,8 +14,6 @@ namespace vemo {
 namespace {
 constexpr char kCtrlY = 0x19;
 constexpr char kCtrlZ = 0x1A;
-constexpr int kFieldCol = 14;
-constexpr std::size_t kFieldCells = 59;
 
 bool IsUndoKey(const std::string& key) {
   return key == std::string(1, kCtrlZ) || key == KeyEvent::Extended(scan::kAltBackspace).Text();
@@ -25,11 +23,11 @@ bool IsUndoKey(const std::string& key) {
 // beside it: the user sees what changed back.
 void ShowChangedEntry(Session& session, int entry) {
   Console& console = session.platform.console();
-  const std::string_view text = std::string_view(session.store.Entry(entry)).substr(0, kFieldCells);
+  const std::string text = list_field::Shown(session.store.Entry(entry));
   const int row = Session::kFirstRow + entry - 1;
   console.SetColors(0, 7);
-  console.Locate(row, kFieldCol);
-  console.PrintLine(std::string(text) + std::string(kFieldCells - text.size(), ' '));
+  console.Locate(row, list_field::kFirstCol);
+  console.PrintLine(text + std::string(list_field::kCells - text.size(), ' '));
   SelectRow(session, row);
 }
 }  // namespace

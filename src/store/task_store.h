@@ -2,9 +2,11 @@
 //
 // LoadList reads the file's first thirteen lines, moves the non-empty
 // entries up and prints them into the list rows; SaveList writes the entries
-// back (each followed by CR LF, nothing else) and loads them again. The key
-// traps are served between the lines of both, so a command started during a
-// save changes the lines not yet written.
+// back (each followed by CR LF) and loads them again. Lines after the
+// thirteenth, which a file edited by hand may hold, are not shown, but a
+// save writes them back after the entries byte for byte, so none is lost.
+// The key traps are served between the lines of both, so a command started
+// during a save changes the lines not yet written.
 #pragma once
 
 #include <array>
@@ -33,7 +35,8 @@ class TaskStore {
   void SaveList();
   // SaveList without the retry: the write is tried once. Nothing when it
   // went through (and the file was loaded back), else why it failed; the
-  // entries and the old file are then as they were.
+  // entries and the old file are then as they were. Running out of memory
+  // on the way is such a failure (error 7), not the end of the program.
   std::optional<PlatformError> SaveListOnce();
 
   // Whether a load has gone through: until then the entries are not the
@@ -61,6 +64,8 @@ class TaskStore {
   std::string file_name_;
   bool loaded_ = false;
   std::array<std::string, kEntries> entries_{};
+  // The file's bytes after its thirteenth line, written back as they are.
+  std::string extra_lines_;
   EntryHistory history_;
 };
 

@@ -31,6 +31,8 @@ done
 for word in VEMO_PRINTER ESCDELAY NO_COLOR COLORTERM TERM \
             "cups:QUEUE" "device:PATH" "file:PATH" none \
             SIGTERM SIGHUP SIGINT SIGTSTP SIGCONT SIGWINCH \
+            SIGUSR1 SIGUSR2 SIGALRM SIGXCPU SIGPIPE SIGXFSZ \
+            SIGQUIT SIGILL SIGTRAP SIGABRT SIGBUS SIGFPE SIGSEGV SIGSYS "vemo: out of memory" \
             VEMO.DAT "CR LF" "mm-dd-yyyy" "hh:mm:ss" "Vemo List" \
             "--help" "--version" "--file" "--list" "--all" VEMO_FILE VEMO_MOUSE \
             Ctrl+Z Ctrl+Y Alt+Backspace Mouse \

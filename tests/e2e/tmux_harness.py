@@ -225,6 +225,13 @@ class Session:
     def alternate_screen(self):
         return self.tmux("display-message", "-p", "#{alternate_on}").strip() == "1"
 
+    def terminal_modes(self):
+        """The pane's modes that a program can leave wrong, by name."""
+        names = ("alternate_on", "cursor_flag", "keypad_cursor_flag", "keypad_flag")
+        values = self.tmux("display-message", "-p",
+                           " ".join("#{%s}" % name for name in names)).split()
+        return dict(zip(names, values))
+
 
 def _quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
@@ -250,7 +257,11 @@ class E2ETest(unittest.TestCase):
 
     def assert_restored(self, s):
         self.assertEqual(s.stty("before"), s.stty("after"))
-        self.assertFalse(s.alternate_screen())
+        self.assertEqual(s.terminal_modes(), RESTORED_MODES)
 
 
 TITLE = "Press any key to continue"
+# A pane as a shell leaves it: the normal screen, the cursor shown, the
+# cursor and keypad keys in their normal modes.
+RESTORED_MODES = {"alternate_on": "0", "cursor_flag": "1",
+                  "keypad_cursor_flag": "0", "keypad_flag": "0"}

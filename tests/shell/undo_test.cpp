@@ -145,12 +145,16 @@ TEST(Undo, NewChangeAfterAnUndoDropsTheRedo) {
 }
 
 TEST(Undo, AnEditOfALongEntryIsUndoneToTheWholeText) {
-  const std::string long_text(70, 'L');
+  std::string long_text(70, 'L');
+  long_text.back() = 'E';
   HeadlessApp app;
   app.SetDataFile(HeadlessApp::FileOf({long_text}));
-  app.Type("x").Type(keys::kF1).Type(keys::kEnter).Type(kUndo);
+  app.Type("x").Type(keys::kF1).Type(keys::kBackspace).Type(keys::kEnter).Type(kUndo);
   ASSERT_EQ(app.Run(), std::nullopt);
   EXPECT_EQ(app.app().session().store.Entry(1), long_text);
+  // Shown as the list shows a long entry: cut inside the frame with a mark.
+  EXPECT_EQ(app.Row(8, 14, 61), std::string(58, 'L') + "\x10 \xba");
+  EXPECT_EQ(app.Row(8, 8, 2), "->");
 }
 
 // Inside an edit Ctrl+Z and Ctrl+Y are control codes and dropped, and

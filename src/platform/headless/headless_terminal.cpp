@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace vemo {
 
@@ -88,6 +89,10 @@ std::string MemoryFileSystem::ReadFile(const std::string& path) {
 
 void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
   ++replaces_;
+  if (out_of_memory_replaces_ > 0) {
+    --out_of_memory_replaces_;
+    throw std::bad_alloc();  // the old file stays as it was
+  }
   if (!replace_failures_.empty()) {
     const int number = replace_failures_.front();
     replace_failures_.pop_front();

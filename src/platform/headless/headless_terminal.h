@@ -105,6 +105,9 @@ class MemoryFileSystem final : public FileSystem {
   // The next `times` reads (or replaces) fail with this error number.
   void FailReads(int error_number, int times = 1) { read_failures_.assign(static_cast<std::size_t>(times), error_number); }
   void FailReplaces(int error_number, int times = 1) { replace_failures_.assign(static_cast<std::size_t>(times), error_number); }
+  // The next `times` replaces run out of memory: they throw std::bad_alloc,
+  // as the allocation of the bytes or a copy of them would.
+  void RunOutOfMemoryInReplaces(int times = 1) { out_of_memory_replaces_ = times; }
 
   int reads() const { return reads_; }
   int replaces() const { return replaces_; }
@@ -113,6 +116,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files_;
   std::deque<int> read_failures_;
   std::deque<int> replace_failures_;
+  int out_of_memory_replaces_ = 0;
   int reads_ = 0;
   int replaces_ = 0;
 };

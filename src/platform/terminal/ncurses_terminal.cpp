@@ -131,16 +131,25 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     return;
   }
   s.active = true;
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
-  MakeRaw();
-  s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
-  s.mouse =
-      WantMouseReports(Env("VEMO_MOUSE"), !Capability("kmous").empty(), !Capability("XM").empty());
-  Enter();
+  // A constructor that throws has no destructor run: out of memory on the
+  // way in must still put the terminal back.
+  try {
+    ArmCrashRestore();  // before the first change to the terminal
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+    MakeRaw();
+    s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
+    s.mouse = WantMouseReports(Env("VEMO_MOUSE"), !Capability("kmous").empty(),
+                               !Capability("XM").empty());
+    Enter();
+  } catch (...) {
+    s.on_screen = true;  // part of Enter may have run: undo all of it
+    Restore();
+    throw;
+  }
 }
 
 NcursesTerminal::~NcursesTerminal() { Restore(); }
@@ -178,7 +187,6 @@ void NcursesTerminal::Leave() {
   State& s = *state_;
   if (!s.on_screen) return;
   s.on_screen = false;
-  signals::Disarm();
   std::string reset;
   s.encoder.Release(reset);
   WriteAll(reset);
@@ -188,6 +196,8 @@ void NcursesTerminal::Leave() {
   curs_set(1);
   endwin();
   if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
+  // Only now: a failure above still has the crash restore to fall back on.
+  signals::Disarm();
 }
 
 void NcursesTerminal::QueryKeyboardProtocol() {
@@ -213,7 +223,14 @@ void NcursesTerminal::Restore() {
   State& s = *state_;
   if (!s.active) return;
   s.active = false;
-  Leave();
+  try {
+    Leave();
+  } catch (...) {
+    // Out of memory half-way. ncurses writes out what it holds and leaves
+    // its modes; the bytes prepared for a crash need no memory.
+    endwin();
+    signals::RestoreNow();
+  }
   delscreen(s.screen);
   s.screen = nullptr;
   signals::Uninstall();
