@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/key_event.h"
 #include "platform/platform.h"
 #include "store/list_field.h"
 #include "store/task_store.h"
@@ -39,6 +40,7 @@ void EditEntry(Session& session) {
   const int row = session.selected_row;
 
   for (int trap : kTrapsOff) platform.traps().TurnOff(trap);
+  const ClicksMean clicks(session, ClickMeaning::kNothing);  // dropped, as extended keys are
   console.Locate(row, kFieldCol);
   console.SetColors(7, 1);
   console.PrintLine(std::string(kFieldCells, ' '));
@@ -50,7 +52,10 @@ void EditEntry(Session& session) {
   console.PrintLine(list_field::LastPart(text));
 
   for (;;) {
-    const std::string key = platform.keyboard().ReadKey();
+    std::string key = platform.keyboard().ReadKey();
+    // Alt+Backspace, which undoes at the main screen, erases here as
+    // Backspace does.
+    if (key == KeyEvent::Extended(scan::kAltBackspace).Text()) key = std::string(1, kBackspace);
     if (key.size() == 2) continue;  // an extended key
     if (key.size() == 1 && key[0] == kBackspace) {
       if (!text.empty()) text.pop_back();

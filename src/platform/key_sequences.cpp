@@ -120,7 +120,7 @@ std::optional<KeyEvent> KittyKey(int code, int mods) {
     case 57414: return KeyEvent::Char(13);
     case 9: return bits & 1 ? Ext(scan::kBackTab) : KeyEvent::Char(9);
     case 127:
-    case 8: return KeyEvent::Char(8);
+    case 8: return alt ? Ext(scan::kAltBackspace) : KeyEvent::Char(8);
     default: break;
   }
   if (code >= 57399 && code <= 57408)

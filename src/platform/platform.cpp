@@ -28,13 +28,24 @@ void Platform::PumpInput() {
   decoded_.clear();
   decoder_.Feed(bytes, now, decoded_);
   decoder_.Expire(now, decoded_);
-  for (const KeyEvent& key : decoded_) {
+  for (KeyEvent key : decoded_) {
+    if (key.is_mouse() && !RouteMouse(key)) continue;
     if (key.extended()) {
       const int trap = KeyTraps::TrapForScan(key.code);
       if (trap != 0 && traps_.Press(trap)) continue;
     }
     keyboard_.Enqueue(key.Text());
   }
+}
+
+// A click becomes the key it acts as where it landed, and goes on as that
+// key would.
+bool Platform::RouteMouse(KeyEvent& key) const {
+  MouseReport report = key.mouse;
+  if (!mouse_route_ || !terminal_.MouseToScreen(report)) return false;
+  const std::optional<KeyEvent> meaning = mouse_route_(report);
+  if (meaning) key = *meaning;
+  return meaning.has_value();
 }
 
 void Platform::WaitForInput(int timeout_ms) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/cell_grid.h"
@@ -58,6 +60,11 @@ class Platform {
   // up the pause.
   void Pause(std::int64_t milliseconds);
 
+  // What a click at a screen cell means: the key it acts as, or nothing.
+  // Without a route mouse reports are dropped.
+  using MouseRoute = std::function<std::optional<KeyEvent>(const MouseReport&)>;
+  void SetMouseRoute(MouseRoute route) { mouse_route_ = std::move(route); }
+
   // Stops honouring stop signals by throwing (during the final save).
   void SetStopSignalsDeferred(bool deferred) { stops_deferred_ = deferred; }
 
@@ -71,7 +78,10 @@ class Platform {
   Keyboard keyboard_;
   KeyTraps traps_;
   KeyDecoder decoder_;
+  bool RouteMouse(KeyEvent& key) const;
+
   std::vector<KeyEvent> decoded_;
+  MouseRoute mouse_route_;
   int pending_stop_ = 0;
   bool stops_deferred_ = false;
 };

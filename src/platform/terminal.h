@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/mouse_report.h"
+#include "platform/screen_layout.h"
 
 namespace vemo {
 
@@ -24,6 +26,11 @@ class Terminal {
   // A stop signal (SIGTERM, SIGHUP, SIGINT) that arrived since the last
   // call, or 0.
   virtual int TakeStopSignal() { return 0; }
+  // Moves a mouse report's terminal cell to the screen cell shown there;
+  // false when it lies outside the 80 x 25 screen.
+  virtual bool MouseToScreen(MouseReport& report) const {
+    return ToScreenCell(LayoutFor(CellGrid::kRows, CellGrid::kCols), report);
+  }
 };
 
 }  // namespace vemo

@@ -20,7 +20,23 @@ const std::string& TaskStore::Entry(int n) const {
 }
 
 void TaskStore::SetEntry(int n, std::string text) {
-  entries_.at(static_cast<std::size_t>(n - 1)) = std::move(text);
+  std::string& entry = entries_.at(static_cast<std::size_t>(n - 1));
+  history_.Record(n, entry, text);
+  entry = std::move(text);
+}
+
+std::optional<int> TaskStore::UndoChange() {
+  const std::optional<EntryHistory::Change> change = history_.Undo();
+  if (!change) return std::nullopt;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->before;
+  return change->entry;
+}
+
+std::optional<int> TaskStore::RedoChange() {
+  const std::optional<EntryHistory::Change> change = history_.Redo();
+  if (!change) return std::nullopt;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->after;
+  return change->entry;
 }
 
 void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
@@ -45,6 +61,7 @@ void TaskStore::LoadList() {
   }
   extra_lines_ = reader.Rest();
   MoveNonEmptyUp(entries_);
+  history_.Clear();  // the entries may have moved up
   loaded_ = true;
   ShowEntries();
 }

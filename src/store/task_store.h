@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "store/entry_history.h"
 
 namespace vemo {
 
@@ -44,7 +45,14 @@ class TaskStore {
 
   // Entries are numbered 1 to 13.
   const std::string& Entry(int n) const;
+  // A change that changes the text is a step of the undo history.
   void SetEntry(int n, std::string text);
+
+  // Takes back the last change (or makes the last undone one again) and
+  // returns the entry it changed; nothing when there is none. A load starts
+  // the history afresh.
+  std::optional<int> UndoChange();
+  std::optional<int> RedoChange();
 
  private:
   void ShowEntries();
@@ -58,6 +66,7 @@ class TaskStore {
   std::array<std::string, kEntries> entries_{};
   // The file's bytes after its thirteenth line, written back as they are.
   std::string extra_lines_;
+  EntryHistory history_;
 };
 
 // The non-empty entries in their order become entries 1, 2, 3...; the rest

@@ -113,7 +113,7 @@ class Session:
     """One private tmux server with vemo running in one pane."""
 
     def __init__(self, width=80, height=25, term="tmux-256color", env=None,
-                 entries=None, lang="C.UTF-8"):
+                 entries=None, lang="C.UTF-8", args=()):
         self.socket = "vemo-e2e-%d-%d" % (os.getpid(), int(time.monotonic() * 1e6))
         self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
         if entries is not None:
@@ -131,7 +131,8 @@ class Session:
         script = ("cd %s; %s export %s; set -m; stty -g > stty.before; %s; st=$?; "
                   "while [ $st -eq 148 ]; do stty -g > stty.suspended; fg >/dev/null; st=$?; done; "
                   "echo $st > status; stty -g > stty.after; exec sleep 600"
-                  % (_quote(self.dir), unset, exports, _quote(VEMO)))
+                  % (_quote(self.dir), unset, exports,
+                     " ".join(_quote(a) for a in (VEMO,) + tuple(args))))
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "bash", "-c", script)
 
     # --- plumbing ---------------------------------------------------------

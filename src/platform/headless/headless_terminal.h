@@ -63,6 +63,9 @@ class HeadlessTerminal final : public Terminal {
   void Present(const CellGrid& grid) override;
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
+  bool MouseToScreen(MouseReport& report) const override { return ToScreenCell(layout_, report); }
+  // The screen shown on a terminal of this size, for mouse reports.
+  void SetSize(int lines, int cols) { layout_ = LayoutFor(lines, cols); }
 
   // Every frame presented, oldest first.
   const std::vector<CellGrid>& frames() const { return frames_; }
@@ -85,6 +88,7 @@ class HeadlessTerminal final : public Terminal {
   int animation_steps_ = 0;
   int waits_ = 0;
   int pending_signal_ = 0;
+  ScreenLayout layout_ = LayoutFor(CellGrid::kRows, CellGrid::kCols);
 };
 
 // Files in memory, keyed by name, with failures on request.

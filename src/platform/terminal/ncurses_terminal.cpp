@@ -20,6 +20,7 @@
 #include "platform/frame_encoder.h"
 #include "platform/screen_layout.h"
 #include "platform/terminal/keyboard_protocol.h"
+#include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal_keys.h"
@@ -35,6 +36,7 @@ struct NcursesTerminal::State {
   bool active = false;     // started and not restored
   bool on_screen = false;  // in our modes, not suspended
   bool kitty = false;      // the kitty keyboard protocol flag is pushed
+  bool mouse = false;      // mouse reports are on while on screen
   bool hung_up = false;
   std::string term;
   KeySequences terminfo_keys;
@@ -140,6 +142,8 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     leaveok(stdscr, TRUE);
     MakeRaw();
     s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
+    s.mouse = WantMouseReports(Env("VEMO_MOUSE"), !Capability("kmous").empty(),
+                               !Capability("XM").empty());
     Enter();
   } catch (...) {
     s.on_screen = true;  // part of Enter may have run: undo all of it
@@ -171,6 +175,7 @@ void NcursesTerminal::Enter() {
   if (!s.kitty) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
+  if (s.mouse) WriteAll(kMouseReportsOn);
   s.on_screen = true;
   ArmCrashRestore();
   Relayout();
@@ -187,6 +192,7 @@ void NcursesTerminal::Leave() {
   WriteAll(reset);
   if (s.kitty) WriteAll(kKittyPop);
   WriteAll(kPasteOff);
+  if (s.mouse) WriteAll(kMouseReportsOff);
   curs_set(1);
   endwin();
   if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
@@ -207,6 +213,7 @@ void NcursesTerminal::ArmCrashRestore() {
   std::string bytes;
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
+  if (s.mouse) bytes += kMouseReportsOff;
   bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + Capability("rmcup") +
            Capability("rmkx");
   signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
@@ -325,5 +332,9 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
 }
 
 void NcursesTerminal::AnimationPause() { napms(15); }
+
+bool NcursesTerminal::MouseToScreen(MouseReport& report) const {
+  return ToScreenCell(state_->layout, report);
+}
 
 }  // namespace vemo
