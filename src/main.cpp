@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/error_recovery.h"
@@ -17,62 +16,18 @@
 #include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
-
-namespace {
-
-// Kept in step with docs/vemo.1; tests/docs checks that every key and every
-// printer form has its line.
-constexpr char kUsage[] =
-    "Usage: vemo [--help | --version]\n"
-    "A full-screen list of thirteen one-line tasks.\n"
-    "\n"
-    "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the name and version and exit\n"
-    "\n"
-    "Keys:\n"
-    "  Up, Down   move the pointer over the entries\n"
-    "  F1         edit the selected entry; Enter stores it\n"
-    "  F2         show the help window\n"
-    "  F3         print the list with the date and time\n"
-    "  F4         clear the selected entry\n"
-    "  Esc        save the entries and quit\n"
-    "\n"
-    "Environment:\n"
-    "  VEMO_PRINTER=cups         print to the CUPS default destination\n"
-    "  VEMO_PRINTER=cups:QUEUE   print to the CUPS queue QUEUE\n"
-    "  VEMO_PRINTER=device:PATH  write to a printer device such as /dev/lp0\n"
-    "  VEMO_PRINTER=file:PATH    append the printed page to the file PATH\n"
-    "  VEMO_PRINTER=none         never print\n"
-    "  VEMO_PRINTER unset        the CUPS default, else /dev/lp0, else none\n"
-    "  ESCDELAY=MS               wait after Escape for a key sequence (25)\n"
-    "  NO_COLOR=1                draw without colours\n"
-    "  COLORTERM=truecolor       draw in the exact VGA colours\n"
-    "\n"
-    "Files:\n"
-    "  ./VEMO.DAT  the thirteen entries, in the current directory\n"
-    "\n"
-    "The data file format and the exit statuses: man vemo\n";
-
-int Usage(const char* argument) {
-  std::fprintf(stderr, "vemo: unknown argument '%s'\nTry 'vemo --help'.\n", argument);
-  return 2;
-}
-
-}  // namespace
+#include "shell/command_line.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      std::puts("vemo " VEMO_VERSION);
-      return 0;
-    }
-    return Usage(argv[1]);
+  const vemo::CommandLine command = vemo::ParseCommandLine(argc, argv);
+  if (!command.error.empty()) {
+    std::fputs(vemo::UsageErrorMessage(command).c_str(), stderr);
+    return 2;
+  }
+  switch (command.action) {
+    case vemo::CommandAction::kShowHelp: std::fputs(vemo::HelpText().c_str(), stdout); return 0;
+    case vemo::CommandAction::kShowVersion: std::puts("vemo " VEMO_VERSION); return 0;
+    case vemo::CommandAction::kRunList: break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("vemo: needs a terminal\n", stderr);
@@ -111,7 +66,8 @@ int main(int argc, char** argv) {
     terminal.Restore();
     std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
                  vemo::ErrorText(fatal.error.number()).c_str());
-    if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
+    if (!fatal.error.detail().empty())
+      std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
     if (fatal.unsaved)
       std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
     return 1;
