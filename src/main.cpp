@@ -17,6 +17,7 @@
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/standard_output.h"
 
 int main(int argc, char** argv) {
   const vemo::CommandLine command = vemo::ParseCommandLine(argc, argv);
@@ -25,8 +26,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   switch (command.action) {
-    case vemo::CommandAction::kShowHelp: std::fputs(vemo::HelpText().c_str(), stdout); return 0;
-    case vemo::CommandAction::kShowVersion: std::puts("vemo " VEMO_VERSION); return 0;
+    case vemo::CommandAction::kShowHelp:
+      return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
+    case vemo::CommandAction::kShowVersion:
+      return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
     case vemo::CommandAction::kRunList: break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -2,7 +2,7 @@
 # The command line as a table: each row is an argument list, the exit status,
 # the first line on stdout and the first line on stderr (globs; "" means
 # nothing at all). A usage error names the argument at fault, exits 2 and
-# writes only to stderr; without a terminal vemo refuses to start and touches
+# writes only to stderr; a failed write on stdout exits 1; without a terminal vemo refuses to start and touches
 # no file.
 set -u
 vemo=$1
@@ -52,6 +52,36 @@ row 2      ""        "vemo: unknown option '--bogus'"                        --v
 row 2      ""        "vemo: option '--help' takes no value"                  --help=yes
 row 2      ""        "vemo: '--version' cannot be used with '--help'"        --help --version
 row 2      ""        "vemo: '-h' cannot be used with '-V'"                   -V -h
+
+# A write error on stdout is an error: reported on stderr, exit 1. SIGPIPE is
+# ignored for the broken pipe, so that the write fails with EPIPE instead of
+# killing the program.
+broken_pipe() {
+  python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.call(sys.argv[1:], stdout=w, restore_signals=False))' "$@"
+}
+# out_row HOW STDERR ARGUMENT...
+out_row() {
+  local how=$1 err=$2
+  shift 2
+  case $how in
+    full) "$vemo" "$@" >/dev/full 2>stderr ;;
+    closed) "$vemo" "$@" >&- 2>stderr ;;
+    pipe) broken_pipe "$vemo" "$@" 2>stderr ;;
+  esac
+  local got=$?
+  [ "$got" = 1 ] || fail "vemo $* to a $how stdout: exit $got, expected 1"
+  [ "$(cat stderr)" = "$err" ] || fail "vemo $* to a $how stdout: stderr '$(cat stderr)', expected '$err'"
+}
+#       stdout  stderr                                           arguments
+out_row full    "vemo: write error: No space left on device"     --help
+out_row full    "vemo: write error: No space left on device"     --version
+out_row closed  "vemo: write error: Bad file descriptor"         --help
+out_row closed  "vemo: write error: Bad file descriptor"         -V
+out_row pipe    "vemo: write error: Broken pipe"                 --help
+out_row pipe    "vemo: write error: Broken pipe"                 --version
 
 # No arguments and no terminal: the full-screen program does not start.
 "$vemo" </dev/null >out 2>stderr; got=$?
