@@ -16,6 +16,7 @@
 #include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
+#include "shell/check_printer.h"
 #include "shell/command_line.h"
 #include "shell/standard_output.h"
 
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
       return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
     case vemo::CommandAction::kShowVersion:
       return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
+    case vemo::CommandAction::kCheckPrinter: {
+      const vemo::PrinterChoice choice = vemo::ChoosePrinter(std::getenv("VEMO_PRINTER"));
+      const vemo::PrinterCheck check = vemo::CheckPrinter(*choice.printer, choice.what, choice.why);
+      return vemo::WriteStandardOutputAndClose(check.report) && check.ready ? 0 : 1;
+    }
     case vemo::CommandAction::kRunList: break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -22,6 +22,8 @@ constexpr OptionSpec kOptions[] = {
     {'h', "help", "", CommandAction::kShowHelp, nullptr, "print this help and exit"},
     {'V', "version", "", CommandAction::kShowVersion, nullptr,
      "print the name and version and exit"},
+    {'\0', "check-printer", "", CommandAction::kCheckPrinter, nullptr,
+     "say whether F3 finds the printer ready, and why"},
 };
 
 // Kept in step with docs/vemo.1; tests/docs checks that every key and every

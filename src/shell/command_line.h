@@ -8,9 +8,10 @@
 namespace vemo {
 
 enum class CommandAction {
-  kRunList,      // no options: the full-screen program
-  kShowHelp,     // -h, --help
-  kShowVersion,  // -V, --version
+  kRunList,       // no options: the full-screen program
+  kShowHelp,      // -h, --help
+  kShowVersion,   // -V, --version
+  kCheckPrinter,  // --check-printer
 };
 
 struct CommandLine {

@@ -29,6 +29,8 @@ row() {
   fi
 }
 
+# --check-printer on a printer that is surely ready: a file in the test's directory.
+export VEMO_PRINTER=file:$dir/page.txt
 usage='Usage: vemo *'
 version='vemo [0-9]*.[0-9]*'
 #   status stdout    stderr                                                  arguments
@@ -52,6 +54,10 @@ row 2      ""        "vemo: unknown option '--bogus'"                        --v
 row 2      ""        "vemo: option '--help' takes no value"                  --help=yes
 row 2      ""        "vemo: '--version' cannot be used with '--help'"        --help --version
 row 2      ""        "vemo: '-h' cannot be used with '-V'"                   -V -h
+row 0      "printer: the file *" ""                                         --check-printer
+row 2      ""        "vemo: '--help' cannot be used with '--check-printer'"  --check-printer --help
+row 2      ""        "vemo: unexpected argument 'now'"                       --check-printer now
+row 2      ""        "vemo: option '--check-printer' takes no value"         --check-printer=yes
 
 # A write error on stdout is an error: reported on stderr, exit 1. SIGPIPE is
 # ignored for the broken pipe, so that the write fails with EPIPE instead of
@@ -82,6 +88,8 @@ out_row closed  "vemo: write error: Bad file descriptor"         --help
 out_row closed  "vemo: write error: Bad file descriptor"         -V
 out_row pipe    "vemo: write error: Broken pipe"                 --help
 out_row pipe    "vemo: write error: Broken pipe"                 --version
+out_row full    "vemo: write error: No space left on device"     --check-printer
+out_row pipe    "vemo: write error: Broken pipe"                 --check-printer
 
 # No arguments and no terminal: the full-screen program does not start.
 "$vemo" </dev/null >out 2>stderr; got=$?

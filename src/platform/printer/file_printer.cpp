@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/printer/status_mapping.h"
 
@@ -14,7 +15,13 @@ FilePrinter::~FilePrinter() { Close(); }
 std::uint8_t FilePrinter::Open() {
   Close();
   fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  return fd_ < 0 ? OpenErrnoToStatus(errno) : printer_status::kReady;
+  if (fd_ < 0) {
+    const int err = errno;
+    reason_ = "cannot open file:" + path_ + ": " + std::strerror(err);
+    return OpenErrnoToStatus(err);
+  }
+  reason_ = "file:" + path_ + " opens for appending";
+  return printer_status::kReady;
 }
 
 void FilePrinter::Close() {

@@ -19,6 +19,7 @@ class FilePrinter final : public PrinterPort {
   std::uint8_t Status() override;
   std::uint8_t SendByte(std::uint8_t byte) override;
   void EndOfPage() override;
+  std::string StatusReason() const override { return reason_; }
 
  private:
   // Opens the file afresh; returns the status of the attempt.
@@ -27,6 +28,7 @@ class FilePrinter final : public PrinterPort {
 
   std::string path_;
   int fd_ = -1;
+  std::string reason_;
 };
 
 }  // namespace vemo
