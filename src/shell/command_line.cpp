@@ -96,7 +96,13 @@ void Apply(CommandLine& line, const OptionSpec& option, std::string_view typed,
 
 }  // namespace
 
-std::string QuotedArgument(std::string_view argument) { return "'" + std::string(argument) + "'"; }
+std::string QuotedArgument(std::string_view argument) {
+  // Built piece by piece: "'" + std::string(...) trips a false -Wrestrict in GCC 12.
+  std::string quoted = "'";
+  quoted += argument;
+  quoted += '\'';
+  return quoted;
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
