@@ -6,6 +6,25 @@
 
 namespace vemo {
 
+namespace {
+// Paths and queue names come from VEMO_PRINTER: a control character in one
+// is shown as \xNN rather than sent to the terminal.
+std::string Visible(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    out += escaped;
+  }
+  return out;
+}
+}  // namespace
+
 std::string StatusByteMeaning(std::uint8_t status) {
   using namespace printer_status;
   // The ready test comes first: it lets through 0x80 to 0x92, some of which
@@ -26,9 +45,9 @@ PrinterCheck CheckPrinter(PrinterPort& printer, std::string_view what, std::stri
   std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(status));
   std::string meaning = StatusByteMeaning(status);
   if (const std::string reason = printer.StatusReason(); !reason.empty()) meaning += ": " + reason;
-  check.report = "printer: " + std::string(what) + "\n";
-  check.report += "chosen:  " + std::string(why) + "\n";
-  check.report += "status:  " + std::string(byte) + ", " + meaning + "\n";
+  check.report = "printer: " + Visible(what) + "\n";
+  check.report += "chosen:  " + Visible(why) + "\n";
+  check.report += "status:  " + std::string(byte) + ", " + Visible(meaning) + "\n";
   check.report += check.ready
                       ? "F3:      ready: prints the page\n"
                       : "F3:      not ready: shows the printer error window, prints nothing\n";

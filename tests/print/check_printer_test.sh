@@ -76,6 +76,9 @@ row "file is a directory" "file:$D/files"                1 "the file $D/files"  
 row --as-nobody "file not writable" "file:$D/files/read-only.txt" 1 "the file $D/files/read-only.txt" "0x08, not selected: cannot open file:$D/files/read-only.txt: Permission denied"
 row --xfail "a blocking open() hangs until the non-blocking file: open of branch i14 lands" \
     "FIFO with no reader" "file:$D/files/fifo"           1 "the file $D/files/fifo"              "0x??, *: cannot open file:$D/files/fifo*"
+# A control character in the setting reaches the terminal as \xNN ("?" matches the backslash).
+row "escape in the path" "file:$D/files/a"$'\e'"b"       0 "the file $D/files/a?x1Bb"            "0x90, ready: file:$D/files/a?x1Bb opens for appending"
+grep -q $'\e' "$D/check.out" && fail "an escape byte reached the output"
 # Devices and no printer.
 row "device missing"     "device:$D/lp0"                 1 "the printer device $D/lp0"           "0x01, no answer: cannot open device:$D/lp0: No such file or directory"
 row "device not a printer" "device:/dev/null"            1 "the printer device /dev/null"        "0x01, no answer: device:/dev/null answers no printer status: Inappropriate ioctl for device"
