@@ -29,7 +29,6 @@ class FilePrinter final : public PrinterPort {
   std::uint8_t SendByte(std::uint8_t byte) override;
   void EndOfPage() override;
   std::string StatusReason() const override { return reason_; }
-  std::string StatusReason() const override { return reason_; }
 
  private:
   // Opens the file afresh; returns 0 or the errno of the attempt.
