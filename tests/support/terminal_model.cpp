@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "support/utf8.h"
+
 namespace vemo {
 namespace {
 
@@ -44,19 +46,6 @@ char32_t LineDrawingPiece(char32_t letter) {
     case U'.': return U'\u2193';
     case U'0': return U'\u2588';
     default: return letter;
-  }
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
