@@ -33,6 +33,12 @@ int RedCells(const CellGrid& frame) {
   return red;
 }
 
+std::string ScreenText(const CellGrid& grid) {
+  std::string text;
+  for (int row = 1; row <= CellGrid::kRows; ++row) text += RowText(grid, row) + "\n";
+  return text;
+}
+
 TEST(SaveAtEscape, AFailedSaveShowsTheMessageThenGoesOnAndEscapeTriesAgain) {
   HeadlessApp app;
   app.SetDataFile("keep me\r\n");
