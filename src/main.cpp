@@ -17,6 +17,7 @@
 #include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/app.h"
+#include "store/task_store.h"
 
 namespace {
 
@@ -81,12 +82,12 @@ int main(int argc, char** argv) {
 
   // Before the terminal is touched: a second vemo saving into the same file
   // would overwrite the first one's entries.
-  const vemo::InstanceLock lock(".");
-  if (lock.state() == vemo::InstanceLock::State::kInUse) {
-    std::fprintf(stderr, "vemo: VEMO.DAT in %s is in use by another vemo\n",
-                 vemo::CurrentDirectory().c_str());
+  const vemo::InstanceLock lock(vemo::TaskStore::kDefaultFileName);
+  if (lock.state() != vemo::InstanceLock::State::kHeld) {
+    std::fprintf(stderr, "vemo: %s\n", lock.Report().c_str());
     return 1;
   }
+  lock.RemoveStaleSaveTemporaries();
 
   vemo::NcursesTerminal terminal;
   if (!terminal.active()) {
@@ -106,12 +107,14 @@ int main(int argc, char** argv) {
   try {
     const int status = app.Run();
     terminal.Restore();
+    if (!app.exit_note().empty()) std::fprintf(stderr, "vemo: %s\n", app.exit_note().c_str());
     return status;
   } catch (const vemo::FatalError& fatal) {
     terminal.Restore();
     std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
                  vemo::ErrorText(fatal.error.number()).c_str());
-    if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
+    if (!fatal.error.detail().empty())
+      std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
     if (fatal.unsaved)
       std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
     return 1;

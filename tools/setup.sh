@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   tmux python3
   cups libcups2-dev cups-client cups-bsd cups-core-drivers
-  faketime util-linux
+  faketime util-linux acl
   clang libclang-rt-14-dev
   groff-base man-db lintian dpkg-dev file
 )

@@ -73,6 +73,16 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
   return std::nullopt;
 }
 
+std::optional<PlatformError> TaskStore::SaveCopyOnce(const std::string& path) {
+  const std::string bytes = Encode();
+  try {
+    platform_.files().ReplaceFile(path, bytes);
+  } catch (const PlatformError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
 void TaskStore::SaveList() {
   const std::string bytes = Encode();
   try {

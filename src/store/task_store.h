@@ -34,6 +34,9 @@ class TaskStore {
   // went through (and the file was loaded back), else why it failed; the
   // entries and the old file are then as they were.
   std::optional<PlatformError> SaveListOnce();
+  // The entries written once to another file (beside the data file when it
+  // must not be written over), without loading them back.
+  std::optional<PlatformError> SaveCopyOnce(const std::string& path);
 
   // Whether a load has gone through: until then the entries are not the
   // file's, and saving them would put empty lines over it.

@@ -83,6 +83,7 @@ std::string MemoryFileSystem::ReadFile(const std::string& path) {
   }
   auto it = files_.find(path);
   if (it == files_.end()) throw PlatformError(kFileNotFound, path);
+  seen_[path] = versions_[path];
   return it->second;
 }
 
@@ -94,6 +95,12 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view byt
     throw PlatformError(number, path);  // the old file stays as it was
   }
   files_[path] = std::string(bytes);
+  seen_[path] = ++versions_[path];
+}
+
+bool MemoryFileSystem::ChangedOnDisk(const std::string& path) {
+  const auto seen = seen_.find(path);
+  return Exists(path) && seen != seen_.end() && seen->second != versions_[path];
 }
 
 std::uint8_t ScriptedPrinter::Status() {

@@ -87,26 +87,37 @@ class HeadlessTerminal final : public Terminal {
   int pending_signal_ = 0;
 };
 
-// Files in memory, keyed by name, with failures on request.
+// Files in memory, keyed by name, with failures on request. Put is a write
+// by another program: after a read or replace here, it is a change on disk.
 class MemoryFileSystem final : public FileSystem {
  public:
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  bool ChangedOnDisk(const std::string& path) override;
 
-  void Put(const std::string& path, std::string bytes) { files_[path] = std::move(bytes); }
+  void Put(const std::string& path, std::string bytes) {
+    files_[path] = std::move(bytes);
+    ++versions_[path];
+  }
   bool Exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& Get(const std::string& path) const { return files_.at(path); }
   void Remove(const std::string& path) { files_.erase(path); }
 
   // The next `times` reads (or replaces) fail with this error number.
-  void FailReads(int error_number, int times = 1) { read_failures_.assign(static_cast<std::size_t>(times), error_number); }
-  void FailReplaces(int error_number, int times = 1) { replace_failures_.assign(static_cast<std::size_t>(times), error_number); }
+  void FailReads(int error_number, int times = 1) {
+    read_failures_.assign(static_cast<std::size_t>(times), error_number);
+  }
+  void FailReplaces(int error_number, int times = 1) {
+    replace_failures_.assign(static_cast<std::size_t>(times), error_number);
+  }
 
   int reads() const { return reads_; }
   int replaces() const { return replaces_; }
 
  private:
   std::map<std::string, std::string> files_;
+  std::map<std::string, int> versions_;  // writes of each file, by anyone
+  std::map<std::string, int> seen_;      // the version this program last read or wrote
   std::deque<int> read_failures_;
   std::deque<int> replace_failures_;
   int reads_ = 0;
