@@ -84,7 +84,13 @@ std::string MemoryFileSystem::ReadFile(const std::string& path) {
   auto it = files_.find(path);
   if (it == files_.end()) throw PlatformError(kFileNotFound, path);
   seen_[path] = versions_[path];
-  return it->second;
+  std::string bytes = it->second;
+  if (auto later = after_read_.find(path); later != after_read_.end()) {
+    const auto action = std::move(later->second);
+    after_read_.erase(later);
+    action(*this);
+  }
+  return bytes;
 }
 
 void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -99,6 +100,11 @@ class MemoryFileSystem final : public FileSystem {
     files_[path] = std::move(bytes);
     ++versions_[path];
   }
+  // What another program does to the files right after this program's next
+  // read of path, while this one runs on (Put new bytes, Remove it).
+  void AfterNextRead(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
+    after_read_[path] = std::move(action);
+  }
   bool Exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& Get(const std::string& path) const { return files_.at(path); }
   void Remove(const std::string& path) { files_.erase(path); }
@@ -118,6 +124,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files_;
   std::map<std::string, int> versions_;  // writes of each file, by anyone
   std::map<std::string, int> seen_;      // the version this program last read or wrote
+  std::map<std::string, std::function<void(MemoryFileSystem&)>> after_read_;
   std::deque<int> read_failures_;
   std::deque<int> replace_failures_;
   int reads_ = 0;
