@@ -16,6 +16,13 @@
 #include "platform/temporary_file.h"
 
 namespace vemo {
+namespace {
+std::string AbsoluteDirectory(const std::string& path) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const char* absolute = ::realpath(path.c_str(), buffer.data());
+  return absolute ? absolute : path;
+}
+}  // namespace
 
 InstanceLock::InstanceLock(const std::string& data_file) : data_file_(data_file) {
   const std::string own_directory = DirectoryOf(data_file);
@@ -39,9 +46,10 @@ bool InstanceLock::Lock(const std::string& path, bool directory) {
   const int flags =
       directory ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const int fd = ::open(path.c_str(), flags);
-  place_ = directory ? path : Where(path);
+  const int open_error = errno;  // before the calls that find the place's name
+  place_ = directory ? AbsoluteDirectory(path) : Where(path);
   if (fd < 0) {
-    error_ = errno;
+    error_ = open_error;
     state_ = State::kNoLock;
     return false;
   }
