@@ -35,6 +35,9 @@ void TaskStore::LoadList() {
   LineReader reader(bytes);
   for (std::size_t n = 0; n < entries_.size(); ++n) {
     // A file that ends early gives empty entries for its missing lines.
+    // The old entry goes before the new one is made: a load holds the
+    // file's bytes and one set of entries, never two.
+    std::string().swap(entries_[n]);
     std::optional<std::string> line = reader.Next();
     entries_[n] = line ? std::move(*line) : std::string();
     platform_.traps().Service();
@@ -54,6 +57,11 @@ void TaskStore::ShowEntries() {
 
 std::string TaskStore::Encode() {
   std::string bytes;
+  // One allocation of the right size: growing by doubling would hold the
+  // old buffer and the new one at once.
+  std::size_t size = 0;
+  for (const std::string& entry : entries_) size += entry.size() + 2;
+  bytes.reserve(size);
   for (const std::string& entry : entries_) {
     bytes += entry;
     bytes += "\r\n";
@@ -63,9 +71,8 @@ std::string TaskStore::Encode() {
 }
 
 std::optional<PlatformError> TaskStore::SaveListOnce() {
-  const std::string bytes = Encode();
   try {
-    platform_.files().ReplaceFile(file_name_, bytes);
+    platform_.files().ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
   } catch (const PlatformError& error) {
     return error;
   }
@@ -84,13 +91,14 @@ std::optional<PlatformError> TaskStore::SaveCopyOnce(const std::string& path) {
 }
 
 void TaskStore::SaveList() {
-  const std::string bytes = Encode();
+  std::string bytes = Encode();
   try {
     recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
   } catch (FatalError& fatal) {
     fatal.during_save = true;
     throw;
   }
+  std::string().swap(bytes);  // before the read-back
   LoadList();
 }
 

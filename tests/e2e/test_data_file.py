@@ -14,10 +14,10 @@ MINE = [b"water the plants", b"call the garage"]
 THEIRS = b"written by another program\r\n"
 
 
-def run_on_a_terminal(directory, *prefix):
-    """Runs vemo on a pseudo-terminal in directory; (status, what it printed)."""
+def run_on_a_terminal(directory, *prefix, keys=b""):
+    """Runs vemo on a pseudo-terminal in directory, typing keys; (status, what it printed)."""
     done = subprocess.run(list(prefix) + ["script", "-qec", VEMO, "/dev/null"], cwd=directory,
-                          capture_output=True, timeout=20)
+                          input=keys, capture_output=True, timeout=20)
     return done.returncode, done.stdout.decode("latin-1")
 
 
@@ -89,6 +89,19 @@ class DataFile(E2ETest):
                       "Permission denied; not started" % directory, out)
         os.chmod(directory, 0o700)
         self.assertEqual(os.listdir(directory), [])
+
+    def test_a_file_larger_than_any_task_list_is_refused_at_start_up_untouched(self):
+        directory = tempfile.mkdtemp(prefix="vemo-e2e-huge-")
+        self.addCleanup(shutil.rmtree, directory, True)
+        path = os.path.join(directory, "VEMO.DAT")
+        with open(path, "wb") as f:
+            f.truncate(100 << 30)  # sparse: a hundred gigabytes that take no room
+        status, out = run_on_a_terminal(directory, keys=b"x")
+        self.assertEqual(status, 1, out)
+        self.assertIn("VEMO.DAT in %s is larger than 64 MB, far more than a task list; "
+                      "vemo does not load it" % directory, out.replace("\r\n", ""))
+        self.assertEqual(os.path.getsize(path), 100 << 30)
+        self.assertEqual(os.listdir(directory), ["VEMO.DAT"])
 
 
 if __name__ == "__main__":
