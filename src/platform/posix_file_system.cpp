@@ -9,21 +9,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/atomic_replace.h"
 #include "platform/attribute_copy.h"
 #include "platform/errors.h"
 #include "platform/file_paths.h"
 #include "platform/in_place_save.h"
 #include "platform/link_checks.h"
-#include "platform/temporary_file.h"
 
 namespace vemo {
 namespace {
-
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
 
 std::string WhatIsNotRegular(const std::string& path, mode_t mode) {
   if (S_ISDIR(mode)) return Where(path) + " is a directory, not a data file";
@@ -216,46 +210,25 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
     if (old_closer.fd < 0) ThrowSaveError(errno, target);
   }
 
-  bool in_place = existed && old.st_nlink > 1;
-  if (!in_place) {
-    std::string temp;
-    const int fd = CreateUniqueFile(dir_fd, kSaveTemporaryPrefix, temp, fault_);
-    if (fd < 0) ThrowSaveError(-fd, target);
-    FdCloser closer{fd};
-    auto fail = [&](int e) {
-      ::unlinkat(dir_fd, temp.c_str(), 0);
-      ThrowSaveError(e, target);
-    };
-    if (existed) {
-      err = KeepOwnerModeAndAttributes(old_closer.fd, old, fd, fault_);
-    } else {
-      err = Fault("fchmod");
-      if (!err && ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) err = errno;
-    }
-    if (err == kCannotKeepAll) {
-      ::unlinkat(dir_fd, temp.c_str(), 0);
-      in_place = true;
-    } else {
-      if (err) fail(err);
-      if ((err = WriteAll(fd, bytes, fault_))) fail(err);
-      err = Fault("fsync");
-      if (err || ::fsync(fd) != 0) fail(err ? err : errno);
-      closer.fd = -1;
-      err = Fault("close");
-      const int closed = ::close(fd);
-      if (err || closed != 0) fail(err ? err : errno);
-      err = Fault("rename");
-      if (err || ::renameat(dir_fd, temp.c_str(), dir_fd, name) != 0) fail(err ? err : errno);
-      SyncDirectory(dir_fd);
-    }
+  // A file with one name is replaced; one with several, or one a new file
+  // could not match, is written in place.
+  err = kCannotKeepAll;
+  if (!existed || old.st_nlink == 1) {
+    err =
+        ReplaceByRename(dir_fd, where.name, old_closer.fd, existed ? &old : nullptr, bytes, fault_);
+    if (err && err != kCannotKeepAll) ThrowSaveError(err, target);
   }
-  if (in_place) {
+  if (err == kCannotKeepAll) {
     const InPlaceResult result = SaveInPlace(dir_fd, where.name, old_closer.fd, bytes, fault_);
-    if (result.error)
+    if (result.error) {
+      // The file's time changed even where its bytes were put back: that is
+      // this program's doing, not another's.
+      Remember(path, where, dir_fd);
       ThrowSaveError(result.error, target,
                      result.copy_left.empty()
                          ? std::string()
                          : "; the old entries are kept in " + result.copy_left);
+    }
   }
   Remember(path, where, dir_fd);
 }

@@ -142,6 +142,8 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
     fs::create_directory(dir_);
     WriteBytes(file_, old);
     fs::create_hard_link(file_, dir_ + "/second");
+    files_.SetFaultHook({});
+    files_.ReadFile(file_);
     int seen = 0;
     files_.SetFaultHook([&](std::string_view call) {
       return call == step.call && ++seen == step.nth ? ENOSPC : 0;
@@ -153,6 +155,8 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
       EXPECT_EQ(e.number(), kDiskFull) << label;
     }
     EXPECT_TRUE(ReadBytes(file_) == old) << label;
+    EXPECT_FALSE(files_.ChangedOnDisk(file_))
+        << label << ": its own failed save is no outside change";
     EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"})) << label;
   }
 }
