@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
     if (fatal.unsaved)
       std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
+    if (!app.exit_note().empty()) std::fprintf(stderr, "vemo: %s\n", app.exit_note().c_str());
     return 1;
   }
 }

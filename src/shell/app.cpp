@@ -87,6 +87,10 @@ void App::SaveBeforeEnding(FatalError& fatal) {
   platform_.SetStopSignalsDeferred(true);
   for (int trap : {1, 2, 3, 4, 5, kTrapUp, kTrapDown}) platform_.traps().TurnOff(trap);
   recovery_.Spend();
+  if (platform_.files().ChangedOnDisk(store_.file_name())) {
+    if (auto failure = SaveBesideTheChangedFile()) fatal.unsaved = *failure;
+    return;
+  }
   try {
     store_.SaveList();
   } catch (const FatalError& again) {
@@ -177,11 +181,16 @@ bool App::SaveForExit() {
   return false;
 }
 
-// With nobody to ask, another program's change to the data file stays, and
-// the entries go to a file beside it.
 std::optional<PlatformError> App::SaveForStopSignal() {
+  if (!platform_.files().ChangedOnDisk(store_.file_name())) return store_.SaveListOnce();
+  return SaveBesideTheChangedFile();
+}
+
+// With nobody to ask (a stop signal, an error that ends the program),
+// another program's change to the data file stays, and the entries go to a
+// file beside it.
+std::optional<PlatformError> App::SaveBesideTheChangedFile() {
   const std::string& file = store_.file_name();
-  if (!platform_.files().ChangedOnDisk(file)) return store_.SaveListOnce();
   const std::string beside = file + ".vemo-unsaved";
   auto failure = store_.SaveCopyOnce(beside);
   if (!failure)

@@ -38,6 +38,7 @@ class App {
   void MainLoop();
   bool SaveForExit();
   std::optional<PlatformError> SaveForStopSignal();
+  std::optional<PlatformError> SaveBesideTheChangedFile();
   void Exit();
   void BindCursorTraps();
   void BindCommandTraps();
