@@ -59,11 +59,12 @@ int Run(int argc, char** argv) {
   }
   // Before the terminal is touched: a second vemo saving into the same file
   // would overwrite the first one's entries.
-  const vemo::InstanceLock lock(vemo::DirectoryOf(data_file));
-  if (lock.state() == vemo::InstanceLock::State::kInUse) {
-    vemo::ReportProblem(vemo::FileAndDirectory(data_file) + " is in use by another vemo");
+  const vemo::InstanceLock lock(data_file);
+  if (lock.state() != vemo::InstanceLock::State::kHeld) {
+    vemo::ReportProblem(lock.Report());
     return 1;
   }
+  lock.RemoveStaleSaveTemporaries();
 
   vemo::NcursesTerminal terminal;
   if (!terminal.active()) {
@@ -80,6 +81,7 @@ int Run(int argc, char** argv) {
   try {
     const int status = app.Run();
     terminal.Restore();
+    if (!app.exit_note().empty()) vemo::Report(app.exit_note());
     return status;
   } catch (const vemo::FatalError& fatal) {
     terminal.Restore();
@@ -87,6 +89,7 @@ int Run(int argc, char** argv) {
     vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
     if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
     if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
+    if (!app.exit_note().empty()) vemo::Report(app.exit_note());
     return 1;
   }
 }

@@ -39,7 +39,7 @@ test_packages=(
 # tests/terminals: real terminal emulators under Xvfb.
 test_terminal_packages=()
 # The data file's safety tests: ACLs and extended attributes.
-test_file_safety_packages=()
+test_file_safety_packages=(acl)
 
 # Building the .deb (dpkg-shlibdeps) and checking it.
 package_packages=(dpkg-dev lintian file groff-base man-db)

@@ -16,6 +16,11 @@ class FileSystem {
   // Replaces the file with exactly these bytes, so that a failure at any
   // point leaves either the old file or the new one, never a cut one.
   virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  // Whether another program has written the file since this program last
+  // read or wrote it: the file there is a regular file, but another one or
+  // with another size or time of change. False for a file that is gone or
+  // was never read here.
+  virtual bool ChangedOnDisk(const std::string& path) = 0;
 };
 
 }  // namespace vemo

@@ -74,7 +74,7 @@ int App::RunToEnd() {
     platform_.SetStopSignalsDeferred(true);
     if (store_.loaded()) {
       platform_.console().SetColors(0, 7);
-      if (auto failure = store_.SaveListOnce()) throw FatalError{*failure, true};
+      if (auto failure = SaveForStopSignal()) throw FatalError{*failure, true};
       Exit();
     }
     return 128 + stop.signal_number;
@@ -93,6 +93,10 @@ void App::SaveBeforeEnding(FatalError& fatal) {
   platform_.SetStopSignalsDeferred(true);
   for (int trap : {1, 2, 3, 4, 5, kTrapUp, kTrapDown}) platform_.traps().TurnOff(trap);
   recovery_.Spend();
+  if (platform_.files().ChangedOnDisk(store_.file_name())) {
+    if (auto failure = SaveBesideTheChangedFile()) fatal.unsaved = *failure;
+    return;
+  }
   try {
     store_.SaveList();
   } catch (const FatalError& again) {
@@ -173,10 +177,36 @@ void App::MainLoop() {
 // endless retry and never costs the entries.
 bool App::SaveForExit() {
   platform_.console().SetColors(0, 7);
+  // Another program's change is never written over unseen: the first Escape
+  // says so, the next one saves over it.
+  if (!outside_change_shown_ && platform_.files().ChangedOnDisk(store_.file_name())) {
+    outside_change_shown_ = true;
+    ShowOutsideChange(session_, store_.file_name());
+    return false;
+  }
   const std::optional<PlatformError> failure = store_.SaveListOnce();
   if (!failure) return true;
   ShowSaveFailure(session_, *failure);
   return false;
+}
+
+std::optional<PlatformError> App::SaveForStopSignal() {
+  if (!platform_.files().ChangedOnDisk(store_.file_name())) return store_.SaveListOnce();
+  return SaveBesideTheChangedFile();
+}
+
+// With nobody to ask (a stop signal, an error that ends the program),
+// another program's change to the data file stays, and the entries go to a
+// file beside it.
+std::optional<PlatformError> App::SaveBesideTheChangedFile() {
+  const std::string& file = store_.file_name();
+  const std::string beside = file + ".vemo-unsaved";
+  auto failure = store_.SaveCopyOnce(beside);
+  if (!failure)
+    exit_note_ = file +
+                 " was changed by another program while vemo ran; the entries were written to " +
+                 beside + " instead";
+  return failure;
 }
 
 void App::Exit() {

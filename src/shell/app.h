@@ -3,6 +3,9 @@
 // creates a missing data file and starts over at the title screen.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "commands/session.h"
 #include "platform/error_recovery.h"
 #include "store/task_store.h"
@@ -23,6 +26,10 @@ class App {
   int Run();
 
   Session& session() { return session_; }
+  // What the program has to tell on stderr once the terminal is restored
+  // (where the entries went when they could not go into the data file), in
+  // plain words; empty when nothing.
+  const std::string& exit_note() const { return exit_note_; }
 
  private:
   int RunToEnd();
@@ -30,6 +37,8 @@ class App {
   void StartUp();
   void MainLoop();
   bool SaveForExit();
+  std::optional<PlatformError> SaveForStopSignal();
+  std::optional<PlatformError> SaveBesideTheChangedFile();
   void Exit();
   void BindCursorTraps();
   void BindCommandTraps();
@@ -40,6 +49,8 @@ class App {
   ErrorRecovery recovery_;
   TaskStore store_;
   Session session_;
+  bool outside_change_shown_ = false;
+  std::string exit_note_;
 };
 
 }  // namespace vemo

@@ -7,16 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/file_paths.h"
 #include "platform/report_text.h"
 
 namespace vemo {
-
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::optional<std::string> DataDirectoryProblem(const std::string& path) {
   const std::string directory = DirectoryOf(path);
@@ -30,14 +24,7 @@ std::optional<std::string> DataDirectoryProblem(const std::string& path) {
   return std::nullopt;
 }
 
-std::string FileAndDirectory(const std::string& path) {
-  const std::string directory = DirectoryOf(path);
-  const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::unique_ptr<char, decltype(&std::free)> absolute(::realpath(directory.c_str(), nullptr),
-                                                             &std::free);
-  return name + " in " + (absolute ? std::string(absolute.get()) : directory);
-}
+std::string FileAndDirectory(const std::string& path) { return Where(path); }
 
 void ReportProblem(std::string_view message) { Report(message); }
 

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace vemo {
+#include "platform/file_paths.h"  // DirectoryOf
 
-// The directory that holds the file: "." for a bare name.
-std::string DirectoryOf(const std::string& path);
+namespace vemo {
 
 // Why the program cannot keep its entries at path, when its directory is
 // missing or is no directory; nothing otherwise (a missing file is created).

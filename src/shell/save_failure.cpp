@@ -31,8 +31,14 @@ std::vector<std::string> SaveFailureLines(const PlatformError& error) {
   return lines;
 }
 
-void ShowSaveFailure(Session& session, const PlatformError& error) {
-  const std::vector<std::string> lines = SaveFailureLines(error);
+std::vector<std::string> OutsideChangeLines(const std::string& file_name) {
+  return {Fit(file_name + " was changed by another program while vemo ran."),
+          "Your tasks are kept. Press Esc again to save them over it."};
+}
+
+namespace {
+// Red, centred, the size of its lines; up for the pause, serving the traps.
+void ShowRedWindow(Session& session, const std::vector<std::string>& lines) {
   std::size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   const int width = static_cast<int>(longest) + 4;
@@ -45,6 +51,15 @@ void ShowSaveFailure(Session& session, const PlatformError& error) {
   session.platform.Pause(kSaveFailurePauseMs);
   session.windows.RemoveWindow();
   RedrawListRows(session);  // F1 or F4 may have run during the pause
+}
+}  // namespace
+
+void ShowSaveFailure(Session& session, const PlatformError& error) {
+  ShowRedWindow(session, SaveFailureLines(error));
+}
+
+void ShowOutsideChange(Session& session, const std::string& file_name) {
+  ShowRedWindow(session, OutsideChangeLines(file_name));
 }
 
 }  // namespace vemo

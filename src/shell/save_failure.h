@@ -20,4 +20,10 @@ std::vector<std::string> SaveFailureLines(const PlatformError& error);
 
 void ShowSaveFailure(Session& session, const PlatformError& error);
 
+// The window shown instead of a save when another program has changed the
+// data file since it was loaded: the same red window and pause. Escape
+// again saves over the other program's change.
+std::vector<std::string> OutsideChangeLines(const std::string& file_name);
+void ShowOutsideChange(Session& session, const std::string& file_name);
+
 }  // namespace vemo

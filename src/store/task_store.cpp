@@ -55,6 +55,9 @@ void TaskStore::LoadList() {
   LineReader reader(bytes);
   for (std::size_t n = 0; n < entries_.size(); ++n) {
     // A file that ends early gives empty entries for its missing lines.
+    // The old entry goes before the new one is made: a load holds the
+    // file's bytes and one set of entries, never two.
+    std::string().swap(entries_[n]);
     std::optional<std::string> line = reader.Next();
     entries_[n] = line ? std::move(*line) : std::string();
     platform_.traps().Service();
@@ -76,6 +79,11 @@ void TaskStore::ShowEntries() {
 
 std::string TaskStore::Encode() {
   std::string bytes;
+  // One allocation of the right size: growing by doubling would hold the
+  // old buffer and the new one at once.
+  std::size_t size = 0;
+  for (const std::string& entry : entries_) size += entry.size() + 2;
+  bytes.reserve(size + extra_lines_.size());
   for (const std::string& entry : entries_) {
     bytes += entry;
     bytes += "\r\n";
@@ -87,9 +95,8 @@ std::string TaskStore::Encode() {
 
 std::optional<PlatformError> TaskStore::SaveListOnce() {
   try {
-    const std::string bytes = Encode();
     try {
-      platform_.files().ReplaceFile(file_name_, bytes);
+      platform_.files().ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
     } catch (const PlatformError& error) {
       return error;
     }
@@ -103,14 +110,25 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
   return std::nullopt;
 }
 
-void TaskStore::SaveList() {
+std::optional<PlatformError> TaskStore::SaveCopyOnce(const std::string& path) {
   const std::string bytes = Encode();
+  try {
+    platform_.files().ReplaceFile(path, bytes);
+  } catch (const PlatformError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+void TaskStore::SaveList() {
+  std::string bytes = Encode();
   try {
     recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
   } catch (FatalError& fatal) {
     fatal.during_save = true;
     throw;
   }
+  std::string().swap(bytes);  // before the read-back
   LoadList();
 }
 

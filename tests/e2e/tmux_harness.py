@@ -113,12 +113,14 @@ class Session:
     """One private tmux server with vemo running in one pane."""
 
     def __init__(self, width=80, height=25, term="tmux-256color", env=None,
-                 entries=None, lang="C.UTF-8", args=()):
+                 entries=None, lang="C.UTF-8", args=(), prepare=None):
         self.socket = "vemo-e2e-%d-%d" % (os.getpid(), int(time.monotonic() * 1e6))
         self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
         if entries is not None:
             with open(self.path("VEMO.DAT"), "wb") as f:
                 f.write(data_file(entries))
+        if prepare is not None:  # more files in the work directory before vemo starts
+            prepare(self.dir)
         here = os.path.dirname(os.path.abspath(__file__))
         variables = {"TERM": term, "LANG": lang, "LC_ALL": lang,
                      "LSAN_OPTIONS": "suppressions=" + os.path.join(here, "lsan.supp")}

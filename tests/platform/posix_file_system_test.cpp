@@ -1,10 +1,9 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,6 +88,89 @@ TEST_F(PosixFileSystemTest, DirectoryAndFifoAreRefusedWithoutBlocking) {
       EXPECT_EQ(e.number(), 75) << name;
     }
   }
+}
+
+TEST_F(PosixFileSystemTest, AFileLargerThanAnyTaskListIsRefusedBeforeItIsRead) {
+  const std::string path = Path("VEMO.DAT");
+  // Sparse: a hundred gigabytes that take no room, and no time to refuse.
+  for (const off_t size : {off_t{PosixFileSystem::kMaxDataFileBytes + 1}, off_t{100} << 30}) {
+    WriteBytes(path, "");
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+    try {
+      files_.ReadFile(path);
+      ADD_FAILURE() << size << " bytes were read";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.number(), kPathAccessError) << size;
+      EXPECT_TRUE(e.lasting()) << size;
+      EXPECT_EQ(e.detail(),
+                "VEMO.DAT in " + dir_ +
+                    " is larger than 64 MB, far more than a task list; vemo does not load it");
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, ChangedOnDiskTellsAnotherProgramsWriteFromItsOwn) {
+  const std::string path = Path("VEMO.DAT");
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path);
+    bool changed;
+  };
+  const Case cases[] = {
+      {"nothing done", [](const std::string&) {}, false},
+      {"written in place, same size",
+       [](const std::string& p) {
+         struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+         WriteBytes(p, "tasks\r\n");
+         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       },
+       true},
+      {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "more\r\n"; }, true},
+      {"replaced by a rename",
+       [](const std::string& p) {
+         WriteBytes(p + ".new", "tasks\r\n");
+         fs::rename(p + ".new", p);
+       },
+       true},
+      {"removed", [](const std::string& p) { fs::remove(p); }, false},
+      {"a directory now", [](const std::string& p) { fs::remove(p), fs::create_directory(p); },
+       false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(path);
+    WriteBytes(path, "tasks\r\n");
+    PosixFileSystem files;
+    EXPECT_FALSE(files.ChangedOnDisk(path)) << c.name << ": never read";
+    files.ReadFile(path);
+    c.change(path);
+    EXPECT_EQ(files.ChangedOnDisk(path), c.changed) << c.name;
+  }
+  // Its own save is not a change; another write after it is.
+  fs::remove_all(path);
+  files_.ReplaceFile(path, "mine\r\n");
+  EXPECT_FALSE(files_.ChangedOnDisk(path));
+  std::ofstream(path, std::ios::app) << "theirs\r\n";
+  EXPECT_TRUE(files_.ChangedOnDisk(path));
+}
+
+TEST_F(PosixFileSystemTest, ADirectoryRemovedAndMadeAgainIsSavedIntoAtTheSamePlace) {
+  const std::string sub = Path("tasks");
+  fs::create_directory(sub);
+  WriteBytes(sub + "/VEMO.DAT", "old\r\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(sub);
+  files_.ReadFile("VEMO.DAT");
+  fs::remove_all(sub);  // the working directory is gone with it
+  try {
+    files_.ReplaceFile("VEMO.DAT", "new\r\n");
+    ADD_FAILURE() << "saved into a directory that is gone";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), kPathNotFound) << e.what();
+  }
+  fs::create_directory(sub);
+  files_.ReplaceFile("VEMO.DAT", "new\r\n");
+  fs::current_path(before);
+  EXPECT_EQ(ReadBytes(sub + "/VEMO.DAT"), "new\r\n");
 }
 
 }  // namespace

@@ -145,6 +145,24 @@ TEST(EndingOnAnError, ASaveThatFailsOnTheWayOutIsReportedAndLeavesTheFile) {
   EXPECT_EQ(app.DataFile(), CrLfs(13));  // as the recovery created it
 }
 
+TEST(EndingOnAnError, AnotherProgramsChangeStaysAndTheEntriesGoBesideIt) {
+  HeadlessApp app;
+  app.SetDataFile("mine\r\n");
+  app.files.AfterNextRead("VEMO.DAT", [](MemoryFileSystem& f) { f.Put("VEMO.DAT", "theirs\r\n"); });
+  // An error that trying again cannot cure ends the program.
+  app.platform().traps().Bind(5, [&app] {
+    app.app().session().store.SetEntry(1, "edited in this session");
+    app.app().session().recovery.Run([] { throw PlatformError(kPathAccessError, "", true); });
+  });
+  app.Type("x").Type(keys::kF5);
+  const std::optional<FatalError> fatal = app.RunToFatalError();
+  ASSERT_TRUE(fatal) << "the program did not end on an error";
+  EXPECT_FALSE(fatal->unsaved);
+  EXPECT_EQ(app.DataFile(), "theirs\r\n");
+  EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), "edited in this session\r\n" + CrLfs(12));
+  EXPECT_NE(app.app().exit_note().find("VEMO.DAT.vemo-unsaved"), std::string::npos);
+}
+
 TEST(EndingOnAnError, WhenTheSaveIsWhatFailedItIsNotTriedAgain) {
   HeadlessApp app;
   app.Type("x").Type(keys::kEscape);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/error_recovery.h"
@@ -152,6 +153,65 @@ TEST(SaveAtEscape, AStopSignalWhoseSaveFailsEndsWithTheReportInsteadOfWaiting) {
   EXPECT_EQ(fatal->error.number(), kDiskFull);
   EXPECT_TRUE(fatal->during_save);
   EXPECT_EQ(app.DataFile(), "a\r\n");
+}
+
+// The first frame with the red window in it, as text; empty when none.
+std::string FirstRedScreen(const std::vector<CellGrid>& frames) {
+  for (const CellGrid& frame : frames)
+    if (RedCells(frame) > 0) return ScreenText(frame);
+  return {};
+}
+
+TEST(SaveAtEscape, AnotherProgramsChangeIsShownFirstAndTheNextEscapeSavesOverIt) {
+  HeadlessApp app;
+  app.SetDataFile("mine\r\n");
+  app.files.AfterNextRead("VEMO.DAT", [](MemoryFileSystem& f) { f.Put("VEMO.DAT", "theirs\r\n"); });
+  app.Type("x").Type(keys::kEscape);
+  app.Wait(kSaveFailurePauseMs + 500).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), "mine\r\n" + CrLfs(12)) << "the second Escape saved over it";
+  EXPECT_EQ(app.files.replaces(), 1) << "the first Escape wrote nothing";
+  const std::string shown = FirstRedScreen(app.terminal.frames());
+  EXPECT_NE(shown.find("VEMO.DAT was changed by another program while vemo ran."),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Press Esc again to save them over it."), std::string::npos) << shown;
+}
+
+TEST(SaveAtEscape, AFileThatIsGoneOrThatAFailedSaveLeftAsItWasIsSavedWithoutTheWindow) {
+  {
+    HeadlessApp app;
+    app.SetDataFile("mine\r\n");
+    app.files.AfterNextRead("VEMO.DAT", [](MemoryFileSystem& f) { f.Remove("VEMO.DAT"); });
+    app.Type("x").Type(keys::kEscape);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.DataFile(), "mine\r\n" + CrLfs(12));
+    EXPECT_EQ(FirstRedScreen(app.terminal.frames()), "");
+  }
+  HeadlessApp app;
+  app.SetDataFile("mine\r\n");
+  app.files.FailReplaces(kDiskFull, 1);
+  app.Type("x").Type(keys::kEscape);
+  app.Wait(kSaveFailurePauseMs + 500).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), "mine\r\n" + CrLfs(12));
+  EXPECT_EQ(FirstRedScreen(app.terminal.frames()).find("another program"), std::string::npos);
+}
+
+TEST(SaveAtEscape, AStopSignalAfterAnotherProgramsChangeWritesTheEntriesBesideTheFile) {
+  HeadlessApp app;
+  app.SetDataFile("mine\r\n");
+  app.Type("x").Wait(500);
+  EXPECT_FALSE(app.Run());
+  app.SetDataFile("theirs\r\n");
+  app.terminal.Signal(1, 100);
+  EXPECT_EQ(app.Run(), 128 + 1);
+  EXPECT_EQ(app.DataFile(), "theirs\r\n");
+  ASSERT_TRUE(app.files.Exists("VEMO.DAT.vemo-unsaved"));
+  EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), "mine\r\n" + CrLfs(12));
+  EXPECT_EQ(app.app().exit_note(),
+            "VEMO.DAT was changed by another program while vemo ran; the entries were written to "
+            "VEMO.DAT.vemo-unsaved instead");
 }
 
 }  // namespace

@@ -84,7 +84,14 @@ std::string MemoryFileSystem::ReadFile(const std::string& path) {
   }
   auto it = files_.find(path);
   if (it == files_.end()) throw PlatformError(kFileNotFound, path);
-  return it->second;
+  seen_[path] = versions_[path];
+  std::string bytes = it->second;
+  if (auto later = after_read_.find(path); later != after_read_.end()) {
+    const auto action = std::move(later->second);
+    after_read_.erase(later);
+    action(*this);
+  }
+  return bytes;
 }
 
 void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
@@ -99,6 +106,12 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view byt
     throw PlatformError(number, path);  // the old file stays as it was
   }
   files_[path] = std::string(bytes);
+  seen_[path] = ++versions_[path];
+}
+
+bool MemoryFileSystem::ChangedOnDisk(const std::string& path) {
+  const auto seen = seen_.find(path);
+  return Exists(path) && seen != seen_.end() && seen->second != versions_[path];
 }
 
 std::uint8_t ScriptedPrinter::Status() {

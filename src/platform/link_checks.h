@@ -1,0 +1,20 @@
+// Symbolic links as a shared directory makes them dangerous. In a sticky
+// world-writable directory (/tmp) anyone may plant a link named like the
+// user's data file; following it would write the user's entries over
+// whatever it points at. The kernel refuses such links only when
+// fs.protected_symlinks is set, so the program applies the same rule
+// itself, whatever the setting: a link in a sticky world-writable directory
+// is followed only when it belongs to the user or to the directory's owner.
+#pragma once
+
+#include <string>
+
+namespace vemo {
+
+// Walks the path's components as the kernel would and throws a lasting
+// PlatformError 70 at the first link that the rule refuses. Opens nothing
+// and follows nothing itself: the file is then opened through the kernel.
+// Parts that do not exist end the walk quietly; the open reports them.
+void RefuseOtherUsersLinks(const std::string& path);
+
+}  // namespace vemo
