@@ -40,6 +40,7 @@ bool Platform::HandOnWaitingKey() {
 
 // The key goes down now: to its trap, or into the keyboard queue.
 void Platform::HandOn(const KeyEvent& key) {
+  if (terminal_.ScreenHidden() && key != key_passing_notice_) return;
   if (key.extended()) {
     const int trap = KeyTraps::TrapForScan(key.code);
     if (trap != 0 && traps_.Press(trap)) return;

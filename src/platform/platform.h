@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/cell_grid.h"
@@ -61,6 +62,11 @@ class Platform {
   // up the pause.
   void Pause(std::int64_t milliseconds);
 
+  // While the terminal is too small to show the screen, keys are dropped
+  // unhandled: nobody can see what they would do. The key given here still
+  // goes through (the main loop lets Escape save and quit).
+  void SetKeyPassingNotice(std::optional<KeyEvent> key) { key_passing_notice_ = key; }
+
   // Stops honouring stop signals by throwing (during the final save).
   void SetStopSignalsDeferred(bool deferred) { stops_deferred_ = deferred; }
 
@@ -80,6 +86,7 @@ class Platform {
   KeyDecoder decoder_;
   std::vector<KeyEvent> decoded_;
   KeyArrivals arrivals_;
+  std::optional<KeyEvent> key_passing_notice_;
   int pending_stop_ = 0;
   bool stops_deferred_ = false;
 };

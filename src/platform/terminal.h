@@ -24,6 +24,9 @@ class Terminal {
   // A stop signal (SIGTERM, SIGHUP, SIGINT) that arrived since the last
   // call, or 0.
   virtual int TakeStopSignal() { return 0; }
+  // True while the terminal is too small for the screen and shows a notice
+  // in its place.
+  virtual bool ScreenHidden() { return false; }
 };
 
 }  // namespace vemo

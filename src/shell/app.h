@@ -29,6 +29,7 @@ class App {
   void SaveBeforeEnding(FatalError& fatal);
   void StartUp();
   void MainLoop();
+  void WaitAtMainScreen();
   bool SaveForExit();
   void Exit();
   void BindCursorTraps();

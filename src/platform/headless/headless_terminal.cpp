@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/screen_layout.h"
+
 namespace vemo {
 
 std::string TestClock::TimeText() {
@@ -33,6 +35,12 @@ void HeadlessTerminal::Signal(int signal_number, std::int64_t delay_ms) {
   Insert({clock_.NowMs() + delay_ms, {}, signal_number});
 }
 
+void HeadlessTerminal::ResizeAt(std::int64_t at_ms, int cols, int lines) {
+  Insert({at_ms, {}, 0, cols, lines});
+}
+
+bool HeadlessTerminal::ScreenHidden() { return !LayoutFor(lines_, cols_).fits; }
+
 std::string HeadlessTerminal::ReadAvailable() {
   std::string bytes;
   while (!script_.empty() && script_.front().at_ms <= clock_.NowMs()) {
@@ -41,6 +49,10 @@ std::string HeadlessTerminal::ReadAvailable() {
       pending_signal_ = script_.front().signal_number;
       script_.pop_front();
       break;
+    }
+    if (script_.front().cols != 0) {
+      cols_ = script_.front().cols;
+      lines_ = script_.front().lines;
     }
     bytes += script_.front().bytes;
     script_.pop_front();

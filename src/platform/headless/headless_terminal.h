@@ -57,12 +57,15 @@ class HeadlessTerminal final : public Terminal {
   void TypeAt(std::int64_t at_ms, std::string_view bytes);
   // A stop signal that arrives at the clock's current time plus delay_ms.
   void Signal(int signal_number, std::int64_t delay_ms = 0);
+  // The terminal takes this size at an absolute time (it starts at 80 x 25).
+  void ResizeAt(std::int64_t at_ms, int cols, int lines);
 
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
   void Present(const CellGrid& grid) override;
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
+  bool ScreenHidden() override;
 
   // Every frame presented, oldest first.
   const std::vector<CellGrid>& frames() const { return frames_; }
@@ -76,6 +79,8 @@ class HeadlessTerminal final : public Terminal {
     std::int64_t at_ms;
     std::string bytes;
     int signal_number = 0;
+    int cols = 0;  // a resize, when not 0
+    int lines = 0;
   };
   void Insert(Entry entry);
 
@@ -85,6 +90,8 @@ class HeadlessTerminal final : public Terminal {
   int animation_steps_ = 0;
   int waits_ = 0;
   int pending_signal_ = 0;
+  int cols_ = 80;
+  int lines_ = 25;
 };
 
 // Files in memory, keyed by name, with failures on request.

@@ -298,7 +298,8 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
     s.layout = layout;
     s.shown.reset();
     s.encoder.Clear(frame);
-    if (!layout.fits) s.encoder.Text(0, 0, layout.notice, COLS, frame);
+    for (const ScreenLayout::NoticeLine& line : layout.notice)
+      s.encoder.Text(line.line, line.column, line.text, COLS, frame);
   }
   if (layout.fits) {
     s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, COLS, frame);
@@ -308,5 +309,10 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
 }
 
 void NcursesTerminal::AnimationPause() { napms(15); }
+
+bool NcursesTerminal::ScreenHidden() {
+  const State& s = *state_;
+  return s.active && s.on_screen && !s.layout.fits;
+}
 
 }  // namespace vemo

@@ -35,6 +35,7 @@ class NcursesTerminal final : public Terminal {
   void Present(const CellGrid& grid) override;
   void AnimationPause() override;
   int TakeStopSignal() override;
+  bool ScreenHidden() override;
 
   // Puts the terminal back as it was before start. Idempotent.
   void Restore();
