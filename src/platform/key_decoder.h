@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/key_event.h"
@@ -38,8 +39,9 @@ class KeyDecoder {
   // When the pending bytes time out, if pending().
   std::int64_t deadline() const { return last_byte_ms_ + escape_delay_ms_; }
   int escape_delay_ms() const { return escape_delay_ms_; }
-  // True once the terminal has answered the kitty keyboard protocol query.
-  bool kitty_replied() const { return kitty_replied_; }
+  // True once after the terminal's answer to the kitty keyboard protocol
+  // query has come in with the keys (an answer later than the start-up wait).
+  bool TakeKittyReply() { return std::exchange(kitty_replied_, false); }
 
  private:
   // Tries to take one key from the front of p, the bytes not yet taken.

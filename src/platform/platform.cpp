@@ -28,6 +28,7 @@ void Platform::PumpInput() {
   decoded_.clear();
   decoder_.Feed(bytes, now, decoded_);
   decoder_.Expire(now, decoded_);
+  if (decoder_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
   arrivals_.Add(decoded_);
   if (const auto key = arrivals_.TakeIfReady()) HandOn(*key);
 }

@@ -66,6 +66,7 @@ class HeadlessTerminal final : public Terminal {
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
   bool ScreenHidden() override;
+  void KeyboardProtocolAnswered() override { ++protocol_answers_; }
 
   // Every frame presented, oldest first.
   const std::vector<CellGrid>& frames() const { return frames_; }
@@ -73,6 +74,8 @@ class HeadlessTerminal final : public Terminal {
   // How often the program went to sleep waiting for input.
   int waits() const { return waits_; }
   bool script_empty() const { return script_.empty(); }
+  // How often a kitty keyboard protocol answer came in with the keys.
+  int protocol_answers() const { return protocol_answers_; }
 
  private:
   struct Entry {
@@ -92,6 +95,7 @@ class HeadlessTerminal final : public Terminal {
   int pending_signal_ = 0;
   int cols_ = 80;
   int lines_ = 25;
+  int protocol_answers_ = 0;
 };
 
 // Files in memory, keyed by name, with failures on request.

@@ -35,6 +35,7 @@ struct NcursesTerminal::State {
   bool active = false;     // started and not restored
   bool on_screen = false;  // in our modes, not suspended
   bool kitty = false;      // the kitty keyboard protocol flag is pushed
+  bool asked = false;      // the terminal was asked about the protocol
   bool hung_up = false;
   std::string term;
   KeySequences terminfo_keys;
@@ -159,7 +160,9 @@ void NcursesTerminal::Enter() {
   clearok(curscr, TRUE);
   doupdate();
   s.encoder.Forget();  // ncurses moved the cursor and set attributes
-  if (!s.kitty) QueryKeyboardProtocol();
+  // Asked once: a terminal that stays silent costs the wait only once, and
+  // one that answers late is heard among the keys.
+  if (!s.asked) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
   s.on_screen = true;
@@ -185,6 +188,7 @@ void NcursesTerminal::Leave() {
 }
 
 void NcursesTerminal::QueryKeyboardProtocol() {
+  state_->asked = true;
   const KeyboardProtocolAnswer answer = AskKeyboardProtocol(STDIN_FILENO, WriteAll);
   state_->kitty = answer.kitty;
   state_->early_input += answer.other_input;
@@ -200,6 +204,15 @@ void NcursesTerminal::ArmCrashRestore() {
   bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + Capability("rmcup") +
            Capability("rmkx");
   signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
+}
+
+void NcursesTerminal::KeyboardProtocolAnswered() {
+  State& s = *state_;
+  if (!s.active || s.kitty) return;
+  s.kitty = true;
+  if (!s.on_screen) return;  // pushed when the screen is ours again
+  WriteAll(kKittyPush);
+  ArmCrashRestore();
 }
 
 void NcursesTerminal::Restore() {

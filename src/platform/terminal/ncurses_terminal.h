@@ -36,6 +36,7 @@ class NcursesTerminal final : public Terminal {
   void AnimationPause() override;
   int TakeStopSignal() override;
   bool ScreenHidden() override;
+  void KeyboardProtocolAnswered() override;
 
   // Puts the terminal back as it was before start. Idempotent.
   void Restore();
