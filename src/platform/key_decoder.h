@@ -4,9 +4,9 @@
 // keys out, with the time of arrival so that a lone Escape can be told from
 // the start of a sequence. A sequence is complete when its final byte has
 // arrived; an Escape with nothing after it for the escape delay is the
-// Escape key. Unknown sequences are swallowed whole. Typed text arrives as
-// UTF-8 and comes out as CP437 bytes; characters the code page lacks are
-// dropped.
+// Escape key. Unknown sequences are swallowed whole. Typed text arrives in
+// the locale's character set, UTF-8 as a rule, and comes out as CP437 bytes;
+// characters the code page lacks are dropped.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/key_event.h"
+#include "platform/typed_charset.h"
 
 namespace vemo {
 
@@ -29,6 +30,9 @@ class KeyDecoder {
   // Extra sequences for this terminal (from its terminfo entry, say). They
   // are tried before the built-in forms.
   void AddSequence(std::string bytes, KeyEvent key);
+
+  // The character set of typed text, the locale's (UTF-8 unless told).
+  void SetTypedCharset(TypedCharset charset) { charset_ = std::move(charset); }
 
   // Feeds bytes that arrived at now_ms; complete keys are appended to out.
   void Feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyEvent>& out);
@@ -48,6 +52,7 @@ class KeyDecoder {
   // Returns the number of bytes consumed, 0 when more bytes are needed.
   std::size_t TakeOne(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
   std::size_t TakeEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeText(std::string_view p, std::vector<KeyEvent>& out);
   std::size_t TakeUtf8(std::string_view p, std::vector<KeyEvent>& out);
 
   int escape_delay_ms_;
@@ -56,6 +61,7 @@ class KeyDecoder {
   bool in_paste_ = false;
   bool kitty_replied_ = false;
   std::map<std::string, KeyEvent, std::less<>> extra_;
+  TypedCharset charset_;
 };
 
 // The escape delay from the ESCDELAY environment variable (milliseconds),

@@ -1,7 +1,9 @@
 #include "platform/key_decoder.h"
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
 
+#include <clocale>
 #include <map>
 #include <string>
 #include <vector>
@@ -151,6 +153,45 @@ TEST(KeyDecoder, KittyFunctionalCodesFromTheKeypadToTheLastModifierKey) {
   // The keypad's 5 with NumLock off, and the keypad keys in the cursor-key
   // form some terminals send instead.
   EXPECT_EQ(Decode("\x1b[57427u\x1b[E\x1b[1;5Ex"), std::vector<KeyEvent>{C('x')});
+}
+
+// Typed text in the locale's character set: UTF-8, the C locale's Latin-1
+// bytes as xterm sends them there, and other charsets by their name.
+TEST(KeyDecoder, TypedTextIsReadInTheLocalesCharacterSet) {
+  std::setlocale(LC_CTYPE, "C");
+  const std::string c_locale = nl_langinfo(CODESET);
+  struct Case {
+    std::string codeset;
+    std::vector<std::string> reads;
+    std::vector<KeyEvent> keys;
+  };
+  const Case cases[] = {
+      {"UTF-8", {"caf\xc3\xa9 \xc2\xbd"}, {C('c'), C('a'), C('f'), C(0x82), C(' '), C(0xAB)}},
+      {"utf8", {"\xc3", "\xa9"}, {C(0x82)}},
+      // The C locale: 0xA0 to 0xFF are Latin-1, 0x80 to 0x9F controls.
+      {c_locale, {"caf\xe9 \x80\xbd"}, {C('c'), C('a'), C('f'), C(0x82), C(' '), C(0xAB)}},
+      {"ISO-8859-1", {"\xe9\xbd"}, {C(0x82), C(0xAB)}},
+      // 0xBD is oe and 0xA4 the euro sign here: neither is in the code page.
+      {"ISO-8859-15", {"\xe9\xbd\xa4x"}, {C(0x82), C('x')}},
+      {"KOI8-R", {"\x80\x9c\xc1"}, {C(0xC4), C(0xF8)}},  // a Cyrillic letter is dropped
+      {"CP1252", {"\x83\xe9\x80"}, {C(0x9F), C(0x82)}},
+      // Multibyte, and split across two reads.
+      {"GB18030",
+       {"a\xa8",
+        "\xa6"
+        "b"},
+       {C('a'), C(0x82), C('b')}},
+      {"NO-SUCH-CHARSET", {"\xe9"}, {C(0x82)}},  // taken as Latin-1
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.SetTypedCharset(TypedCharset::ForCodeset(c.codeset));
+    std::vector<KeyEvent> keys;
+    std::int64_t at = 0;
+    for (const std::string& read : c.reads) decoder.Feed(read, at++, keys);
+    decoder.Expire(1000, keys);
+    EXPECT_EQ(keys, c.keys) << c.codeset;
+  }
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ NcursesTerminal::~NcursesTerminal() { Restore(); }
 bool NcursesTerminal::active() const { return state_->active; }
 
 void NcursesTerminal::RegisterKeys(KeyDecoder& decoder) const {
+  decoder.SetTypedCharset(TypedCharset::ForCodeset(nl_langinfo(CODESET)));
   RegisterTerminalFamilyKeys(decoder, state_->term);
   for (const auto& [bytes, key] : state_->terminfo_keys) decoder.AddSequence(bytes, key);
 }

@@ -27,7 +27,8 @@ class NcursesTerminal final : public Terminal {
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
-  // Teaches the decoder this terminal's own key strings.
+  // Teaches the decoder this terminal's own key strings, and the locale's
+  // character set for typed text.
   void RegisterKeys(KeyDecoder& decoder) const;
 
   std::string ReadAvailable() override;
