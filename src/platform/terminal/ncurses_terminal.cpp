@@ -19,6 +19,7 @@
 
 #include "platform/frame_encoder.h"
 #include "platform/screen_layout.h"
+#include "platform/terminal/alternate_screen.h"
 #include "platform/terminal/keyboard_protocol.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
@@ -44,6 +45,7 @@ struct NcursesTerminal::State {
   std::optional<CellGrid> shown;  // what the terminal shows now
   CellGrid last;                  // the last frame presented
   std::string early_input;        // typed while we asked the terminal questions
+  std::string leave_alternate;    // home, then the terminal's exit string
 };
 
 namespace {
@@ -130,6 +132,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     return;
   }
   s.active = true;
+  s.leave_alternate = TakeAlternateScreenExit();
   raw();
   noecho();
   nonl();
@@ -185,6 +188,7 @@ void NcursesTerminal::Leave() {
   WriteAll(kPasteOff);
   curs_set(1);
   endwin();
+  WriteAll(s.leave_alternate);
   if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
 }
 
@@ -202,7 +206,7 @@ void NcursesTerminal::ArmCrashRestore() {
   std::string bytes;
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
-  bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + Capability("rmcup") +
+  bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + s.leave_alternate +
            Capability("rmkx");
   signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
 }

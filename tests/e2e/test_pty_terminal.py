@@ -1,11 +1,10 @@
-"""The kitty keyboard protocol query, with the test as the terminal.
-
-The real binary runs in a pseudo-terminal of the test's own, which answers
-the start-up query late or never; no tmux in between, so the program's
-bytes are seen exactly as written.
+"""The real binary in a pseudo-terminal of the test's own, which plays the
+terminal: it answers the start-up query late or never, and sees the
+program's bytes exactly as written, with no tmux in between.
 """
 import fcntl
 import os
+import re
 import select
 import signal
 import struct
@@ -127,6 +126,43 @@ class KeyboardProtocol(unittest.TestCase):
         self.assertNotIn(PUSH, t.output)
         t.send(b"\x1b")
         self.assertEqual(t.wait_exit(), 0)
+
+
+class LeavingTheScreen(unittest.TestCase):
+    """The alternate screen is left with the cursor on row 1: xterm and st
+    lose the shell's top lines after a resize when it is left from the last
+    line."""
+
+    LEAVE = b"\x1b[?1049l"
+
+    def setUp(self):
+        if not VEMO or not os.access(VEMO, os.X_OK):
+            self.fail("VEMO_BIN does not name the vemo binary: %r" % VEMO)
+        self.term = Terminal()
+        self.addCleanup(self.term.close)
+
+    def assert_left_from_row_1(self, output):
+        self.assertEqual(output.count(self.LEAVE), 1, output[-200:])
+        before = output[:output.index(self.LEAVE)]
+        moves = re.findall(rb"\x1b\[(\d*)(?:;\d*)?H", before)
+        self.assertTrue(moves)
+        self.assertIn(moves[-1], (b"", b"1"), output[-200:])
+
+    def test_escape_leaves_from_row_1(self):
+        t = self.term
+        t.read_until(TITLE)
+        t.send(b"\r")
+        start = t.read_until(MAIN)
+        t.send(b"\x1b")
+        self.assertEqual(t.wait_exit(), 0)
+        self.assert_left_from_row_1(t.output[start:])
+
+    def test_a_crash_leaves_from_row_1(self):
+        t = self.term
+        start = t.read_until(TITLE)
+        os.kill(t.pid, signal.SIGQUIT)
+        t.wait_exit()
+        self.assert_left_from_row_1(t.output[start:])
 
 
 if __name__ == "__main__":
