@@ -1,12 +1,16 @@
-// Load, save, load: what is saved loads back to the same entries, and the
-// file is exactly the thirteen entries each with CR LF.
+// Load, save, load, save: what is saved loads back to the same entries; the
+// file is the thirteen entries each with CR LF, then the input's lines after
+// its thirteenth, which are the end of its data byte for byte; a second save
+// writes the same bytes again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/error_recovery.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/platform.h"
+#include "store/line_reader.h"
 #include "store/task_store.h"
 
 namespace {
@@ -21,12 +25,26 @@ struct Store {
   vemo::TaskStore store{platform, recovery};
 };
 
+// How many lines the reader finds in the bytes.
+int LineCount(std::string_view bytes) {
+  vemo::LineReader reader(bytes);
+  int lines = 0;
+  while (reader.Next()) ++lines;
+  return lines;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string_view input_data = std::string_view(input).substr(0, input.find('\x1a'));
   Store s;
   s.store.SetFileName("VEMO.DAT");
-  s.files.Put("VEMO.DAT", std::string(reinterpret_cast<const char*>(data), size));
+  s.files.Put("VEMO.DAT", input);
   s.store.LoadList();
   std::string entries[vemo::TaskStore::kEntries];
   std::string layout;
@@ -35,8 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout += entries[n - 1] + "\r\n";
   }
   s.store.SaveList();  // writes, then loads the file back
-  if (s.files.Get("VEMO.DAT") != layout) std::abort();
+  const std::string saved = s.files.Get("VEMO.DAT");
+  if (saved.compare(0, layout.size(), layout) != 0) std::abort();
+  const std::string_view kept = std::string_view(saved).substr(layout.size());
+  if (!EndsWith(input_data, kept)) std::abort();
+  // Kept bytes hold a line; a file of thirteen lines or fewer keeps none.
+  if (!kept.empty() && kept.find_first_not_of('\n') == std::string_view::npos) std::abort();
+  if (LineCount(input) <= vemo::TaskStore::kEntries && !kept.empty()) std::abort();
   for (int n = 1; n <= vemo::TaskStore::kEntries; ++n)
     if (s.store.Entry(n) != entries[n - 1]) std::abort();
+  s.store.SaveList();
+  if (s.files.Get("VEMO.DAT") != saved) std::abort();
   return 0;
 }

@@ -1,12 +1,13 @@
 // vemo: argument handling and the real platform; the program is the shell.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <string_view>
+#include <new>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/error_recovery.h"
@@ -15,105 +16,90 @@
 #include "platform/platform.h"
 #include "platform/posix_file_system.h"
 #include "platform/printer/printer_from_environment.h"
+#include "platform/report_text.h"
 #include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"
+#include "shell/command_line.h"
+#include "shell/data_file_option.h"
+#include "shell/list_entries.h"
+#include "shell/standard_output.h"
 
 namespace {
 
-// Kept in step with docs/vemo.1; tests/docs checks that every key and every
-// printer form has its line.
-constexpr char kUsage[] =
-    "Usage: vemo [--help | --version]\n"
-    "A full-screen list of thirteen one-line tasks.\n"
-    "\n"
-    "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the name and version and exit\n"
-    "\n"
-    "Keys:\n"
-    "  Up, Down   move the pointer over the entries\n"
-    "  F1         edit the selected entry; Enter stores it\n"
-    "  F2         show the help window\n"
-    "  F3         print the list with the date and time\n"
-    "  F4         clear the selected entry\n"
-    "  Esc        save the entries and quit\n"
-    "\n"
-    "Environment:\n"
-    "  VEMO_PRINTER=cups         print to the CUPS default destination\n"
-    "  VEMO_PRINTER=cups:QUEUE   print to the CUPS queue QUEUE\n"
-    "  VEMO_PRINTER=device:PATH  write to a printer device such as /dev/lp0\n"
-    "  VEMO_PRINTER=file:PATH    append the printed page to the file PATH\n"
-    "  VEMO_PRINTER=none         never print\n"
-    "  VEMO_PRINTER unset        the CUPS default, else /dev/lp0, else none\n"
-    "  ESCDELAY=MS               wait after Escape for a key sequence (25)\n"
-    "  NO_COLOR=1                draw without colours\n"
-    "  COLORTERM=truecolor       draw in the exact VGA colours\n"
-    "\n"
-    "Files:\n"
-    "  ./VEMO.DAT  the thirteen entries, in the current directory\n"
-    "\n"
-    "The data file format and the exit statuses: man vemo\n";
-
-int Usage(const char* argument) {
-  std::fprintf(stderr, "vemo: unknown argument '%s'\nTry 'vemo --help'.\n", argument);
-  return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      std::puts("vemo " VEMO_VERSION);
-      return 0;
-    }
-    return Usage(argv[1]);
+int Run(int argc, char** argv) {
+  const vemo::CommandLine command = vemo::ParseCommandLine(argc, argv);
+  if (!command.error.empty()) {
+    std::fputs(vemo::UsageErrorMessage(command).c_str(), stderr);
+    return 2;
+  }
+  const std::string data_file = vemo::DataFileOf(command, std::getenv("VEMO_FILE"));
+  switch (command.action) {
+    case vemo::CommandAction::kShowHelp:
+      return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
+    case vemo::CommandAction::kShowVersion:
+      return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
+    case vemo::CommandAction::kListEntries: return vemo::ListEntries(data_file, command.all);
+    case vemo::CommandAction::kRunList: break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("vemo: needs a terminal\n", stderr);
+    vemo::Report("needs a terminal");
     return 1;
   }
 
+  if (const auto problem = vemo::DataDirectoryProblem(data_file)) {
+    vemo::ReportProblem(*problem);
+    return 1;
+  }
   // Before the terminal is touched: a second vemo saving into the same file
   // would overwrite the first one's entries.
-  const vemo::InstanceLock lock(".");
+  const vemo::InstanceLock lock(vemo::DirectoryOf(data_file));
   if (lock.state() == vemo::InstanceLock::State::kInUse) {
-    std::fprintf(stderr, "vemo: VEMO.DAT in %s is in use by another vemo\n",
-                 vemo::CurrentDirectory().c_str());
+    vemo::ReportProblem(vemo::FileAndDirectory(data_file) + " is in use by another vemo");
     return 1;
   }
 
   vemo::NcursesTerminal terminal;
   if (!terminal.active()) {
-    std::fprintf(stderr, "vemo: cannot use this terminal (TERM=%s)\n",
-                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    const char* term = std::getenv("TERM");
+    vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
     return 1;
   }
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
-  // A printer file over its size limit fails the write (EFBIG), a printer
-  // error, instead of killing the program.
-  signal(SIGXFSZ, SIG_IGN);
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
   vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
   terminal.RegisterKeys(platform.decoder());
-  vemo::App app(platform);
+  vemo::App app(platform, data_file);
   try {
     const int status = app.Run();
     terminal.Restore();
     return status;
   } catch (const vemo::FatalError& fatal) {
     terminal.Restore();
-    std::fprintf(stderr, "vemo: error %d: %s\n", fatal.error.number(),
-                 vemo::ErrorText(fatal.error.number()).c_str());
-    if (!fatal.error.detail().empty()) std::fprintf(stderr, "vemo: %s\n", fatal.error.detail().c_str());
-    if (fatal.unsaved)
-      std::fprintf(stderr, "vemo: the entries could not be saved: %s\n", fatal.unsaved->what());
+    const int number = fatal.error.number();
+    vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
+    if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
+    if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
     return 1;
   }
+}
+
+}  // namespace
+
+// Whatever ends the run early, out of memory included, ends it with a
+// report, after the terminal is put back (the terminal is gone with Run's
+// scope).
+int main(int argc, char** argv) {
+  vemo::terminal_signals::SetUpForTheWholeRun();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    vemo::Report("out of memory");
+  } catch (const std::exception& error) {
+    vemo::Report(error.what());
+  } catch (...) {
+    vemo::Report("unexpected error");
+  }
+  return 1;
 }

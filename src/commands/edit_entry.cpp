@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/key_event.h"
 #include "platform/platform.h"
+#include "store/list_field.h"
 #include "store/task_store.h"
 
 namespace vemo {
@@ -24,11 +26,12 @@ constexpr char kEscape = 27;
 // The traps edit mode turns off; F5 is left alone.
 constexpr int kTrapsOff[] = {1, 2, 3, 4, 11, 14};
 
-// The working text, the mark and blanks: exactly the field's 59 cells.
+// The working text, the mark and blanks: exactly the field's 59 cells. A
+// text longer than the field shows its end, where the editing happens.
 void Redraw(Console& console, int row, const std::string& text) {
   console.Locate(row, kFieldCol);
-  const std::size_t blanks = text.size() < kMaxText ? kMaxText - text.size() : 0;
-  console.PrintLine(text + "_" + std::string(blanks, ' '));
+  const std::string_view shown = list_field::LastPart(text);
+  console.PrintLine(std::string(shown) + "_" + std::string(kMaxText - shown.size(), ' '));
 }
 
 }  // namespace
@@ -39,17 +42,22 @@ void EditEntry(Session& session) {
   const int row = session.selected_row;
 
   for (int trap : kTrapsOff) platform.traps().TurnOff(trap);
+  const ClicksMean clicks(session, ClickMeaning::kNothing);  // dropped, as extended keys are
   console.Locate(row, kFieldCol);
   console.SetColors(7, 1);
   console.PrintLine(std::string(kFieldCells, ' '));
   console.Locate(row, kFieldCol);
-  // An entry longer than the field, from a file written by other means,
-  // shows cut at the field's end; the first pass cuts it to 58.
+  // An entry longer than 58 characters, from a file written by other means,
+  // is edited whole, as a full line: it shows its end, printable keys are
+  // refused, Backspace takes its last character and Enter stores it all.
   std::string text = session.store.Entry(session.SelectedEntry());
-  console.PrintLine(std::string_view(text).substr(0, kFieldCells));
+  console.PrintLine(list_field::LastPart(text));
 
   for (;;) {
-    const std::string key = platform.keyboard().ReadKey();
+    std::string key = platform.keyboard().ReadKey();
+    // Alt+Backspace, which undoes at the main screen, erases here as
+    // Backspace does.
+    if (key == KeyEvent::Extended(scan::kAltBackspace).Text()) key = std::string(1, kBackspace);
     if (key.size() == 2) continue;  // an extended key
     if (key.size() == 1 && key[0] == kBackspace) {
       if (!text.empty()) text.pop_back();
@@ -58,7 +66,6 @@ void EditEntry(Session& session) {
     }
     if (key.size() == 1 && (key[0] == kEnter || key[0] == kLineFeed)) break;
     if (text.size() >= kMaxText) {
-      text.resize(kMaxText);
       console.Locate(row, kLastTextCol);
       if (key.empty()) platform.WaitForInput();
       continue;
@@ -80,9 +87,10 @@ void EditEntry(Session& session) {
 
   console.SetColors(0, 7);
   console.Locate(row, kFieldCol);
-  console.PrintLine(text);
-  console.Locate(row, kFieldCol + static_cast<int>(text.size()));
-  console.PrintLine(std::string(text.size() < kFieldCells ? kFieldCells - text.size() : 0, ' '));
+  const std::string shown = list_field::Shown(text);
+  console.PrintLine(shown);
+  console.Locate(row, kFieldCol + static_cast<int>(shown.size()));
+  console.PrintLine(std::string(kFieldCells - shown.size(), ' '));
   session.store.SetEntry(session.SelectedEntry(), std::move(text));
 }
 

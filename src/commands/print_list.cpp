@@ -1,5 +1,6 @@
 #include "commands/print_list.h"
 
+#include "commands/list_rows.h"
 #include "commands/printed_page.h"
 #include "platform/error_recovery.h"
 #include "platform/platform.h"
@@ -30,6 +31,8 @@ void ShowPrinterError(Session& session) {
   console.SetColors(0, 3);
   traps.Service();
   session.windows.RemoveWindow();
+  // F1 or F4 served during the pause may have changed rows it covered.
+  RedrawListRows(session);
 }
 
 void SendPage(Session& session) {

@@ -3,12 +3,19 @@
 // to every command.
 #pragma once
 
+#include <cstdint>
+
 namespace vemo {
 
 class Platform;
 class TaskStore;
 class ErrorRecovery;
 class WindowStack;
+
+// What a mouse click means while a screen is up: the main screen's menu,
+// entries and wheel; any key (the title screen, the help window); nothing
+// (edit mode).
+enum class ClickMeaning : std::uint8_t { kNothing, kAnyKey, kMainScreen };
 
 struct Session {
   static constexpr int kFirstRow = 8;   // entry 1's screen row
@@ -20,8 +27,27 @@ struct Session {
   ErrorRecovery& recovery;
   // The pointer's screen row, 8 to 20; the selected entry is this minus 7.
   int selected_row = kFirstRow;
+  // The list window's number on the window stack; windows above it are the
+  // commands' own.
+  int list_window = 0;
+  ClickMeaning clicks = ClickMeaning::kAnyKey;
 
   int SelectedEntry() const { return selected_row - 7; }
+};
+
+// Sets what clicks mean for as long as a command's screen is up.
+class ClicksMean {
+ public:
+  ClicksMean(Session& session, ClickMeaning meaning) : session_(session), old_(session.clicks) {
+    session.clicks = meaning;
+  }
+  ~ClicksMean() { session_.clicks = old_; }
+  ClicksMean(const ClicksMean&) = delete;
+  ClicksMean& operator=(const ClicksMean&) = delete;
+
+ private:
+  Session& session_;
+  ClickMeaning old_;
 };
 
 }  // namespace vemo

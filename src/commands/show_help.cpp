@@ -37,6 +37,7 @@ void ShowHelp(Session& session) {
   WindowStack& windows = session.windows;
 
   for (int trap : kTrapsOff) platform.traps().TurnOff(trap);
+  const ClicksMean clicks(session, ClickMeaning::kAnyKey);
   windows.OpenWindow(9, 6, 11, 69, ColorAttr(7, 5), 2, 1, 0);
   console.SetColors(7, 5);
   console.Locate(9, 36);

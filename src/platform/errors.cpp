@@ -7,6 +7,7 @@ namespace vemo {
 
 std::string ErrorText(int number) {
   switch (number) {
+    case kOutOfMemory: return "Out of memory";
     case kDeviceTimeout: return "Device timeout";
     case kOutOfPaper: return "Out of paper";
     case kFileNotFound: return "File not found";
@@ -23,6 +24,7 @@ std::string ErrorText(int number) {
 int FileErrorNumber(int err) {
   switch (err) {
     case ENOENT: return kFileNotFound;
+    case ENOMEM: return kOutOfMemory;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return kDiskFull;

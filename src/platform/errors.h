@@ -9,6 +9,7 @@
 namespace vemo {
 
 enum ErrorNumber : int {
+  kOutOfMemory = 7,
   kDeviceTimeout = 24,
   kOutOfPaper = 27,
   kFileNotFound = 53,

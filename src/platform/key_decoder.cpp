@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -47,8 +48,22 @@ void KeyDecoder::Feed(std::string_view bytes, std::int64_t now_ms, std::vector<K
   pending_.erase(0, pos);
 }
 
+std::int64_t KeyDecoder::deadline() const {
+  const std::int64_t escape_end = last_byte_ms_ + escape_delay_ms_;
+  const std::int64_t paste_end = last_byte_ms_ + kPasteIdleMs;
+  if (!in_paste_) return escape_end;
+  return pending() ? std::min(escape_end, paste_end) : paste_end;
+}
+
 void KeyDecoder::Expire(std::int64_t now_ms, std::vector<KeyEvent>& out) {
-  if (pending_.empty() || now_ms < deadline()) return;
+  // Only here, never in Feed: bytes that waited while the program was busy
+  // still belong to the paste. An unfinished sequence left in it is no key.
+  if (in_paste_ && now_ms - last_byte_ms_ >= kPasteIdleMs) {
+    in_paste_ = false;
+    pending_.clear();
+    return;
+  }
+  if (pending_.empty() || now_ms < last_byte_ms_ + escape_delay_ms_) return;
   std::size_t pos = 0;
   while (pos < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(pos);
@@ -146,6 +161,11 @@ std::size_t KeyDecoder::TakeEscape(std::string_view p, bool timed_out, std::vect
         out.push_back(KeyEvent::Extended(static_cast<std::uint8_t>(scan::kF1 + (p[3] - 'A'))));
       return 4;
     }
+    if (p.size() >= 3 && p[2] == 'M') {  // a terminal without SGR reports: CSI M and 3 bytes
+      if (p.size() < 6) return timed_out ? p.size() : 0;
+      if (!in_paste_) out.push_back(KeyEvent::Mouse(ParseLegacyMouse(p.substr(3, 3))));
+      return 6;
+    }
     std::size_t i = 2;
     while (i < p.size() && i < kMaxSequence) {
       const auto c = static_cast<unsigned char>(p[i]);
@@ -161,6 +181,7 @@ std::size_t KeyDecoder::TakeEscape(std::string_view p, bool timed_out, std::vect
     std::optional<KeyEvent> key;
     if (params.private_marker) {
       if (final_byte == 'u') kitty_replied_ = true;  // the answer to our kitty protocol query
+      if (auto mouse = ParseSgrMouse(p.substr(2, i - 2), final_byte)) key = KeyEvent::Mouse(*mouse);
     } else if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
       if (params.first == 200 && params.second < 0)
         in_paste_ = true;
@@ -188,9 +209,13 @@ std::size_t KeyDecoder::TakeEscape(std::string_view p, bool timed_out, std::vect
       out.push_back(KeyEvent::Extended(s));
     return 2;
   }
-  // Alt with Backspace, Enter, a control key or a non-ASCII character: the
-  // key itself, for a key is known by its position. Taking the ESC as the
-  // Escape key here would save and quit on Alt+Backspace.
+  if (c == 0x7F || c == 0x08) {  // Alt+Backspace, a key of its own (undo)
+    if (!in_paste_) out.push_back(KeyEvent::Extended(scan::kAltBackspace));
+    return 2;
+  }
+  // Alt with Enter, a control key or a non-ASCII character: the key itself,
+  // for a key is known by its position. Taking the ESC as the Escape key
+  // here would save and quit.
   return 1;
 }
 

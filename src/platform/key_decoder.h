@@ -24,6 +24,9 @@ namespace vemo {
 class KeyDecoder {
  public:
   static constexpr int kDefaultEscapeDelayMs = 25;
+  // A bracketed paste with no input for this long is over, end marker or
+  // not: a lost end marker would otherwise keep every key from acting.
+  static constexpr int kPasteIdleMs = 500;
 
   explicit KeyDecoder(int escape_delay_ms = kDefaultEscapeDelayMs);
 
@@ -40,8 +43,10 @@ class KeyDecoder {
   void Expire(std::int64_t now_ms, std::vector<KeyEvent>& out);
 
   bool pending() const { return !pending_.empty(); }
-  // When the pending bytes time out, if pending().
-  std::int64_t deadline() const { return last_byte_ms_ + escape_delay_ms_; }
+  // Whether something ends by time alone: pending bytes, or a paste.
+  bool has_deadline() const { return pending() || in_paste_; }
+  // When Expire next has something to do, if has_deadline().
+  std::int64_t deadline() const;
   int escape_delay_ms() const { return escape_delay_ms_; }
   // True once after the terminal's answer to the kitty keyboard protocol
   // query has come in with the keys (an answer later than the start-up wait).

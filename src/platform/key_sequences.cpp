@@ -162,7 +162,7 @@ std::optional<KeyEvent> KittyKey(int code, int mods) {
     case 13: return KeyEvent::Char(13);
     case 9: return bits & 1 ? Ext(scan::kBackTab) : KeyEvent::Char(9);
     case 127:
-    case 8: return KeyEvent::Char(8);
+    case 8: return alt ? Ext(scan::kAltBackspace) : KeyEvent::Char(8);
     default: break;
   }
   if (code < 32 || code > 0x10FFFF) return std::nullopt;

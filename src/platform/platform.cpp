@@ -39,8 +39,10 @@ bool Platform::HandOnWaitingKey() {
   return key.has_value();
 }
 
-// The key goes down now: to its trap, or into the keyboard queue.
-void Platform::HandOn(const KeyEvent& key) {
+// The key goes down now: to its trap, or into the keyboard queue. A click is
+// the key it acts as where it landed, by what the screen shows now.
+void Platform::HandOn(KeyEvent key) {
+  if (key.is_mouse() && !RouteMouse(key)) return;
   if (terminal_.ScreenHidden() && key != key_passing_notice_) return;
   if (key.extended()) {
     const int trap = KeyTraps::TrapForScan(key.code);
@@ -49,11 +51,21 @@ void Platform::HandOn(const KeyEvent& key) {
   keyboard_.Enqueue(key.Text());
 }
 
+// A click becomes the key it acts as where it landed, and goes on as that
+// key would.
+bool Platform::RouteMouse(KeyEvent& key) const {
+  MouseReport report = key.mouse;
+  if (!mouse_route_ || !terminal_.MouseToScreen(report)) return false;
+  const std::optional<KeyEvent> meaning = mouse_route_(report);
+  if (meaning) key = *meaning;
+  return meaning.has_value();
+}
+
 void Platform::WaitForInput(int timeout_ms) {
   PumpInput();
   if (!keyboard_.empty() || traps_.AnyPressPending()) return;
   if (HandOnWaitingKey()) return;
-  if (decoder_.pending()) {
+  if (decoder_.has_deadline()) {
     const auto until_expiry = std::max<std::int64_t>(0, decoder_.deadline() - clock_.NowMs());
     if (timeout_ms < 0 || until_expiry < timeout_ms) timeout_ms = static_cast<int>(until_expiry);
   }

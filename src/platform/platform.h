@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,13 +68,18 @@ class Platform {
   // goes through (the main loop lets Escape save and quit).
   void SetKeyPassingNotice(std::optional<KeyEvent> key) { key_passing_notice_ = key; }
 
+  // What a click at a screen cell means: the key it acts as, or nothing.
+  // Without a route mouse reports are dropped.
+  using MouseRoute = std::function<std::optional<KeyEvent>(const MouseReport&)>;
+  void SetMouseRoute(MouseRoute route) { mouse_route_ = std::move(route); }
+
   // Stops honouring stop signals by throwing (during the final save).
   void SetStopSignalsDeferred(bool deferred) { stops_deferred_ = deferred; }
 
  private:
   // At a point where the program would wait: hands on the next waiting key.
   bool HandOnWaitingKey();
-  void HandOn(const KeyEvent& key);
+  void HandOn(KeyEvent key);
 
   Terminal& terminal_;
   Clock& clock_;
@@ -84,9 +90,12 @@ class Platform {
   Keyboard keyboard_;
   KeyTraps traps_;
   KeyDecoder decoder_;
+  bool RouteMouse(KeyEvent& key) const;
+
   std::vector<KeyEvent> decoded_;
   KeyArrivals arrivals_;
   std::optional<KeyEvent> key_passing_notice_;
+  MouseRoute mouse_route_;
   int pending_stop_ = 0;
   bool stops_deferred_ = false;
 };

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/cell_grid.h"
+#include "platform/mouse_report.h"
+#include "platform/screen_layout.h"
 
 namespace vemo {
 
@@ -30,6 +32,11 @@ class Terminal {
   // The terminal answered the kitty keyboard protocol query later than the
   // start-up wait allowed for: the answer came in with the keys.
   virtual void KeyboardProtocolAnswered() {}
+  // Moves a mouse report's terminal cell to the screen cell shown there;
+  // false when it lies outside the 80 x 25 screen.
+  virtual bool MouseToScreen(MouseReport& report) const {
+    return ToScreenCell(LayoutFor(CellGrid::kRows, CellGrid::kCols), report);
+  }
 };
 
 }  // namespace vemo

@@ -5,6 +5,8 @@
 #include "commands/print_list.h"
 #include "commands/show_help.h"
 #include "platform/platform.h"
+#include "shell/main_screen_keys.h"
+#include "shell/mouse_actions.h"
 #include "shell/save_failure.h"
 #include "shell/screens.h"
 #include "shell/selection.h"
@@ -30,12 +32,16 @@ constexpr CommandBinding kCommands[] = {
 };
 }  // namespace
 
-App::App(Platform& platform)
+App::App(Platform& platform, std::string data_file)
     : platform_(platform),
+      data_file_(std::move(data_file)),
       windows_(platform, WindowStack::kTableBound, WindowStack::kBufferBound),
       recovery_(platform),
       store_(platform, recovery_),
-      session_{platform, windows_, store_, recovery_} {}
+      session_{platform, windows_, store_, recovery_} {
+  platform.SetMouseRoute(
+      [this](const MouseReport& report) { return KeyForClick(session_.clicks, report); });
+}
 
 int App::Run() {
   try {
@@ -101,9 +107,10 @@ void App::SaveBeforeEnding(FatalError& fatal) {
 void App::StartUp() {
   for (;;) {
     try {
+      session_.clicks = ClickMeaning::kAnyKey;
       ShowTitleScreen(session_);
       BuildMainScreen(session_);
-      store_.SetFileName(TaskStore::kDefaultFileName);
+      store_.SetFileName(data_file_);
       store_.LoadList();
       return;
     } catch (const PlatformError& error) {
@@ -131,6 +138,7 @@ void App::MainLoop() {
   KeyTraps& traps = platform_.traps();
   Keyboard& keyboard = platform_.keyboard();
   for (;;) {
+    session_.clicks = ClickMeaning::kMainScreen;
     // Presses remembered during the last pass are served right after their
     // trap is turned on, the up move before the down move.
     traps.TurnOn(kTrapUp);
@@ -153,6 +161,7 @@ void App::MainLoop() {
     traps.Service();
     const std::string key = keyboard.ReadKey();
     if (key == kEscape && SaveForExit()) return;
+    ActOnMainScreenKey(session_, key);
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
     if (key.empty()) WaitAtMainScreen();

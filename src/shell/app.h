@@ -14,7 +14,7 @@ class Platform;
 
 class App {
  public:
-  explicit App(Platform& platform);
+  explicit App(Platform& platform, std::string data_file = TaskStore::kDefaultFileName);
 
   // Runs the program to its end. Returns the exit status: 0 after Escape,
   // 128 + signal after a stop signal. A FatalError goes up to the caller,
@@ -36,6 +36,7 @@ class App {
   void BindCommandTraps();
 
   Platform& platform_;
+  std::string data_file_;
   WindowStack windows_;  // created before anything else is drawn
   ErrorRecovery recovery_;
   TaskStore store_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/list_rows.h"
 #include "commands/session.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
@@ -43,6 +44,7 @@ void ShowSaveFailure(Session& session, const PlatformError& error) {
     WPrint(session.windows, static_cast<int>(i) + 1, lines[i]);
   session.platform.Pause(kSaveFailurePauseMs);
   session.windows.RemoveWindow();
+  RedrawListRows(session);  // F1 or F4 may have run during the pause
 }
 
 }  // namespace vemo

@@ -81,6 +81,7 @@ void BuildMainScreen(Session& session) {
     console.PrintLine(item.text);
   }
   windows.OpenWindow(7, 6, 15, 69, ColorAttr(0, 7), 2, 1, 0);
+  session.list_window = windows.CurrentWindow();
   console.Locate(7, 8);
   console.PrintLine("[ No.]");
   console.Locate(7, 20);

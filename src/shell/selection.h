@@ -8,5 +8,8 @@ namespace vemo {
 
 void MoveUp(Session& session);
 void MoveDown(Session& session);
+// Puts the pointer on the given row, 8 to 20, drawn as MoveUp and MoveDown
+// draw it.
+void SelectRow(Session& session, int row);
 
 }  // namespace vemo

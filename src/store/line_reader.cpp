@@ -33,11 +33,21 @@ std::optional<std::string> LineReader::Next() {
   std::string line(data_.substr(pos_, end - pos_));
   if (i < data_.size()) {
     ++i;  // the line end itself
-    if (!lf_ends_lines_)
-      while (i < data_.size() && data_[i] == kLf) ++i;
+    if (!lf_ends_lines_ && i < data_.size() && data_[i] == kLf) ++i;
   }
+  // Further LFs are skipped as line-end debris, but a save that keeps the
+  // rest keeps them too: after the CR LF it writes, they read back alike.
+  rest_ = i;
+  if (!lf_ends_lines_)
+    while (i < data_.size() && data_[i] == kLf) ++i;
   pos_ = i;
   return line;
+}
+
+std::string_view LineReader::Rest() const {
+  const std::string_view rest = data_.substr(rest_);
+  if (rest.find_first_not_of(kLf) == std::string_view::npos) return {};
+  return rest;
 }
 
 }  // namespace vemo

@@ -1,5 +1,5 @@
-// Reads the data file's lines, one at a time, by the rules the program has
-// always accepted from its own files and from files edited by hand:
+// Reads the data file's lines, one at a time, by the rules the program
+// accepts from its own files and from files edited by hand:
 //   - a line ends at a CR; LFs right after that CR are skipped, however many;
 //   - an LF that does not follow a CR directly is a character of the line,
 //     and a CR right after such an LF is a character too;
@@ -24,9 +24,16 @@ class LineReader {
   // The next line, or nothing when the data has ended.
   std::optional<std::string> Next();
 
+  // The bytes after the lines read so far and the last one's own line end
+  // (its CR and one LF, or a Unix text file's LF), up to where the data
+  // ends; empty when they hold no further line (nothing, or only LFs). A
+  // save writes them back after the entries, and they come back here alike.
+  std::string_view Rest() const;
+
  private:
   std::string_view data_;
   std::size_t pos_ = 0;
+  std::size_t rest_ = 0;  // where Rest() starts
   bool lf_ends_lines_ = false;
 };
 

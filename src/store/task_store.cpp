@@ -1,10 +1,14 @@
 #include "store/task_store.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/error_recovery.h"
 #include "platform/platform.h"
 #include "store/line_reader.h"
+#include "store/list_field.h"
 
 namespace vemo {
 
@@ -16,7 +20,23 @@ const std::string& TaskStore::Entry(int n) const {
 }
 
 void TaskStore::SetEntry(int n, std::string text) {
-  entries_.at(static_cast<std::size_t>(n - 1)) = std::move(text);
+  std::string& entry = entries_.at(static_cast<std::size_t>(n - 1));
+  history_.Record(n, entry, text);
+  entry = std::move(text);
+}
+
+std::optional<int> TaskStore::UndoChange() {
+  const std::optional<EntryHistory::Change> change = history_.Undo();
+  if (!change) return std::nullopt;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->before;
+  return change->entry;
+}
+
+std::optional<int> TaskStore::RedoChange() {
+  const std::optional<EntryHistory::Change> change = history_.Redo();
+  if (!change) return std::nullopt;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->after;
+  return change->entry;
 }
 
 void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
@@ -39,7 +59,9 @@ void TaskStore::LoadList() {
     entries_[n] = line ? std::move(*line) : std::string();
     platform_.traps().Service();
   }
+  extra_lines_ = reader.Rest();
   MoveNonEmptyUp(entries_);
+  history_.Clear();  // the entries may have moved up
   loaded_ = true;
   ShowEntries();
 }
@@ -48,7 +70,7 @@ void TaskStore::ShowEntries() {
   Console& console = platform_.console();
   for (int n = 1; n <= kEntries; ++n) {
     console.Locate(7 + n, 14);
-    console.PrintLine(Entry(n));
+    console.PrintLine(list_field::Shown(Entry(n)));
   }
 }
 
@@ -59,17 +81,25 @@ std::string TaskStore::Encode() {
     bytes += "\r\n";
     platform_.traps().Service();
   }
+  bytes += extra_lines_;
   return bytes;
 }
 
 std::optional<PlatformError> TaskStore::SaveListOnce() {
-  const std::string bytes = Encode();
   try {
-    platform_.files().ReplaceFile(file_name_, bytes);
-  } catch (const PlatformError& error) {
-    return error;
+    const std::string bytes = Encode();
+    try {
+      platform_.files().ReplaceFile(file_name_, bytes);
+    } catch (const PlatformError& error) {
+      return error;
+    }
+    LoadList();
+  } catch (const std::bad_alloc&) {
+    // Building the bytes, writing them or reading them back: the entries in
+    // memory are whole whichever it was, and the old file is either as it
+    // was or holds them.
+    return PlatformError(kOutOfMemory, file_name_ + ": " + std::strerror(ENOMEM));
   }
-  LoadList();
   return std::nullopt;
 }
 

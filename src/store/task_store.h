@@ -2,9 +2,11 @@
 //
 // LoadList reads the file's first thirteen lines, moves the non-empty
 // entries up and prints them into the list rows; SaveList writes the entries
-// back (each followed by CR LF, nothing else) and loads them again. The key
-// traps are served between the lines of both, so a command started during a
-// save changes the lines not yet written.
+// back (each followed by CR LF) and loads them again. Lines after the
+// thirteenth, which a file edited by hand may hold, are not shown, but a
+// save writes them back after the entries byte for byte, so none is lost.
+// The key traps are served between the lines of both, so a command started
+// during a save changes the lines not yet written.
 #pragma once
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "store/entry_history.h"
 
 namespace vemo {
 
@@ -32,7 +35,8 @@ class TaskStore {
   void SaveList();
   // SaveList without the retry: the write is tried once. Nothing when it
   // went through (and the file was loaded back), else why it failed; the
-  // entries and the old file are then as they were.
+  // entries and the old file are then as they were. Running out of memory
+  // on the way is such a failure (error 7), not the end of the program.
   std::optional<PlatformError> SaveListOnce();
 
   // Whether a load has gone through: until then the entries are not the
@@ -41,7 +45,14 @@ class TaskStore {
 
   // Entries are numbered 1 to 13.
   const std::string& Entry(int n) const;
+  // A change that changes the text is a step of the undo history.
   void SetEntry(int n, std::string text);
+
+  // Takes back the last change (or makes the last undone one again) and
+  // returns the entry it changed; nothing when there is none. A load starts
+  // the history afresh.
+  std::optional<int> UndoChange();
+  std::optional<int> RedoChange();
 
  private:
   void ShowEntries();
@@ -53,6 +64,9 @@ class TaskStore {
   std::string file_name_;
   bool loaded_ = false;
   std::array<std::string, kEntries> entries_{};
+  // The file's bytes after its thirteenth line, written back as they are.
+  std::string extra_lines_;
+  EntryHistory history_;
 };
 
 // The non-empty entries in their order become entries 1, 2, 3...; the rest

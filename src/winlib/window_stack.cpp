@@ -64,6 +64,13 @@ WindowStack::Area WindowStack::SavedArea(const WindowRecord& w) {
   }
 }
 
+bool WindowStack::Covers(int n, int row, int col) const {
+  if (n < 1 || n > CurrentWindow()) return false;
+  const Area area = SavedArea(Record(n));
+  return row >= area.row && row < area.row + area.rows && col >= area.col &&
+         col < area.col + area.cols;
+}
+
 int WindowStack::BufferIndex(float save_start) const {
   return static_cast<int>(std::clamp<long long>(RoundToWhole(save_start), INT_MIN, INT_MAX));
 }

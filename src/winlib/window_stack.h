@@ -43,6 +43,8 @@ class WindowStack {
   // empty record.
   const WindowRecord& Record(int n) const;
   std::span<const std::uint16_t> ScreenSaveBuffer() const;
+  // Whether open window n, its shadow included, covers the cell.
+  bool Covers(int n, int row, int col) const;
 
  private:
   friend void WPrint(WindowStack& windows, int rowOffset, std::string_view text);

@@ -1,28 +1,102 @@
 #!/usr/bin/env bash
-# The command line: --help and --version succeed, anything else is a usage
-# error, and without a terminal vemo refuses to start and touches no file.
+# The command line as a table: each row is an argument list, the exit status,
+# the first line on stdout and the first line on stderr (globs; "" means
+# nothing at all). A usage error names the argument at fault, exits 2 and
+# writes only to stderr; a failed write on stdout exits 1; without a terminal vemo refuses to start and touches
+# no file.
 set -u
 vemo=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 failures=0
-check() {  # check NAME EXPECTED_STATUS ACTUAL_STATUS
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: exit $3, expected $2"; failures=$((failures + 1)); fi
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# row STATUS STDOUT STDERR ARGUMENT...
+row() {
+  local status=$1 out=$2 err=$3
+  shift 3
+  "$vemo" "$@" </dev/null >out 2>stderr
+  local got=$?
+  local what="vemo $*"
+  [ "$got" = "$status" ] || fail "$what: exit $got, expected $status"
+  if [ -z "$out" ]; then [ ! -s out ] || fail "$what: wrote to stdout: $(head -n1 out)"
+  else [[ $(head -n1 out) == $out ]] || fail "$what: stdout begins '$(head -n1 out)', expected '$out'"; fi
+  if [ -z "$err" ]; then [ ! -s stderr ] || fail "$what: wrote to stderr: $(cat stderr)"
+  else [[ $(head -n1 stderr) == $err ]] || fail "$what: stderr begins '$(head -n1 stderr)', expected '$err'"; fi
+  if [ "$status" = 2 ]; then
+    [ "$(sed -n 2p stderr)" = "Try 'vemo --help'." ] || fail "$what: no hint to --help: $(cat stderr)"
+  fi
 }
 
-"$vemo" --help >out 2>err; check "--help" 0 $?
-grep -q '^Usage: vemo' out || { echo "FAIL: --help has no usage line"; failures=$((failures + 1)); }
-"$vemo" --version >out 2>err; check "--version" 0 $?
-grep -qE '^vemo [0-9]+\.[0-9]+' out || { echo "FAIL: --version prints '$(cat out)'"; failures=$((failures + 1)); }
-for args in "--bogus" "extra" "--help --version"; do
-  # shellcheck disable=SC2086
-  "$vemo" $args >out 2>err; check "$args" 2 $?
-  [ -s err ] && [ ! -s out ] || { echo "FAIL: '$args' should report on stderr only"; failures=$((failures + 1)); }
-done
-"$vemo" </dev/null >out 2>err; check "no terminal" 1 $?
-grep -qx 'vemo: needs a terminal' err || { echo "FAIL: no-terminal message is '$(cat err)'"; failures=$((failures + 1)); }
-[ ! -e VEMO.DAT ] || { echo "FAIL: VEMO.DAT was created without a terminal"; failures=$((failures + 1)); }
+usage='Usage: vemo *'
+version='vemo [0-9]*.[0-9]*'
+#   status stdout    stderr                                                  arguments
+row 0      "$usage"  ""                                                      --help
+row 0      "$usage"  ""                                                      -h
+row 0      "$version" ""                                                     --version
+row 0      "$version" ""                                                     -V
+row 0      "$usage"  ""                                                      --help --help
+row 2      ""        "vemo: unknown option '--bogus'"                        --bogus
+row 2      ""        "vemo: unknown option '-x'"                             -x
+row 2      ""        "vemo: unknown option '-hV'"                            -hV
+row 2      ""        "vemo: unknown option '--bogus=1'"                      --bogus=1
+row 2      ""        "vemo: unknown option '--he'"                           --he
+row 2      ""        "vemo: unexpected argument 'extra'"                     extra
+row 2      ""        "vemo: unexpected argument 'foo'"                       --help foo
+row 2      ""        "vemo: unexpected argument 'foo'"                       foo --help
+row 2      ""        "vemo: unexpected argument '-'"                         -
+row 2      ""        "vemo: unexpected argument '--'"                        --
+row 2      ""        "vemo: unexpected argument ''"                          ""
+row 2      ""        "vemo: unknown option '--bogus'"                        --version --bogus
+row 2      ""        "vemo: option '--help' takes no value"                  --help=yes
+row 2      ""        "vemo: '--version' cannot be used with '--help'"        --help --version
+row 2      ""        "vemo: '-h' cannot be used with '-V'"                   -V -h
+row 2      ""        "vemo: option '-f' needs a value (FILE)"                -f
+row 2      ""        "vemo: option '--file' needs a value (FILE)"            --list --file
+row 2      ""        "vemo: option '--file' needs a file name, not an empty text" -f ""
+row 2      ""        "vemo: '--all' is for use with '--list'"                --all
+row 2      ""        "vemo: '--all' is for use with '--list'"                -f x --all
+row 2      ""        "vemo: option '--list' takes no value"                  --list=yes
+row 2      ""        "vemo: '--list' cannot be used with '--help'"           --help --list
+row 1      ""        "vemo: cannot read VEMO.DAT in *"                       --list
+row 1      ""        "vemo: cannot read nowhere in *"                        --list --all -f nowhere
+
+# A write error on stdout is an error: reported on stderr, exit 1. SIGPIPE is
+# ignored for the broken pipe, so that the write fails with EPIPE instead of
+# killing the program.
+broken_pipe() {
+  python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.call(sys.argv[1:], stdout=w, restore_signals=False))' "$@"
+}
+# out_row HOW STDERR ARGUMENT...
+out_row() {
+  local how=$1 err=$2
+  shift 2
+  case $how in
+    full) "$vemo" "$@" >/dev/full 2>stderr ;;
+    closed) "$vemo" "$@" >&- 2>stderr ;;
+    pipe) broken_pipe "$vemo" "$@" 2>stderr ;;
+  esac
+  local got=$?
+  [ "$got" = 1 ] || fail "vemo $* to a $how stdout: exit $got, expected 1"
+  [ "$(cat stderr)" = "$err" ] || fail "vemo $* to a $how stdout: stderr '$(cat stderr)', expected '$err'"
+}
+#       stdout  stderr                                           arguments
+out_row full    "vemo: write error: No space left on device"     --help
+out_row full    "vemo: write error: No space left on device"     --version
+out_row closed  "vemo: write error: Bad file descriptor"         --help
+out_row closed  "vemo: write error: Bad file descriptor"         -V
+out_row pipe    "vemo: write error: Broken pipe"                 --help
+out_row pipe    "vemo: write error: Broken pipe"                 --version
+
+# No arguments and no terminal: the full-screen program does not start.
+"$vemo" </dev/null >out 2>stderr; got=$?
+[ "$got" = 1 ] || fail "no terminal: exit $got, expected 1"
+grep -qx 'vemo: needs a terminal' stderr || fail "no-terminal message is '$(cat stderr)'"
+[ ! -e VEMO.DAT ] || fail "VEMO.DAT was created without a terminal"
 
 [ "$failures" -eq 0 ] && echo "cli: all checks passed"
 exit "$failures"

@@ -1,6 +1,8 @@
 // Edit mode, driven through the whole program.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -116,13 +118,84 @@ TEST(EditEntry, EditingEntry13TouchesOnlyRow20) {
   EXPECT_EQ(after.Row(20, 14, 3), "m!_");
 }
 
-TEST(EditEntry, LongEntryFromAFileShowsCutAtTheFieldAndIsCutTo58) {
-  const std::string text(70, 'L');
+// A hundred characters, numbered so that any cut shows where it fell.
+std::string HundredCharacters() {
+  std::string text;
+  for (int i = 0; text.size() < 100; ++i) text += std::to_string(i % 10);
+  return text;
+}
+
+TEST(EditEntry, LongEntryShowsCutAtColumn71WithTheMarkAndNeverOverTheFrame) {
+  const std::string text = HundredCharacters();
+  HeadlessApp empty;
+  empty.SetDataFile(CrLfs(13));
+  empty.Type("x");
+  ASSERT_EQ(empty.Run(), std::nullopt);
+  HeadlessApp app;
+  app.SetDataFile(text + "\r\n");
+  app.Type("x");
+  ASSERT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.Row(8, 14, 58), text.substr(0, 58));
+  EXPECT_EQ(app.At(8, 72), (Cell{0x10, kList}));  // more follows
+  for (int col = 73; col <= 80; ++col) EXPECT_EQ(app.At(8, col), empty.At(8, col)) << col;
+}
+
+TEST(EditEntry, LongEntryIsEditedWholeAsAFullLine) {
+  const std::string text = HundredCharacters();
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> keys;  // after F1, before Enter
+    std::string field;                   // columns 14 to 72 just before Enter
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"nothing typed", {}, text.substr(42) + " ", text},
+      {"printable keys, Escape and Tab refused",
+       {"a", "b", keys::kEscape, keys::kTab},
+       text.substr(42) + " ",
+       text},
+      {"Backspace takes the last character",
+       {keys::kBackspace},
+       text.substr(41, 58) + "_",
+       text.substr(0, 99)},
+  };
+  for (const Case& c : cases) {
+    HeadlessApp editing;
+    StartEditing(editing, text + "\r\n");
+    for (std::string_view key : c.keys) editing.Type(key);
+    ASSERT_EQ(editing.Run(), std::nullopt) << c.name;
+    EXPECT_EQ(editing.Row(8, 14, 59), c.field) << c.name;
+    for (int col = 14; col <= 72; ++col)
+      EXPECT_EQ(editing.At(8, col).attr, kEditing) << c.name << " col " << col;
+
+    HeadlessApp done;
+    StartEditing(done, text + "\r\n");
+    for (std::string_view key : c.keys) done.Type(key);
+    done.Type(keys::kEnter).Type(keys::kEscape);
+    EXPECT_EQ(done.Run(), 0) << c.name;
+    EXPECT_EQ(done.DataFile(), c.stored + "\r\n" + CrLfs(12)) << c.name;
+  }
+
+  // Backspace down to 57 characters, and typing works again.
+  HeadlessApp shorter;
+  StartEditing(shorter, text.substr(0, 60) + "\r\n");
+  for (int i = 0; i < 3; ++i) shorter.Type(keys::kBackspace);
+  shorter.Type("!").Type("?").Type(keys::kEnter);
+  ASSERT_EQ(shorter.Run(), std::nullopt);
+  EXPECT_EQ(shorter.app().session().store.Entry(1), text.substr(0, 57) + "!");
+  EXPECT_EQ(shorter.Row(8, 14, 59), text.substr(0, 57) + "! ");  // whole again: no mark
+}
+
+TEST(EditEntry, EnterOnALongEntryShowsItCutWithTheMarkInTheListColours) {
+  const std::string text = HundredCharacters();
   HeadlessApp app;
   StartEditing(app, text + "\r\n");
-  app.Type(keys::kEnter).Type(keys::kEscape);
-  EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(app.DataFile(), std::string(58, 'L') + "\r\n" + CrLfs(12));
+  app.Type(keys::kBackspace).Type(keys::kEnter);
+  ASSERT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.app().session().store.Entry(1), text.substr(0, 99));
+  EXPECT_EQ(app.Row(8, 14, 59), text.substr(0, 58) + "\x10");
+  for (int col = 14; col <= 72; ++col) EXPECT_EQ(app.At(8, col).attr, kList) << col;
+  EXPECT_EQ(app.At(8, 74).ch, 186);
 }
 
 TEST(EditEntry, CommandsWorkAgainAfterOnePassOfTheMainLoop) {

@@ -172,18 +172,64 @@ TEST(PrintList, F2DuringTheMessageOpensHelpAboveItAndThePauseGoesOnAfter) {
   EXPECT_EQ(app.clock.NowMs(), 6500);  // the 1500 ms left, after help closed at 5000
 }
 
-TEST(PrintList, F4DuringTheMessageClearsTheEntryInTheMessageColours) {
+TEST(PrintList, F4DuringTheMessageClearsTheEntryInTheMessageColoursUntilTheMessageGoes) {
   HeadlessApp app;
   app.SetDataFile(HeadlessApp::FileOf({"done soon", "second"}));
   app.printer.SetStatus(0x10);
+  Probe probe(app);
   app.terminal.TypeAt(10, "x");
   app.terminal.TypeAt(100, keys::kF3);
   app.terminal.TypeAt(1000, keys::kF4);
+  app.terminal.TypeAt(1100, keys::kF5);
   EXPECT_EQ(app.Run(), std::nullopt);
   EXPECT_EQ(app.app().session().store.Entry(1), "");
+  ASSERT_EQ(probe.seen.size(), 1u);
+  const CellGrid& during = probe.seen[0].grid;
+  EXPECT_EQ(RowText(during, 8, 14, 59), std::string(59, ' '));
+  for (int col = 14; col <= 72; ++col) EXPECT_EQ(during.At(8, col).attr, 0x47) << "col " << col;
+  // Once the message has gone, the row is a list row again.
   EXPECT_EQ(app.Row(8, 14, 59), std::string(59, ' '));
-  for (int col = 14; col <= 72; ++col) EXPECT_EQ(app.At(8, col).attr, 0x47) << "col " << col;
+  for (int col = 14; col <= 72; ++col) EXPECT_EQ(app.At(8, col).attr, 0x70) << "col " << col;
   EXPECT_EQ(app.Row(9, 14, 6), "second");
+}
+
+// The window puts back the cells it covered as they were when it opened;
+// the rows beneath it must show what F4 and F1 did to them meanwhile.
+TEST(PrintList, RowsUnderTheMessageShowTheEntriesAsTheyAreOnceItGoes) {
+  const std::string file = HeadlessApp::FileOf(
+      {"one", "two", "three", "four", "five: a task long enough to run under the window",
+       "six: this one too, from column 14 to 62", "seven: and this one runs under it too"});
+  struct Case {
+    const char* name;
+    int downs;                             // to the row changed, under the window (rows 12 to 17)
+    std::vector<std::string_view> during;  // the keys served during the message
+  };
+  const Case cases[] = {
+      {"F4", 4, {keys::kF4}},
+      {"F1 and an edit", 5, {keys::kF1, "!", keys::kEnter}},
+      {"F4, then F1 on the emptied entry", 6, {keys::kF4, keys::kF1, "new", keys::kEnter}},
+  };
+  for (const Case& c : cases) {
+    // The same changes with no message window: the screen to expect.
+    HeadlessApp plain;
+    plain.SetDataFile(file);
+    plain.Type("x");
+    for (int i = 0; i < c.downs; ++i) plain.Type(keys::kDown);
+    for (std::string_view key : c.during) plain.Type(key);
+    ASSERT_EQ(plain.Run(), std::nullopt) << c.name;
+
+    HeadlessApp app;
+    app.SetDataFile(file);
+    app.printer.SetStatus(0x10);
+    app.Type("x");
+    for (int i = 0; i < c.downs; ++i) app.Type(keys::kDown);
+    app.Type(keys::kF3).Wait(500);
+    for (std::string_view key : c.during) app.Type(key);
+    app.Wait(3000).Type(keys::kF5);  // after the message has gone
+    ASSERT_EQ(app.Run(), std::nullopt) << c.name;
+    EXPECT_EQ(app.app().session().windows.CurrentWindow(), 2) << c.name;
+    EXPECT_EQ(app.grid(), plain.grid()) << c.name << "\n" << DumpGrid(app.grid(), 8, 20);
+  }
 }
 
 TEST(PrintList, AFailedByteSendsItsLineAgainWithTheTimeReadAfresh) {

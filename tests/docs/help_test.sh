@@ -21,14 +21,18 @@ while IFS= read -r line; do
 done <<<"$help"
 
 # Every key on a line of its own, at the start of the line after the indent.
-for key in "Up, Down" F1 F2 F3 F4 Esc; do
-  grep -qE "^  $key +[a-z]" <<<"$help" || fail "no line for key $key"
+for key in "Up, Down" F1 F2 F3 F4 Esc Ctrl+Z Ctrl+Y Mouse; do
+  grep -qE "^  ${key//+/\\+} +[a-z]" <<<"$help" || fail "no line for key $key"
 done
 for form in "cups " "cups:QUEUE " "device:PATH " "file:PATH " "none "; do
   grep -qF "VEMO_PRINTER=$form" <<<"$help" || fail "no line for VEMO_PRINTER=$form"
 done
 grep -qF "VEMO_PRINTER unset" <<<"$help" || fail "the unset default is not described"
-for setting in ESCDELAY NO_COLOR COLORTERM; do
+grep -qF "Alt+Backspace" <<<"$help" || fail "Alt+Backspace is not named"
+for option in "-f, --file FILE" "--list" "--all"; do
+  grep -qE -- "^  .*$option +[a-z]" <<<"$help" || fail "no line for option $option"
+done
+for setting in ESCDELAY NO_COLOR COLORTERM VEMO_FILE VEMO_MOUSE; do
   grep -qE "^  $setting=" <<<"$help" || fail "no line for $setting"
 done
 grep -qE "VEMO\.DAT .*current directory" <<<"$help" || fail "does not say where the data file lives"

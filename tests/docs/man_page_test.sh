@@ -31,8 +31,12 @@ done
 for word in VEMO_PRINTER ESCDELAY NO_COLOR COLORTERM TERM \
             "cups:QUEUE" "device:PATH" "file:PATH" none \
             SIGTERM SIGHUP SIGINT SIGTSTP SIGCONT SIGWINCH \
+            SIGUSR1 SIGUSR2 SIGALRM SIGXCPU SIGPIPE SIGXFSZ \
+            SIGQUIT SIGILL SIGTRAP SIGABRT SIGBUS SIGFPE SIGSEGV SIGSYS "vemo: out of memory" \
             VEMO.DAT "CR LF" "mm-dd-yyyy" "hh:mm:ss" "Vemo List" \
-            "--help" "--version" "128+N" "vemo: needs a terminal" \
+            "--help" "--version" "--file" "--list" "--all" VEMO_FILE VEMO_MOUSE \
+            Ctrl+Z Ctrl+Y Alt+Backspace Mouse \
+            "128+N" "vemo: needs a terminal" \
             "Title screen" "Main screen" "Edit mode" "Help window" "Printer error window"; do
   grep -qF -- "$word" <<<"$flat" || fail "the page does not mention '$word'"
 done

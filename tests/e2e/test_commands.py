@@ -1,4 +1,5 @@
 """Keys of the real binary through tmux: edit mode typing, help, modifiers."""
+import time
 import unittest
 
 from tmux_harness import E2ETest, data_file
@@ -18,6 +19,25 @@ class Commands(E2ETest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.data(), data_file([b"caf\x82 !", b"second"]))
 
+    def test_long_entry_shows_cut_inside_the_frame_and_is_edited_whole(self):
+        long = b"".join(bytes(str(i % 10), "ascii") for i in range(100))
+        s = self.start(entries=[b"short", long])
+        self.past_title(s)
+        row = s.row_text(9)
+        self.assertEqual(row[13:71], long[:58].decode())
+        self.assertEqual(row[71:74], "\u25ba \u2551")  # the mark, a blank, the frame
+        s.send("Down")
+        s.send("F1")
+        s.wait_text(long[42:].decode() + "  \u2551")  # its end, no cursor mark
+        s.send("BSpace")
+        s.wait_text(long[41:99].decode() + "_")
+        s.send("Enter")
+        s.wait_for(lambda: "_" not in s.row_text(9), "edit mode to end")
+        self.assertEqual(s.row_text(9)[71], "\u25ba")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.data(), data_file([b"short", long[:99]]))
+
     def test_paste_types_text_without_the_markers(self):
         s = self.start(entries=[b""])
         self.past_title(s)
@@ -29,6 +49,27 @@ class Commands(E2ETest):
         s.send("Enter", "Escape")
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.data(), data_file([b"pasted text"]))
+
+    def test_a_paste_whose_end_never_comes_locks_no_key(self):
+        s = self.start(entries=[b"one", b"two"])
+        self.past_title(s)
+        s.send("-H", "1b", "5b", "32", "30", "30", "7e")  # ESC [ 200 ~ alone
+        # Once no input has come for half a second the paste is over. Each
+        # try waits longer than that, so a key that still fell inside the
+        # paste is followed by one that does not.
+        on_entry_2 = lambda: s.row_text(9)[7:12] == "-> 2:"
+        for _ in range(10):
+            time.sleep(1.0)
+            s.send("Down")
+            try:
+                s.wait_for(on_entry_2, "the pointer on entry 2", timeout=2.0)
+                break
+            except AssertionError:
+                pass
+        self.assertTrue(on_entry_2(), s.text())
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assert_restored(s)
 
     def test_modified_function_and_cursor_keys_are_their_keys(self):
         s = self.start(entries=[b"one", b"two", b"three"])

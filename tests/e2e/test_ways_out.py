@@ -7,6 +7,17 @@ from tmux_harness import E2ETest, TITLE, data_file
 
 ENTRIES = [b"water the plants", b"call the garage"]
 
+SAVED, CRASHED, IGNORED = "saves and exits", "restores and dies", "goes on"
+# What each signal does; the real-time signals are stop signals like SIGTERM.
+SIGNAL_TABLE = [(sig, SAVED) for sig in (
+    signal.SIGHUP, signal.SIGINT, signal.SIGTERM, signal.SIGUSR1, signal.SIGUSR2,
+    signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGPOLL,
+    signal.SIGPWR, signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX)] + [
+    (sig, CRASHED) for sig in (
+        signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP, signal.SIGABRT, signal.SIGBUS,
+        signal.SIGFPE, signal.SIGSEGV, signal.SIGSYS)] + [
+    (sig, IGNORED) for sig in (signal.SIGPIPE, signal.SIGXFSZ)]
+
 
 class WaysOut(E2ETest):
     def test_escape_saves_and_restores(self):
@@ -16,18 +27,6 @@ class WaysOut(E2ETest):
         self.assertEqual(s.wait_exit(), 0)
         self.assert_restored(s)
         self.assertEqual(s.data(), data_file(ENTRIES))
-
-    def test_stop_signals_save_like_escape_and_exit_with_128_plus_signal(self):
-        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal=sig.name):
-                s = self.start(entries=ENTRIES)
-                self.past_title(s)
-                s.send("F4")  # clears entry 1: the change must reach the file
-                s.wait_for(lambda: "water" not in s.text(), "entry 1 cleared")
-                s.kill(sig)
-                self.assertEqual(s.wait_exit(), 128 + sig)
-                self.assert_restored(s)
-                self.assertEqual(s.data(), data_file([b"", ENTRIES[1]]))
 
     def test_ctrl_c_in_raw_mode_is_only_a_key(self):
         s = self.start(entries=ENTRIES)
@@ -39,14 +38,38 @@ class WaysOut(E2ETest):
         self.assertEqual(s.wait_exit(), 0)
         self.assert_restored(s)
 
-    def test_crash_signals_restore_then_die_by_the_same_signal(self):
-        for sig in (signal.SIGQUIT, signal.SIGABRT, signal.SIGSEGV):
-            with self.subTest(signal=sig.name):
-                s = self.start(entries=ENTRIES)
+    def test_every_signal_that_would_end_it(self):
+        """The signal table, against the real binary: each signal is sent
+        after an edit, and the exit status, the file and the terminal show
+        what it did."""
+        cleared = data_file([b"", ENTRIES[1]])
+        # The sessions of a batch start together, so that their start-up
+        # times overlap.
+        for batch in range(0, len(SIGNAL_TABLE), 8):
+            cases = SIGNAL_TABLE[batch:batch + 8]
+            sessions = [self.start(entries=ENTRIES) for _ in cases]
+            for s in sessions:
                 self.past_title(s)
+                s.send("F4")  # clears entry 1: the change must reach the file
+            for s in sessions:
+                s.wait_for(lambda: "water" not in s.text(), "entry 1 cleared")
+            for (sig, action), s in zip(cases, sessions):
                 s.kill(sig)
-                self.assertEqual(s.wait_exit(), 128 + sig)  # the shell's report of a death by signal
-                self.assert_restored(s)
+                if action == IGNORED:
+                    s.send("Escape")
+            for (sig, action), s in zip(cases, sessions):
+                with self.subTest(signal=signal.Signals(sig).name, action=action):
+                    status = s.wait_exit()
+                    self.assert_restored(s)
+                    if action == SAVED:
+                        self.assertEqual(status, 128 + sig)  # the program's own exit
+                        self.assertEqual(s.data(), cleared)
+                    elif action == CRASHED:
+                        self.assertEqual(status, 128 + sig)  # the shell's report of a death by signal
+                        self.assertEqual(s.data(), data_file(ENTRIES))
+                    else:
+                        self.assertEqual(status, 0)  # it went on, and Escape ended it
+                        self.assertEqual(s.data(), cleared)
 
     def test_suspend_restores_and_continue_redraws(self):
         s = self.start(entries=ENTRIES)

@@ -113,7 +113,7 @@ class Session:
     """One private tmux server with vemo running in one pane."""
 
     def __init__(self, width=80, height=25, term="tmux-256color", env=None,
-                 entries=None, lang="C.UTF-8"):
+                 entries=None, lang="C.UTF-8", args=()):
         self.socket = "vemo-e2e-%d-%d" % (os.getpid(), int(time.monotonic() * 1e6))
         self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
         if entries is not None:
@@ -131,7 +131,8 @@ class Session:
         script = ("cd %s; %s export %s; set -m; stty -g > stty.before; %s; st=$?; "
                   "while [ $st -eq 148 ]; do stty -g > stty.suspended; fg >/dev/null; st=$?; done; "
                   "echo $st > status; stty -g > stty.after; exec sleep 600"
-                  % (_quote(self.dir), unset, exports, _quote(VEMO)))
+                  % (_quote(self.dir), unset, exports,
+                     " ".join(_quote(a) for a in (VEMO,) + tuple(args))))
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "bash", "-c", script)
 
     # --- plumbing ---------------------------------------------------------
@@ -224,6 +225,13 @@ class Session:
     def alternate_screen(self):
         return self.tmux("display-message", "-p", "#{alternate_on}").strip() == "1"
 
+    def terminal_modes(self):
+        """The pane's modes that a program can leave wrong, by name."""
+        names = ("alternate_on", "cursor_flag", "keypad_cursor_flag", "keypad_flag")
+        values = self.tmux("display-message", "-p",
+                           " ".join("#{%s}" % name for name in names)).split()
+        return dict(zip(names, values))
+
 
 def _quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
@@ -249,7 +257,11 @@ class E2ETest(unittest.TestCase):
 
     def assert_restored(self, s):
         self.assertEqual(s.stty("before"), s.stty("after"))
-        self.assertFalse(s.alternate_screen())
+        self.assertEqual(s.terminal_modes(), RESTORED_MODES)
 
 
 TITLE = "Press any key to continue"
+# A pane as a shell leaves it: the normal screen, the cursor shown, the
+# cursor and keypad keys in their normal modes.
+RESTORED_MODES = {"alternate_on": "0", "cursor_flag": "1",
+                  "keypad_cursor_flag": "0", "keypad_flag": "0"}

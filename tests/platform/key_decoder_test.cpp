@@ -101,6 +101,48 @@ TEST(KeyDecoder, LargePasteArrivingInOneReadComesOutWhole) {
   EXPECT_EQ(keys.back(), KeyEvent::Extended(scan::kF1));
 }
 
+TEST(KeyDecoder, APasteWhoseEndNeverComesIsOverOnceInputPauses) {
+  const KeyEvent f1 = X(scan::kF1);
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  decoder.Feed("\x1b[200~", 0, keys);
+  decoder.Feed("a", 400, keys);
+  EXPECT_EQ(keys, std::vector<KeyEvent>{C('a')});  // pasted text is typed
+  ASSERT_TRUE(decoder.has_deadline());
+  EXPECT_EQ(decoder.deadline(), 400 + KeyDecoder::kPasteIdleMs);
+  decoder.Expire(899, keys);
+  decoder.Feed("\x1bOP", 899, keys);  // still inside the paste: no key
+  EXPECT_EQ(keys.size(), 1u);
+  decoder.Expire(1399, keys);  // half a second with no input: over
+  EXPECT_FALSE(decoder.has_deadline());
+  decoder.Feed("\x1bOP", 1400, keys);
+  decoder.Feed("\x1b", 1500, keys);
+  decoder.Expire(1525, keys);
+  EXPECT_EQ(keys, (std::vector<KeyEvent>{C('a'), f1, C(27)}));
+}
+
+TEST(KeyDecoder, BytesThatWaitedWhileTheProgramWasBusyStillBelongToThePaste) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  decoder.Feed("\x1b[200~", 0, keys);
+  decoder.Feed("\x1bOPx\r", 5000, keys);  // read late, with no pause seen
+  decoder.Feed("\x1b[201~\x1bOP", 5000, keys);
+  EXPECT_EQ(keys, (std::vector<KeyEvent>{C('x'), X(scan::kF1)}));
+}
+
+TEST(KeyDecoder, AnUnfinishedSequenceLeftInAPasteIsNoKey) {
+  KeyDecoder decoder(1000);  // an escape delay longer than the paste's pause
+  std::vector<KeyEvent> keys;
+  decoder.Feed("\x1b[200~", 0, keys);
+  decoder.Feed("\x1b", 10, keys);
+  EXPECT_EQ(decoder.deadline(), 10 + KeyDecoder::kPasteIdleMs);
+  decoder.Expire(510, keys);
+  decoder.Expire(2000, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_FALSE(decoder.has_deadline());
+}
+
+
 TEST(KeyDecoder, BracketedPasteTypesTextWithoutMarkersOrControls) {
   EXPECT_EQ(Decode("\x1b[200~ab\r\x1b\x1b[201~c"), (std::vector<KeyEvent>{C('a'), C('b'), C('c')}));
 }

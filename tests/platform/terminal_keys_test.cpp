@@ -132,16 +132,23 @@ TEST(TerminalKeys, ShiftF1IsF11OnlyWhereTheFamilyHasNoOtherShiftF1) {
   }
 }
 
-TEST(TerminalKeys, BackspaceAndKeypadEnterInEveryForm) {
+TEST(TerminalKeys, BackspaceAltBackspaceAndKeypadEnterInEveryForm) {
   struct Case {
     std::string bytes;
     KeyEvent key;
   };
   const Case cases[] = {
-      {"\x7f", KeyEvent::Char(8)},     {"\x08", KeyEvent::Char(8)},
-      {"\x1b\x7f", KeyEvent::Char(8)}, {"\x1bOM", KeyEvent::Char(13)},
-      {"\x1bO2M", KeyEvent::Char(13)}, {"\x1b[57414u", KeyEvent::Char(13)},
-      {"\r", KeyEvent::Char(13)},      {"\x1b\r", KeyEvent::Char(13)},
+      {"\x7f", KeyEvent::Char(8)},
+      {"\x08", KeyEvent::Char(8)},
+      {"\x1b\x7f", KeyEvent::Extended(scan::kAltBackspace)},
+      {"\x1b\x08", KeyEvent::Extended(scan::kAltBackspace)},
+      {"\x1b[127;3u", KeyEvent::Extended(scan::kAltBackspace)},
+      {"\x1b[127;5u", KeyEvent::Char(8)},
+      {"\x1bOM", KeyEvent::Char(13)},
+      {"\x1bO2M", KeyEvent::Char(13)},
+      {"\x1b[57414u", KeyEvent::Char(13)},
+      {"\r", KeyEvent::Char(13)},
+      {"\x1b\r", KeyEvent::Char(13)},
   };
   for (const std::string term : kTerms) {
     for (const Case& c : cases) {
@@ -163,7 +170,6 @@ TEST(TerminalKeys, UnknownSequencesNeverTypeAnything) {
       "\x1b[>1;10;0c",
       "\x1bOz",
       "\x1b[200;5~",
-      "\x1b[<0;10;5M",
       "\x1b[I",
       "\x1b[O",
       "\x1b[12;40R",

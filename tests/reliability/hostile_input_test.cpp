@@ -45,6 +45,35 @@ TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
   }
 }
 
+TEST(HostileInput, LinesAfterTheThirteenthAreKeptThroughASessionAndNotShown) {
+  std::string first13;
+  for (int n = 1; n <= 13; ++n) first13 += "task " + std::to_string(n) + "\r\n";
+  const std::string after = "fourteen: a note kept by hand\r\nfifteen\r\n";
+  HeadlessApp app;
+  app.SetDataFile(first13 + after);
+  app.Type("x").Type(keys::kDown).Type(keys::kF4);  // task 2 done
+  app.Type(keys::kUp).Type(keys::kF1).Type("!").Type(keys::kEnter);
+  app.Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  std::string expected = "task 1!\r\n\r\n";
+  for (int n = 3; n <= 13; ++n) expected += "task " + std::to_string(n) + "\r\n";
+  EXPECT_EQ(app.DataFile(), expected + after);
+
+  HeadlessApp next;  // the entries move up; the kept lines stay last
+  next.SetDataFile(*app.DataFile());
+  next.Type("x");
+  ASSERT_EQ(next.Run(), std::nullopt);
+  EXPECT_EQ(next.Row(19, 14, 8), "task 13 ");
+  EXPECT_EQ(next.Row(20, 14, 59), std::string(59, ' '));  // not "fourteen"
+  HeadlessApp last;
+  last.SetDataFile(*app.DataFile());
+  last.Type("x").Type(keys::kEscape);
+  EXPECT_EQ(last.Run(), 0);
+  std::string moved = "task 1!\r\n";
+  for (int n = 3; n <= 13; ++n) moved += "task " + std::to_string(n) + "\r\n";
+  EXPECT_EQ(last.DataFile(), moved + "\r\n" + after);
+}
+
 TEST(HostileInput, LastLineEndingInLfsLoadsBackTheSameAfterASave) {
   // Found by fuzzing: kept, those LFs ran into the CR LF after them, and the
   // next load read the rest of the file into this entry.

@@ -198,14 +198,14 @@ TEST_F(RealFilesTest, DosTextIsKeptByteForByteAndShownAsItsCodes) {
   EXPECT_EQ(ReadBytes(Path("VEMO.DAT")), file);
 }
 
-TEST_F(RealFilesTest, TenMegabyteLineLoadsShowsCutAtTheEdgeAndSavesBackWhole) {
+TEST_F(RealFilesTest, TenMegabyteLineLoadsShowsCutAtTheFieldAndSavesBackWhole) {
   const std::string huge(10 * 1024 * 1024, 'x');
   const std::string file = huge + "\r\nsecond\r\n" + CrLfs(11);
   WriteBytes(Path("VEMO.DAT"), file);
   RealFilesRun run;
   run.Type("x");
   EXPECT_FALSE(run.Run().status);
-  EXPECT_EQ(RowText(run.platform.grid(), 8, 14, 80 - 13), std::string(80 - 13, 'x'));
+  EXPECT_EQ(RowText(run.platform.grid(), 8, 14, 61), std::string(58, 'x') + "\x10 \xBA");
   EXPECT_EQ(RowText(run.platform.grid(), 9, 14, 6), "second");  // not overrun
   run.Type("\x1b");
   EXPECT_EQ(run.Run().status, 0);

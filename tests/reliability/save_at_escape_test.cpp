@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/error_recovery.h"
 #include "platform/posix_file_system.h"
@@ -62,6 +63,74 @@ TEST(SaveAtEscape, AFailedSaveShowsTheMessageThenGoesOnAndEscapeTriesAgain) {
   for (std::size_t i = shown_at + 1; i < frames.size(); ++i)
     back = back || (RedCells(frames[i]) == 0 && RowText(frames[i], 8, 11, 2) == "1:");
   EXPECT_TRUE(back);
+}
+
+TEST(SaveAtEscape, RunningOutOfMemoryInTheSaveIsAFailedSaveNotTheEnd) {
+  HeadlessApp app;
+  app.SetDataFile("old\r\n");
+  app.files.RunOutOfMemoryInReplaces();
+  app.Type("x").Type(keys::kF4).Type(keys::kEscape);
+  app.Wait(kSaveFailurePauseMs + 500).Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.DataFile(), CrLfs(13)) << "the second Escape saved the edit";
+  bool shown = false;
+  for (const CellGrid& frame : app.terminal.frames()) {
+    const std::string text = ScreenText(frame);
+    shown = shown || (text.find("error 7, Out of memory") != std::string::npos &&
+                      text.find("VEMO.DAT: Cannot allocate memory") != std::string::npos);
+  }
+  EXPECT_TRUE(shown) << "no out-of-memory window was shown";
+}
+
+TEST(SaveAtEscape, RowsUnderTheMessageShowTheEntriesAsTheyAreOnceItGoes) {
+  // The message covers rows 11 to 16 (entries 4 to 9); F4 and F1 served
+  // during its pause change entry 5 beneath it.
+  const std::string file = HeadlessApp::FileOf(
+      {"one", "two", "three", "four", "five: long enough to run under the whole message", "six"});
+  const std::vector<std::string_view> during = {keys::kF4, keys::kF1, "new", keys::kEnter};
+  HeadlessApp plain;
+  plain.SetDataFile(file);
+  plain.Type("x");
+  for (int i = 0; i < 4; ++i) plain.Type(keys::kDown);
+  for (std::string_view key : during) plain.Type(key);
+  ASSERT_EQ(plain.Run(), std::nullopt);
+
+  HeadlessApp app;
+  app.SetDataFile(file);
+  app.files.FailReplaces(kDiskFull, 1);
+  app.Type("x");
+  for (int i = 0; i < 4; ++i) app.Type(keys::kDown);
+  app.Type(keys::kEscape).Wait(500);
+  for (std::string_view key : during) app.Type(key);
+  app.Wait(kSaveFailurePauseMs).Type(keys::kF5);  // after the message has gone
+  ASSERT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.grid(), plain.grid()) << DumpGrid(app.grid(), 8, 20);
+  EXPECT_EQ(app.app().session().store.Entry(5), "new");
+}
+
+TEST(SaveAtEscape, ThePrinterMessageGoingFromAboveItLeavesTheSaveMessageWhole) {
+  const std::string file = HeadlessApp::FileOf(
+      {"one", "two", "three", "four", "five", "six: a task long enough to run under both"});
+  HeadlessApp app;
+  app.SetDataFile(file);
+  app.files.FailReplaces(kDiskFull, 1);
+  app.printer.SetStatus(0x10);
+  std::vector<CellGrid> seen;
+  app.platform().traps().Bind(5, [&] { seen.push_back(app.grid()); });
+  app.Type("x");
+  for (int i = 0; i < 5; ++i) app.Type(keys::kDown);
+  app.Type(keys::kEscape).Wait(300).Type(keys::kF3).Wait(300).Type(keys::kF4);
+  app.Wait(2500).Type(keys::kF5);  // the printer's message gone, the save's still up
+  app.Wait(2500).Type(keys::kF5);  // both gone
+  ASSERT_EQ(app.Run(), std::nullopt);
+  ASSERT_EQ(seen.size(), 2u);
+  const std::string shown = ScreenText(seen[0]);
+  EXPECT_EQ(shown.find("Printer Error!"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("The tasks could not be saved"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("They are kept. Press Esc to try again."), std::string::npos) << shown;
+  EXPECT_EQ(RowText(seen[1], 13, 14, 59), std::string(59, ' '));
+  for (int col = 14; col <= 72; ++col) EXPECT_EQ(seen[1].At(13, col).attr, 0x70) << col;
+  EXPECT_EQ(RedCells(seen[1]), 0);
 }
 
 TEST(SaveAtEscape, TheMessageIsMadeToFitAndKeepsTheEndOfALongName) {

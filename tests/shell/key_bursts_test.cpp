@@ -29,6 +29,12 @@ struct BurstCase {
 
 std::string S(std::string_view keys) { return std::string(keys); }
 
+// A press and release of the first button, as SGR mouse reports.
+std::string Click(int row, int col) {
+  const std::string at = ";" + std::to_string(col) + ";" + std::to_string(row);
+  return "\x1b[<0" + at + "M\x1b[<0" + at + "m";
+}
+
 const std::string kFile = HeadlessApp::FileOf({"one", "two", "three"});
 
 // The keys of c, the burst either in one read or one key per read, then
@@ -80,6 +86,9 @@ TEST(KeyBursts, AKeyBurstActsAsTheSameKeysTypedOneByOne) {
       {"Enter then Down inside an edit stores and moves",
        false, {f1}, {"W", enter, down}, 9, {"oneW", "two", "three"}},
       {"F2, a key to close help, then Down", false, {}, {f2, "q", down}, 9, {"one", "two", "three"}},
+      // A click is a key like any other.
+      {"a click on entry 3, then F4", false, {}, {Click(10, 20), f4}, 10, {"one", "two", ""}},
+      {"a click on <F1> Edit, typing, Enter", false, {}, {Click(3, 10), "Q", enter}, 8, {"oneQ", "two", "three"}},
       // F3 is served right after a pass turns the up trap on: during the
       // printer error window Up moves at once, a Down is remembered in the
       // held down trap and moves once the command is over, and F4 and F1 act

@@ -39,6 +39,35 @@ TEST(LineReader, LineRules) {
   for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.name;
 }
 
+TEST(LineReader, RestIsWhatFollowsTheLinesReadAndTheirOwnLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string rest;  // after two lines
+  };
+  const Case cases[] = {
+      {"CR LF lines", "A\r\nB\r\nC\r\nD", "C\r\nD"},
+      {"LFs after the CR LF stay in the rest", "A\r\nB\r\n\n\nC\r\n", "\n\nC\r\n"},
+      {"only LFs: no further line", "A\r\nB\r\n\n\n", ""},
+      {"bare CR", "A\rB\rC", "C"},
+      {"empty lines are lines", "A\r\nB\r\n\r\n\r\n", "\r\n\r\n"},
+      {"up to the Ctrl-Z",
+       "A\r\nB\r\nC\r\n\x1a"
+       "D\r\n",
+       "C\r\n"},
+      {"Unix text file", "A\nB\n\nC\n", "\nC\n"},
+      {"Unix text file ending in empty lines", "A\nB\n\n\n", ""},
+      {"the data ends with the second line", "A\r\nB", ""},
+      {"fewer lines than read", "A\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    LineReader reader(c.bytes);
+    reader.Next();
+    reader.Next();
+    EXPECT_EQ(reader.Rest(), c.rest) << c.name;
+  }
+}
+
 TEST(LineReader, LongLineComesBackWhole) {
   const std::string line(100 * 1024, 'x');
   EXPECT_EQ(LinesOf(line + "\r\nnext\r\n"), (std::vector<std::string>{line, "next"}));

@@ -78,6 +78,51 @@ TEST_F(TaskStoreTest, SaveWritesExactlyTheEntriesEachWithCrLf) {
   EXPECT_EQ(store_.Entry(2), "\x82t\xe9");
 }
 
+TEST_F(TaskStoreTest, LinesAfterTheThirteenthAreSavedBackAfterTheEntriesByteForByte) {
+  const std::string first13 =
+      "1\r\n\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n";
+  const std::string moved_up =
+      "1\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"fifteen lines", first13 + "fourteen\r\nfifteen\r\n", moved_up + "fourteen\r\nfifteen\r\n"},
+      {"odd line ends and no last one", first13 + "\n\nx\ny\rz", moved_up + "\n\nx\ny\rz"},
+      {"empty lines after the thirteenth", first13 + "\r\n\r\n", moved_up + "\r\n\r\n"},
+      {"Ctrl-Z after the fourteenth", first13 + "14\r\n\x1a junk", moved_up + "14\r\n"},
+      {"thirteen lines and a Ctrl-Z", first13 + "\x1a junk\r\n", moved_up},
+      {"thirteen lines and LFs", first13 + "\n\n", moved_up},
+      {"Unix text file", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\n\no\n",
+       "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\nm\r\nn\n\no\n"},
+  };
+  for (const Case& c : cases) {
+    files_.Put("VEMO.DAT", c.file);
+    store_.LoadList();
+    store_.SaveList();
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name;
+    store_.SaveList();  // and again, from the file just saved
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name << ", saved twice";
+  }
+}
+
+TEST_F(TaskStoreTest, OutOfMemoryInASaveIsAFailedSave) {
+  files_.Put("VEMO.DAT", "old\r\n");
+  store_.LoadList();
+  store_.SetEntry(1, "new");
+  files_.RunOutOfMemoryInReplaces();
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->number(), kOutOfMemory);
+  EXPECT_EQ(failure->detail(), "VEMO.DAT: Cannot allocate memory");
+  EXPECT_EQ(files_.Get("VEMO.DAT"), "old\r\n");
+  EXPECT_EQ(store_.Entry(1), "new");
+  EXPECT_FALSE(store_.SaveListOnce().has_value());  // the next try goes through
+  EXPECT_EQ(files_.Get("VEMO.DAT"), "new\r\n" + CrLfs(12));
+}
+
 TEST_F(TaskStoreTest, FreshFileOfEmptyEntriesIs26Bytes) {
   store_.SaveList();
   EXPECT_EQ(files_.Get("VEMO.DAT"), CrLfs(13));

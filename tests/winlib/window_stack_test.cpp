@@ -91,11 +91,19 @@ TEST_F(WindowStackTest, EachShadowSideSavesAndBlackensItsOwnCells) {
     for (const Position& p : c.shadow_cells) expected.At(p.row, p.col) = Cell{32, 0};
     EXPECT_EQ(grid, expected);
     ExpectSaved(stack, before, 0, 5, c.save_col, c.save_rows, c.save_cols);
+    // The window covers exactly what it saved.
+    for (int row = 1; row <= CellGrid::kRows; ++row)
+      for (int col = 1; col <= CellGrid::kCols; ++col) {
+        const bool saved = row >= 5 && row < 5 + c.save_rows && col >= c.save_col &&
+                           col < c.save_col + c.save_cols;
+        ASSERT_EQ(stack.Covers(1, row, col), saved) << row << "," << col;
+      }
     EXPECT_EQ(stack.Record(2).SaveStart,
               static_cast<float>(2 * c.save_rows * c.save_cols + 1));
 
     QFILL(grid, 1, 1, 25, 80, 'z', 0x33);  // whatever is drawn later
     stack.RemoveWindow();
+    EXPECT_FALSE(stack.Covers(1, 5, 20)) << "a removed window covers nothing";
     CellGrid put_back;
     put_back.Fill(Cell{'z', 0x33});
     for (const Position& p : Rectangle(5, c.save_col, c.save_rows, c.save_cols))

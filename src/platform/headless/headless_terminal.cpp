@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "platform/screen_layout.h"
 
@@ -39,8 +40,6 @@ void HeadlessTerminal::ResizeAt(std::int64_t at_ms, int cols, int lines) {
   Insert({at_ms, {}, 0, cols, lines});
 }
 
-bool HeadlessTerminal::ScreenHidden() { return !LayoutFor(lines_, cols_).fits; }
-
 std::string HeadlessTerminal::ReadAvailable() {
   std::string bytes;
   while (!script_.empty() && script_.front().at_ms <= clock_.NowMs()) {
@@ -50,10 +49,7 @@ std::string HeadlessTerminal::ReadAvailable() {
       script_.pop_front();
       break;
     }
-    if (script_.front().cols != 0) {
-      cols_ = script_.front().cols;
-      lines_ = script_.front().lines;
-    }
+    if (script_.front().cols != 0) SetSize(script_.front().lines, script_.front().cols);
     bytes += script_.front().bytes;
     script_.pop_front();
   }
@@ -100,6 +96,10 @@ std::string MemoryFileSystem::ReadFile(const std::string& path) {
 
 void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
   ++replaces_;
+  if (out_of_memory_replaces_ > 0) {
+    --out_of_memory_replaces_;
+    throw std::bad_alloc();  // the old file stays as it was
+  }
   if (!replace_failures_.empty()) {
     const int number = replace_failures_.front();
     replace_failures_.pop_front();

@@ -65,8 +65,11 @@ class HeadlessTerminal final : public Terminal {
   void Present(const CellGrid& grid) override;
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
-  bool ScreenHidden() override;
+  bool ScreenHidden() override { return !layout_.fits; }
   void KeyboardProtocolAnswered() override { ++protocol_answers_; }
+  bool MouseToScreen(MouseReport& report) const override { return ToScreenCell(layout_, report); }
+  // The screen shown on a terminal of this size, for mouse reports.
+  void SetSize(int lines, int cols) { layout_ = LayoutFor(lines, cols); }
 
   // Every frame presented, oldest first.
   const std::vector<CellGrid>& frames() const { return frames_; }
@@ -93,8 +96,7 @@ class HeadlessTerminal final : public Terminal {
   int animation_steps_ = 0;
   int waits_ = 0;
   int pending_signal_ = 0;
-  int cols_ = 80;
-  int lines_ = 25;
+  ScreenLayout layout_ = LayoutFor(CellGrid::kRows, CellGrid::kCols);
   int protocol_answers_ = 0;
 };
 
@@ -112,6 +114,9 @@ class MemoryFileSystem final : public FileSystem {
   // The next `times` reads (or replaces) fail with this error number.
   void FailReads(int error_number, int times = 1) { read_failures_.assign(static_cast<std::size_t>(times), error_number); }
   void FailReplaces(int error_number, int times = 1) { replace_failures_.assign(static_cast<std::size_t>(times), error_number); }
+  // The next `times` replaces run out of memory: they throw std::bad_alloc,
+  // as the allocation of the bytes or a copy of them would.
+  void RunOutOfMemoryInReplaces(int times = 1) { out_of_memory_replaces_ = times; }
 
   int reads() const { return reads_; }
   int replaces() const { return replaces_; }
@@ -120,6 +125,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files_;
   std::deque<int> read_failures_;
   std::deque<int> replace_failures_;
+  int out_of_memory_replaces_ = 0;
   int reads_ = 0;
   int replaces_ = 0;
 };

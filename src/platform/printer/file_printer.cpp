@@ -1,20 +1,33 @@
 #include "platform/printer/file_printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/printer/status_mapping.h"
 
 namespace vemo {
 
+namespace {
+std::int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+}  // namespace
+
 FilePrinter::~FilePrinter() { Close(); }
 
-std::uint8_t FilePrinter::Open() {
+int FilePrinter::Open() {
   Close();
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  return fd_ < 0 ? OpenErrnoToStatus(errno) : printer_status::kReady;
+  // Non-blocking: opening a FIFO for writing would otherwise wait for a
+  // reader for ever.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+               0644);
+  return fd_ < 0 ? errno : 0;
 }
 
 void FilePrinter::Close() {
@@ -24,17 +37,40 @@ void FilePrinter::Close() {
 
 // Each F3 asks for the status first, so each page starts on a fresh open:
 // a file that was moved or removed meanwhile is created again.
-std::uint8_t FilePrinter::Status() { return Open(); }
+std::uint8_t FilePrinter::Status() {
+  const int err = Open();
+  if (err == 0) return printer_status::kReady;
+  // A FIFO with no reader yet: busy, as a printer that is still warming up.
+  if (err == ENXIO) return printer_status::kSelected;
+  return OpenErrnoToStatus(err);
+}
 
 std::uint8_t FilePrinter::SendByte(std::uint8_t byte) {
   if (fd_ < 0) {
-    if (const std::uint8_t status = Open(); status != printer_status::kReady) return status;
+    if (const int err = Open()) return OpenErrnoToStatus(err);
   }
+  const std::int64_t deadline = MonotonicMs() + busy_timeout_ms_;
   for (;;) {
     const ssize_t written = ::write(fd_, &byte, 1);
     if (written == 1) return printer_status::kReady;
-    if (written < 0 && errno == EINTR) continue;
-    return WriteErrnoToStatus(written < 0 ? errno : EIO);
+    const int err = written < 0 ? errno : EIO;
+    if (err == EINTR) continue;
+    if (err == EAGAIN && WaitForRoom(deadline)) continue;
+    // EPIPE: the reader went away. The descriptor stays open, so a new
+    // reader of the same FIFO takes the line when it is sent again.
+    return WriteErrnoToStatus(err);
+  }
+}
+
+bool FilePrinter::WaitForRoom(std::int64_t deadline_ms) const {
+  for (;;) {
+    const std::int64_t left = deadline_ms - MonotonicMs();
+    if (left <= 0) return false;
+    pollfd pfd{fd_, POLLOUT, 0};
+    const int ready = ::poll(&pfd, 1, static_cast<int>(left));
+    if (ready > 0) return true;  // room, or an error the next write reports
+    if (ready == 0) return false;
+    if (errno != EINTR) return false;
   }
 }
 

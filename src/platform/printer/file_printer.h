@@ -1,6 +1,12 @@
 // A printer that appends the page bytes to a file. It is ready when the
 // file opens for append; a failed write reports the status its errno maps
-// to (a file over its size limit or a full disk is out of paper).
+// to (a file over its size limit or a full disk is out of paper, a FIFO
+// whose reader went away an I/O error).
+//
+// The file may be a FIFO that another program reads. It is opened without
+// waiting: a FIFO nobody reads is a busy printer (0x10) instead of a hang,
+// and a reader that stops reading gets a bounded wait per byte, then the
+// byte times out.
 #pragma once
 
 #include <string>
@@ -11,7 +17,10 @@ namespace vemo {
 
 class FilePrinter final : public PrinterPort {
  public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  static constexpr int kBusyTimeoutMs = 1000;
+
+  explicit FilePrinter(std::string path, int busy_timeout_ms = kBusyTimeoutMs)
+      : path_(std::move(path)), busy_timeout_ms_(busy_timeout_ms) {}
   ~FilePrinter() override;
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
@@ -21,11 +30,15 @@ class FilePrinter final : public PrinterPort {
   void EndOfPage() override;
 
  private:
-  // Opens the file afresh; returns the status of the attempt.
-  std::uint8_t Open();
+  // Opens the file afresh; returns 0 or the errno of the attempt.
+  int Open();
   void Close();
+  // Waits until the reader of a full FIFO makes room, at most until the
+  // deadline; false when the time ran out.
+  bool WaitForRoom(std::int64_t deadline_ms) const;
 
   std::string path_;
+  int busy_timeout_ms_;
   int fd_ = -1;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/screen_layout.h"
 #include "platform/terminal/alternate_screen.h"
 #include "platform/terminal/keyboard_protocol.h"
+#include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal_keys.h"
@@ -37,6 +38,7 @@ struct NcursesTerminal::State {
   bool on_screen = false;  // in our modes, not suspended
   bool kitty = false;      // the kitty keyboard protocol flag is pushed
   bool asked = false;      // the terminal was asked about the protocol
+  bool mouse = false;      // mouse reports are on while on screen
   bool hung_up = false;
   std::string term;
   KeySequences terminfo_keys;
@@ -132,15 +134,26 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     return;
   }
   s.active = true;
-  s.leave_alternate = TakeAlternateScreenExit();
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
-  MakeRaw();
-  s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
-  Enter();
+  // A constructor that throws has no destructor run: out of memory on the
+  // way in must still put the terminal back.
+  try {
+    ArmCrashRestore();  // before the first change to the terminal
+    s.leave_alternate = TakeAlternateScreenExit();
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+    MakeRaw();
+    s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
+    s.mouse = WantMouseReports(Env("VEMO_MOUSE"), !Capability("kmous").empty(),
+                               !Capability("XM").empty());
+    Enter();
+  } catch (...) {
+    s.on_screen = true;  // part of Enter may have run: undo all of it
+    Restore();
+    throw;
+  }
 }
 
 NcursesTerminal::~NcursesTerminal() { Restore(); }
@@ -169,6 +182,7 @@ void NcursesTerminal::Enter() {
   if (!s.asked) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
+  if (s.mouse) WriteAll(kMouseReportsOn);
   s.on_screen = true;
   ArmCrashRestore();
   Relayout();
@@ -180,16 +194,18 @@ void NcursesTerminal::Leave() {
   State& s = *state_;
   if (!s.on_screen) return;
   s.on_screen = false;
-  signals::Disarm();
   std::string reset;
   s.encoder.Release(reset);
   WriteAll(reset);
   if (s.kitty) WriteAll(kKittyPop);
   WriteAll(kPasteOff);
+  if (s.mouse) WriteAll(kMouseReportsOff);
   curs_set(1);
   endwin();
   WriteAll(s.leave_alternate);
   if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
+  // Only now: a failure above still has the crash restore to fall back on.
+  signals::Disarm();
 }
 
 void NcursesTerminal::QueryKeyboardProtocol() {
@@ -206,6 +222,7 @@ void NcursesTerminal::ArmCrashRestore() {
   std::string bytes;
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
+  if (s.mouse) bytes += kMouseReportsOff;
   bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + s.leave_alternate +
            Capability("rmkx");
   signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
@@ -224,7 +241,14 @@ void NcursesTerminal::Restore() {
   State& s = *state_;
   if (!s.active) return;
   s.active = false;
-  Leave();
+  try {
+    Leave();
+  } catch (...) {
+    // Out of memory half-way. ncurses writes out what it holds and leaves
+    // its modes; the bytes prepared for a crash need no memory.
+    endwin();
+    signals::RestoreNow();
+  }
   delscreen(s.screen);
   s.screen = nullptr;
   signals::Uninstall();
@@ -331,6 +355,10 @@ void NcursesTerminal::AnimationPause() { napms(15); }
 bool NcursesTerminal::ScreenHidden() {
   const State& s = *state_;
   return s.active && s.on_screen && !s.layout.fits;
+}
+
+bool NcursesTerminal::MouseToScreen(MouseReport& report) const {
+  return ToScreenCell(state_->layout, report);
 }
 
 }  // namespace vemo

@@ -38,6 +38,7 @@ class NcursesTerminal final : public Terminal {
   int TakeStopSignal() override;
   bool ScreenHidden() override;
   void KeyboardProtocolAnswered() override;
+  bool MouseToScreen(MouseReport& report) const override;
 
   // Puts the terminal back as it was before start. Idempotent.
   void Restore();

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
+
+#include "platform/report_text.h"
 
 namespace vemo::terminal_signals {
 namespace {
@@ -25,9 +28,49 @@ termios saved{};
 bool saved_valid = false;
 volatile std::sig_atomic_t armed = 0;
 
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// What the program does with each signal whose default would end it or
+// change the terminal under it. The real-time signals, SIGRTMIN to SIGRTMAX,
+// are stop signals too; they are numbered only at run time, so Install adds
+// them.
+enum class Action {
+  kIgnore,  // nothing: the failed write reports the error instead
+  kEvent,   // noted for the wait loop
+  kStop,    // save the entries as Escape does, exit with 128 + the signal
+  kCrash,   // restore the terminal and die by the same signal, unsaved
+};
+struct HandledSignal {
+  int number;
+  Action action;
+};
+constexpr HandledSignal kSignals[] = {
+    // A reader of a printer FIFO that went away: EPIPE, a printer error.
+    {SIGPIPE, Action::kIgnore},
+    // A printer file over its size limit: EFBIG, a printer error.
+    {SIGXFSZ, Action::kIgnore},
+    {SIGWINCH, Action::kEvent},  // lay the screen out again
+    {SIGTSTP, Action::kEvent},   // restore the terminal and stop
+    {SIGCONT, Action::kEvent},   // draw everything again
+    {SIGHUP, Action::kStop},     // the terminal went away
+    {SIGINT, Action::kStop},
+    {SIGTERM, Action::kStop},
+    {SIGUSR1, Action::kStop},
+    {SIGUSR2, Action::kStop},
+    {SIGALRM, Action::kStop},
+    {SIGVTALRM, Action::kStop},
+    {SIGPROF, Action::kStop},
+    {SIGXCPU, Action::kStop},  // the soft CPU limit: the hard one kills soon
+    {SIGPOLL, Action::kStop},
+    {SIGPWR, Action::kStop},
+    {SIGSTKFLT, Action::kStop},
+    {SIGQUIT, Action::kCrash},
+    {SIGILL, Action::kCrash},
+    {SIGTRAP, Action::kCrash},
+    {SIGABRT, Action::kCrash},
+    {SIGBUS, Action::kCrash},
+    {SIGFPE, Action::kCrash},
+    {SIGSEGV, Action::kCrash},
+    {SIGSYS, Action::kCrash},
+};
 
 void Wake() {
   const char byte = 1;
@@ -54,9 +97,24 @@ void OnCrash(int sig) {
   std::raise(sig);
 }
 
+// An exception nobody catches, or one thrown while the stack unwinds: the
+// terminal is put back from the prepared bytes, and the reason reported.
 void OnTerminate() {
   RestoreNow();
-  std::abort();
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+      Report("out of memory");
+    } catch (const std::exception& error) {
+      Report(error.what());
+    } catch (...) {
+      Report("unexpected error");
+    }
+  } else {
+    Report("ended by std::terminate");
+  }
+  std::_Exit(1);
 }
 
 void Handle(int sig, void (*handler)(int), int flags) {
@@ -74,19 +132,33 @@ void OpenPipe() {
 
 }  // namespace
 
-void Install() {
-  OpenPipe();
-  for (int sig : kStopSignals) Handle(sig, OnSignal, 0);
-  // SA_RESTART keeps a resize from failing an unrelated read or write.
-  for (int sig : kEventSignals) Handle(sig, OnSignal, SA_RESTART);
-  for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND);
+void SetUpForTheWholeRun() {
+  for (const HandledSignal& handled : kSignals)
+    if (handled.action == Action::kIgnore) Handle(handled.number, SIG_IGN, 0);
   std::set_terminate(OnTerminate);
 }
 
+void Install() {
+  OpenPipe();
+  SetUpForTheWholeRun();
+  for (const HandledSignal& handled : kSignals) {
+    switch (handled.action) {
+      case Action::kIgnore: break;
+      // SA_RESTART keeps a resize from failing an unrelated read or write.
+      case Action::kEvent: Handle(handled.number, OnSignal, SA_RESTART); break;
+      case Action::kStop: Handle(handled.number, OnSignal, 0); break;
+      case Action::kCrash: Handle(handled.number, OnCrash, SA_RESETHAND); break;
+    }
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnSignal, 0);
+}
+
+// The ignored signals stay ignored: the reports written after the terminal
+// is restored go to a pipe that may be closed.
 void Uninstall() {
-  for (int sig : kStopSignals) Handle(sig, SIG_DFL, 0);
-  for (int sig : kEventSignals) Handle(sig, SIG_DFL, 0);
-  for (int sig : kCrashSignals) Handle(sig, SIG_DFL, 0);
+  for (const HandledSignal& handled : kSignals)
+    if (handled.action != Action::kIgnore) Handle(handled.number, SIG_DFL, 0);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, SIG_DFL, 0);
 }
 
 int WakeFd() { return pipe_fds[0]; }

@@ -1,11 +1,14 @@
 // Signals for the terminal backend.
 //
-// The handlers only note the signal and write a byte to a self-pipe, which
-// wakes the backend's poll(); the wait loop then acts on it (re-lay, suspend,
-// redraw, or hand a stop signal to the shell). The one exception is a crash
-// (SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, std::terminate): there is no
-// loop to return to, so the handler writes the reset sequences prepared in
-// advance, puts the tty modes back and dies by the same signal.
+// One table in terminal_signals.cpp says what each signal does. The handlers
+// only note the signal and write a byte to a self-pipe, which wakes the
+// backend's poll(); the wait loop then acts on it (re-lay, suspend, redraw,
+// or hand a stop signal to the shell, which saves and ends). The exception
+// is a crash (SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS, std::terminate): there is no loop to return to, so the handler
+// writes the reset sequences prepared in advance, puts the tty modes back
+// and dies by the same signal. SIGPIPE and SIGXFSZ are ignored for the whole
+// run: the write that caused them fails instead.
 #pragma once
 
 #include <termios.h>
@@ -14,10 +17,14 @@
 
 namespace vemo::terminal_signals {
 
-// Installs every handler and the terminate handler. Call before ncurses
-// starts, so that it leaves these signals to us.
+// Ignores the signals the table ignores and installs the terminate
+// handler, which reports the reason and exits with status 1; main calls it
+// first, so that a write to a closed pipe fails with EPIPE from the start.
+void SetUpForTheWholeRun();
+// Installs every handler. Call before ncurses starts, so that it leaves
+// these signals to us.
 void Install();
-// Puts the default dispositions back.
+// Puts the default dispositions back, but for the ignored signals.
 void Uninstall();
 
 // The read end of the self-pipe, for poll().
@@ -31,7 +38,7 @@ struct Events {
 // Empties the self-pipe and returns what happened since the last call.
 Events TakeEvents();
 
-// SIGTERM, SIGHUP or SIGINT that arrived since the last call, or 0.
+// A stop signal that arrived since the last call, or 0.
 int TakeStopSignal();
 // Records a stop as if the signal had arrived (the terminal hung up).
 void NoteStop(int signal_number);

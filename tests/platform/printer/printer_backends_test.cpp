@@ -2,9 +2,11 @@
 // faked, and the choice of backend from VEMO_PRINTER.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -21,8 +23,6 @@
 
 namespace vemo {
 namespace {
-
-
 
 TEST(FilePrinter, AppendsEveryByteAndIsReadyWhenThePathOpens) {
   TempDir dir;
@@ -43,6 +43,81 @@ TEST(FilePrinter, FailuresGiveTheirStatus) {
   FilePrinter full("/dev/full");
   EXPECT_EQ(full.Status(), 0x90);
   EXPECT_EQ(full.SendByte('x'), 0x30);  // ENOSPC: out of paper
+}
+
+// A FIFO read by the test itself. SIGPIPE is ignored, as the program ignores
+// it for its whole run, so a write with no reader fails with EPIPE.
+class PrinterFifo {
+ public:
+  PrinterFifo() : path_(dir_ / "printer.fifo") {
+    signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  }
+  ~PrinterFifo() { StopReading(); }
+  const std::string& path() const { return path_; }
+  void StartReading() { reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK); }
+  void StopReading() {
+    if (reader_ >= 0) close(reader_);
+    reader_ = -1;
+  }
+  // Makes the FIFO hold as little as the system allows (one page).
+  void MakeSmall() { fcntl(reader_, F_SETPIPE_SZ, 4096); }
+  std::string Read() {
+    std::string bytes;
+    char buffer[8192];
+    for (ssize_t n; (n = read(reader_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+  }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  int reader_ = -1;
+};
+
+TEST(FilePrinter, AFifoNobodyReadsIsBusyAtOnce) {
+  PrinterFifo fifo;
+  FilePrinter printer(fifo.path());
+  EXPECT_EQ(printer.Status(), 0x10);       // not ready: the error window, no hang
+  EXPECT_EQ(printer.SendByte('x'), 0x01);  // a byte that cannot go is a failure
+  fifo.StartReading();
+  EXPECT_EQ(printer.Status(), 0x90);
+  EXPECT_EQ(printer.SendByte('x'), 0x90);
+  EXPECT_EQ(fifo.Read(), "x");
+}
+
+TEST(FilePrinter, AReaderThatGoesAwayIsAnIoErrorUntilANewOneComes) {
+  PrinterFifo fifo;
+  fifo.StartReading();
+  FilePrinter printer(fifo.path());
+  ASSERT_EQ(printer.Status(), 0x90);
+  EXPECT_EQ(printer.SendByte('a'), 0x90);
+  EXPECT_EQ(fifo.Read(), "a");
+  fifo.StopReading();
+  EXPECT_EQ(printer.SendByte('b'), 0x08);  // EPIPE: error 57, and the program lives on
+  EXPECT_EQ(printer.SendByte('b'), 0x08);
+  fifo.StartReading();
+  EXPECT_EQ(printer.SendByte('b'), 0x90);
+  printer.EndOfPage();
+  EXPECT_EQ(fifo.Read(), "b");
+}
+
+TEST(FilePrinter, AReaderThatStopsReadingTimesOutEachByte) {
+  PrinterFifo fifo;
+  fifo.StartReading();
+  fifo.MakeSmall();
+  FilePrinter printer(fifo.path(), 20);
+  ASSERT_EQ(printer.Status(), 0x90);
+  std::size_t sent = 0;
+  std::uint8_t status = 0x90;
+  while (status == 0x90 && sent < 1000000) {
+    status = printer.SendByte('p');
+    if (status == 0x90) ++sent;
+  }
+  EXPECT_EQ(status, 0x01);  // the FIFO is full and nobody reads: a time-out
+  EXPECT_EQ(fifo.Read().size(), sent);
+  EXPECT_EQ(printer.SendByte('q'), 0x90);  // read, so there is room again
 }
 
 // Driver calls that answer from scripts; writes go to the real file.

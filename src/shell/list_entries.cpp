@@ -1,0 +1,29 @@
+#include "shell/list_entries.h"
+
+#include <clocale>
+
+#include "platform/errors.h"
+#include "platform/posix_file_system.h"
+#include "shell/data_file_option.h"
+#include "shell/standard_output.h"
+#include "store/entry_listing.h"
+
+namespace vemo {
+
+int ListEntries(const std::string& data_file, bool all) {
+  std::setlocale(LC_ALL, "");  // the glyphs go out in the user's character set
+  std::string bytes;
+  try {
+    bytes = PosixFileSystem().ReadFile(data_file);
+  } catch (const PlatformError& error) {
+    // The detail names the file, its directory and the system's reason.
+    ReportProblem(error.detail().empty()
+                      ? "cannot read " + data_file + ": error " + std::to_string(error.number()) +
+                            ", " + ErrorText(error.number())
+                      : error.detail());
+    return 1;
+  }
+  return WriteStandardOutputAndClose(EntryListing(EntriesOfFile(bytes), all)) ? 0 : 1;
+}
+
+}  // namespace vemo

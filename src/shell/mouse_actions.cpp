@@ -1,0 +1,62 @@
+#include "shell/mouse_actions.h"
+
+namespace vemo {
+
+namespace {
+
+constexpr int kMenuRow = 3;
+constexpr int kListLeft = 6, kListRight = 74;  // the list window's frame columns
+
+struct MenuItem {
+  int first_col;
+  int last_col;
+  KeyEvent key;
+};
+// The key names on the menu's row, at their columns.
+const MenuItem kMenu[] = {
+    {9, 17, KeyEvent::Extended(scan::kF1)},
+    {21, 29, KeyEvent::Extended(scan::kF2)},
+    {34, 43, KeyEvent::Extended(scan::kF3)},
+    {48, 57, KeyEvent::Extended(scan::kF4)},
+    {62, 71, KeyEvent::Char(27)},
+};
+
+std::optional<KeyEvent> MainScreenClick(int row, int col) {
+  if (row == kMenuRow) {
+    for (const MenuItem& item : kMenu)
+      if (col >= item.first_col && col <= item.last_col) return item.key;
+    return std::nullopt;
+  }
+  if (row >= Session::kFirstRow && row <= Session::kLastRow && col > kListLeft && col < kListRight)
+    return KeyEvent::Extended(
+        static_cast<std::uint8_t>(scan::kClickEntry1 + row - Session::kFirstRow));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeyEvent> KeyForClick(ClickMeaning meaning, const MouseReport& report) {
+  using Action = MouseReport::Action;
+  const bool click = report.action == Action::kPress && report.button == 1;
+  switch (meaning) {
+    case ClickMeaning::kNothing: return std::nullopt;
+    case ClickMeaning::kAnyKey:
+      if (click) return KeyEvent::Extended(scan::kClickAnyKey);
+      return std::nullopt;
+    case ClickMeaning::kMainScreen:
+      if (report.action == Action::kWheelUp) return KeyEvent::Extended(scan::kUp);
+      if (report.action == Action::kWheelDown) return KeyEvent::Extended(scan::kDown);
+      if (click) return MainScreenClick(report.row, report.col);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+int ClickedEntry(const std::string& keystroke) {
+  if (keystroke.size() != 2 || keystroke[0] != '\0') return 0;
+  const int code = static_cast<unsigned char>(keystroke[1]);
+  const int entry = code - scan::kClickEntry1 + 1;
+  return entry >= 1 && entry <= 13 ? entry : 0;
+}
+
+}  // namespace vemo

@@ -1,0 +1,27 @@
+#include "store/entry_history.h"
+
+namespace vemo {
+
+void EntryHistory::Record(int entry, const std::string& before, const std::string& after) {
+  if (before == after) return;
+  steps_.resize(done_);
+  steps_.push_back({entry, before, after});
+  done_ = steps_.size();
+}
+
+std::optional<EntryHistory::Change> EntryHistory::Undo() {
+  if (done_ == 0) return std::nullopt;
+  return steps_[--done_];
+}
+
+std::optional<EntryHistory::Change> EntryHistory::Redo() {
+  if (done_ == steps_.size()) return std::nullopt;
+  return steps_[done_++];
+}
+
+void EntryHistory::Clear() {
+  steps_.clear();
+  done_ = 0;
+}
+
+}  // namespace vemo

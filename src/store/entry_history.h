@@ -1,0 +1,37 @@
+// The changes made to the entries during this run, for undo and redo.
+//
+// Each step is one entry's text before and after a change. Only a change
+// that changed something is a step; a new change after some undos drops the
+// steps that could have been redone. The history lives in memory and ends
+// with the program: undo goes back as far as the entries as they were
+// loaded.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vemo {
+
+class EntryHistory {
+ public:
+  struct Change {
+    int entry;  // 1 to 13
+    std::string before;
+    std::string after;
+  };
+
+  // Records a change; nothing when the text stays the same.
+  void Record(int entry, const std::string& before, const std::string& after);
+  // The change to take back, now counted as undone; nothing at the start.
+  std::optional<Change> Undo();
+  // The undone change to make again; nothing when none was undone.
+  std::optional<Change> Redo();
+  void Clear();
+
+ private:
+  std::vector<Change> steps_;
+  std::size_t done_ = 0;  // steps_[0, done_) are in effect
+};
+
+}  // namespace vemo
