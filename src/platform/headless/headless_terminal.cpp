@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/screen_layout.h"
-
 namespace vemo {
 
 std::string TestClock::TimeText() {
