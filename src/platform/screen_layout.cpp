@@ -1,5 +1,6 @@
 #include "platform/screen_layout.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -33,19 +34,29 @@ std::optional<std::vector<std::string>> Wrap(std::string_view text, int width, i
 }  // namespace
 
 std::vector<std::string> NoticeText(int lines, int cols) {
-  const std::string wanted = std::to_string(CellGrid::kCols) + " x " + std::to_string(kMinRows);
-  const std::string has = std::to_string(cols) + " x " + std::to_string(lines);
+  // A size is one word: "80 x 24" is never broken across two lines.
+  constexpr char kJoin = '\x01';
+  const auto size = [](int width, int height) {
+    return std::to_string(width) + kJoin + "x" + kJoin + std::to_string(height);
+  };
+  const std::string wanted = size(CellGrid::kCols, kMinRows);
+  const std::string has = size(cols, lines);
   const std::string sentences[] = {
       "Vemo needs a terminal of " + wanted + "; this one is " + has + ".",
       "Vemo needs " + wanted + "; this is " + has + ".",
       wanted,
+      std::to_string(CellGrid::kCols) + "x" + std::to_string(kMinRows),
   };
   if (lines < 1 || cols < 1) return {};
-  for (const std::string& sentence : sentences)
-    if (auto wrapped = Wrap(sentence, cols, lines)) return *wrapped;
-  // Narrower than "80": the size wanted, a piece per line.
+  for (const std::string& sentence : sentences) {
+    if (auto wrapped = Wrap(sentence, cols, lines)) {
+      for (std::string& line : *wrapped) std::replace(line.begin(), line.end(), kJoin, ' ');
+      return *wrapped;
+    }
+  }
+  // Narrower than "80x24": the size wanted, a piece per line.
   std::vector<std::string> pieces;
-  const std::string digits = std::to_string(CellGrid::kCols) + "x" + std::to_string(kMinRows);
+  const std::string& digits = sentences[3];
   for (std::size_t i = 0; i < digits.size() && static_cast<int>(pieces.size()) < lines;
        i += static_cast<std::size_t>(cols))
     pieces.push_back(digits.substr(i, static_cast<std::size_t>(cols)));

@@ -28,9 +28,10 @@ struct ScreenLayout {
 
 ScreenLayout LayoutFor(int lines, int cols);
 
-// The notice's words wrapped to fit a terminal of this size: the full
-// sentence where it fits (from 20 columns and 3 lines on), a shorter one
-// where that does not, and the size wanted, cut, on the smallest terminals.
+// The notice's words wrapped to fit a terminal of this size, a size never
+// broken: the full sentence where it fits (from 20 columns and 3 lines on),
+// a shorter one where that does not, then only the size wanted, cut into
+// pieces on the smallest terminals.
 std::vector<std::string> NoticeText(int lines, int cols);
 
 }  // namespace vemo

@@ -191,9 +191,11 @@ TEST(ScreenLayout, TheNoticeIsReadableWholeAtEveryWidth) {
         text.push_back(line.text);
       }
       const std::string shown = Joined(text);
+      for (const std::string& line : text)  // a size is never broken
+        EXPECT_FALSE(line.ends_with(" x") || line.starts_with("x ")) << where << ": " << line;
       if (cols >= 20 && lines >= 3)
         EXPECT_EQ(shown, full) << where;
-      else if (cols >= 5 && lines >= 8)
+      else if (cols >= 10 && lines >= 8)
         EXPECT_TRUE(shown == full || shown == shorter) << where << ": " << shown;
       else {
         std::string pieces;  // the size wanted, cut into pieces, on the smallest
@@ -208,6 +210,11 @@ TEST(ScreenLayout, TheNoticeIsReadableWholeAtEveryWidth) {
             std::vector<std::string>{"Vemo needs a terminal of 80 x 24; this one is 60 x 20."});
   EXPECT_EQ(NoticeText(20, 47), (std::vector<std::string>{
                                     "Vemo needs a terminal of 80 x 24; this one is", "47 x 20."}));
+  EXPECT_EQ(NoticeText(10, 30), (std::vector<std::string>{"Vemo needs a terminal of",
+                                                          "80 x 24; this one is 30 x 10."}));
+  EXPECT_EQ(NoticeText(4, 12),
+            (std::vector<std::string>{"Vemo needs", "80 x 24;", "this is", "12 x 4."}));
+  EXPECT_EQ(NoticeText(2, 6), std::vector<std::string>{"80x24"});
   EXPECT_EQ(NoticeText(20, 20), (std::vector<std::string>{"Vemo needs a", "terminal of 80 x 24;",
                                                           "this one is 20 x 20."}));
   EXPECT_EQ(NoticeText(1, 3), std::vector<std::string>{"80x"});
