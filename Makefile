@@ -1,32 +1,40 @@
-# The two commands: `make run` sets up, builds and runs Vemo in the current
-# directory; `make test` sets up, builds with the sanitizers and runs every
-# test. `make package` builds the release .deb and checks it.
+# `make run` sets up, builds and runs Vemo in the current directory;
+# `make test` sets up, builds with the sanitizers and runs every test;
+# `make package` builds the release .deb and checks it; `make bench` builds
+# and runs the benchmarks. Each installs only what it needs: see
+# tools/setup.sh --list PROFILE.
 .PHONY: run test setup bench package clean
 
-run: setup
+# Only the program: no tests, no benchmarks, no fuzzers.
+run:
+	@tools/setup.sh run
 	cmake --preset release >/dev/null
-	cmake --build --preset release
+	cmake --build --preset release --target vemo
 	./build/release/vemo
 
-test: setup
+test:
+	@tools/setup.sh test
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug
 	ctest --preset debug
 
 # The old .deb goes first so that the check below sees only the new one.
-package: setup
+package:
+	@tools/setup.sh package
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 	rm -f build/release/vemo_*.deb
 	cmake --build --preset release --target package
 	tools/check_package.sh build/release/vemo_*.deb
 
+# Everything a developer uses: the test profile.
 setup:
-	@tools/setup.sh
+	@tools/setup.sh test
 
-bench: setup
-	cmake --preset release >/dev/null
-	cmake --build --preset release
+bench:
+	@tools/setup.sh bench
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
 	@if [ -x bench/run.sh ]; then bench/run.sh; fi
 
 clean:

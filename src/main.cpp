@@ -20,6 +20,7 @@
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"
+#include "shell/check_printer.h"
 #include "shell/command_line.h"
 #include "shell/data_file_option.h"
 #include "shell/list_entries.h"
@@ -40,6 +41,11 @@ int Run(int argc, char** argv) {
     case vemo::CommandAction::kShowVersion:
       return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
     case vemo::CommandAction::kListEntries: return vemo::ListEntries(data_file, command.all);
+    case vemo::CommandAction::kCheckPrinter: {
+      const vemo::PrinterChoice choice = vemo::ChoosePrinter(std::getenv("VEMO_PRINTER"));
+      const vemo::PrinterCheck check = vemo::CheckPrinter(*choice.printer, choice.what, choice.why);
+      return vemo::WriteStandardOutputAndClose(check.report) && check.ready ? 0 : 1;
+    }
     case vemo::CommandAction::kRunList: break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -15,15 +15,15 @@ Usage: tools/screenshots.py [--vemo build/release/vemo] [--out docs]
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import ansi_svg  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+import ansi_svg  # noqa: E402
+from tmux_pane import TMUX, TmuxPane  # noqa: E402
 
 # The sample list, as the CP437 bytes of the data file: 0xAB is the glyph
 # for one half and 0x81 a u with diaeresis.
@@ -48,53 +48,7 @@ WALK = [
     ("printer-error", "Vemo: the printer error window", ["F3"], "Printer Error!", []),
 ]
 
-TMUX_CONF = "set -g status off\nset -g default-terminal tmux-256color\n"
-
-
-class Tmux:
-    """A tmux server of our own, gone when the walk ends."""
-
-    def __init__(self, workdir):
-        self.socket = "vemo-shots-%d" % os.getpid()
-        self.conf = os.path.join(workdir, "tmux.conf")
-        with open(self.conf, "w") as f:
-            f.write(TMUX_CONF)
-
-    def run(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", self.conf, *args],
-                              check=check, capture_output=True, text=True).stdout
-
-    def start(self, command, cwd):
-        self.run("new-session", "-d", "-x", "80", "-y", "25", "-c", cwd, command)
-
-    def send(self, key):
-        if isinstance(key, tuple):
-            self.run("send-keys", "-l", key[1])
-        else:
-            self.run("send-keys", key)
-
-    def capture(self):
-        return self.run("capture-pane", "-p", "-e", "-N")
-
-    def plain(self):
-        return self.run("capture-pane", "-p")
-
-    def stop(self):
-        self.run("kill-server", check=False)
-
-
-def settled_capture(tmux, marker, timeout=8.0):
-    """The capture once marker shows and the screen has stopped changing."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while time.monotonic() < deadline:
-        if marker in tmux.plain():
-            shot = tmux.capture()
-            if shot == last:
-                return shot
-            last = shot
-        time.sleep(0.15)
-    return None
+TMUX_CONFIG = ["set -g status off", "set -g default-terminal tmux-256color"]
 
 
 def walk(vemo, out_dir):
@@ -108,29 +62,32 @@ def walk(vemo, out_dir):
     # delay keeps a function key's bytes together on a loaded machine.
     command = ("env -u NO_COLOR COLORTERM=truecolor VEMO_PRINTER=none ESCDELAY=300 "
                "LC_ALL=C.UTF-8 '%s'" % vemo)
-    tmux = Tmux(workdir)
     missing = {}
     try:
-        tmux.start(command, workdir)
-        for name, title, keys, marker, leave in WALK:
-            for key in keys:
-                tmux.send(key)
-            shot = settled_capture(tmux, marker)
-            if shot is None:
-                missing[name] = tmux.plain()
-                continue
-            path = os.path.join(out_dir, name + ".svg")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(ansi_svg.to_svg(shot, title=title))
-            print("screenshots: wrote %s" % os.path.relpath(path, ROOT))
-            for key in leave:
-                tmux.send(key)
-            gone_deadline = time.monotonic() + 5
-            while leave and marker in tmux.plain() and time.monotonic() < gone_deadline:
-                time.sleep(0.05)
-        tmux.send("Escape")
+        with TmuxPane(command, cwd=workdir, config=TMUX_CONFIG, name="vemo-shots") as pane:
+            for name, title, keys, marker, leave in WALK:
+                for key in keys:
+                    if isinstance(key, tuple):
+                        pane.send_text(key[1])
+                    else:
+                        pane.send(key)
+                shot = pane.settled_capture(marker)
+                if shot is None:
+                    missing[name] = pane.text()
+                    continue
+                path = os.path.join(out_dir, name + ".svg")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(ansi_svg.to_svg(shot, title=title))
+                print("screenshots: wrote %s" % os.path.relpath(path, ROOT))
+                for key in leave:
+                    pane.send(key)
+                if leave:
+                    try:
+                        pane.wait_gone(marker)
+                    except AssertionError:
+                        pass  # the next screen's marker tells whether the key went through
+            pane.send("Escape")
     finally:
-        tmux.stop()
         shutil.rmtree(workdir, ignore_errors=True)
     return missing
 
@@ -143,7 +100,7 @@ def main():
     vemo = os.path.abspath(args.vemo)
     if not os.access(vemo, os.X_OK):
         sys.exit("screenshots: no %s; build it with: cmake --build --preset release" % vemo)
-    if shutil.which("tmux") is None:
+    if TMUX is None:
         sys.exit("screenshots: tmux is not installed (tools/setup.sh installs it)")
 
     missing = walk(vemo, args.out)

@@ -15,7 +15,8 @@
 // No byte of a cell ever goes out as a control code: every glyph is
 // printable UTF-8, printable ASCII or a printable line-drawing letter.
 //
-// Pure: no terminal is touched, so the bytes are tested as tables.
+// Pure: no terminal is touched, so the tests apply the bytes to a model
+// terminal and look at what it shows.
 #pragma once
 
 #include <array>

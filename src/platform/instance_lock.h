@@ -18,8 +18,7 @@ class InstanceLock {
     kHeld,    // this process is the directory's vemo
     kInUse,   // another process holds the lock
     kNoLock,  // the directory cannot be locked here (unreadable, or the file
-              // system has no locks); the program runs unguarded, as it
-              // always did
+              // system has no locks); the program runs without the guard
   };
 
   // Tries once, without waiting, to lock the directory.

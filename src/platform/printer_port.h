@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vemo {
 
@@ -27,6 +28,10 @@ class PrinterPort {
   virtual std::uint8_t SendByte(std::uint8_t byte) = 0;
   // The page is complete: a spooler may close its job now.
   virtual void EndOfPage() {}
+  // Why the last Status() gave its byte, in words for a person ("queue
+  // office is paused", "cannot open file:/x: Permission denied"): the byte
+  // alone cannot say it. Empty before the first Status().
+  virtual std::string StatusReason() const { return {}; }
 };
 
 // No printer at all: never ready.
@@ -34,6 +39,7 @@ class NoPrinter final : public PrinterPort {
  public:
   std::uint8_t Status() override { return printer_status::kTimeOut; }
   std::uint8_t SendByte(std::uint8_t) override { return printer_status::kTimeOut; }
+  std::string StatusReason() const override { return "no printer is set up"; }
 };
 
 }  // namespace vemo

@@ -34,6 +34,8 @@ constexpr OptionSpec kOptions[] = {
      "print the entries as 'N: text' and exit"},
     {'\0', "all", "", std::nullopt, [](CommandLine& line, std::string_view) { line.all = true; },
      "with --list, print the empty entries too"},
+    {'\0', "check-printer", "", CommandAction::kCheckPrinter, nullptr,
+     "say whether F3 finds the printer ready, and why"},
 };
 
 // Kept in step with docs/vemo.1; tests/docs checks that every key and every
@@ -115,7 +117,11 @@ void Apply(CommandLine& line, const OptionSpec& option, std::string_view typed,
 
 // Escaped: an argument may hold bytes a terminal would act on.
 std::string QuotedArgument(std::string_view argument) {
-  return "'" + EscapeForTerminal(argument) + "'";
+  // Built piece by piece: "'" + std::string(...) trips a false -Wrestrict in GCC 12.
+  std::string quoted = "'";
+  quoted += EscapeForTerminal(argument);
+  quoted += '\'';
+  return quoted;
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {

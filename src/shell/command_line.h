@@ -9,10 +9,11 @@
 namespace vemo {
 
 enum class CommandAction {
-  kRunList,      // no options: the full-screen program
-  kShowHelp,     // -h, --help
-  kShowVersion,  // -V, --version
-  kListEntries,  // --list [--all]: the entries to stdout
+  kRunList,       // no options: the full-screen program
+  kShowHelp,      // -h, --help
+  kShowVersion,   // -V, --version
+  kListEntries,   // --list [--all]: the entries to stdout
+  kCheckPrinter,  // --check-printer
 };
 
 struct CommandLine {

@@ -1,5 +1,5 @@
-// Reads the data file's lines, one at a time, by the rules the program
-// accepts from its own files and from files edited by hand:
+// Reads the data file's lines, one at a time, by rules that accept both the
+// files the program writes (CR LF line ends) and files edited by hand:
 //   - a line ends at a CR; LFs right after that CR are skipped, however many;
 //   - an LF that does not follow a CR directly is a character of the line,
 //     and a CR right after such an LF is a character too;

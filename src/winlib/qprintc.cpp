@@ -5,8 +5,9 @@
 
 namespace vemo {
 
-// The columns' low bytes are added as unsigned bytes, modulo 256, as the
-// display code always did; screen columns keep the sum below 256 anyway.
+// The columns' low bytes are added as unsigned bytes, modulo 256: the
+// centre of a span is computed in one byte. Screen columns keep the sum
+// below 256 anyway.
 // The text is not fitted into the span: a longer one starts left of it.
 void QPRINTC(CellGrid& grid, int row, int left, int right, std::string_view text, int attr) {
   if (text.empty()) return;

@@ -29,6 +29,8 @@ row() {
   fi
 }
 
+# --check-printer on a printer that is surely ready: a file in the test's directory.
+export VEMO_PRINTER=file:$dir/page.txt
 usage='Usage: vemo *'
 version='vemo [0-9]*.[0-9]*'
 #   status stdout    stderr                                                  arguments
@@ -61,6 +63,10 @@ row 2      ""        "vemo: option '--list' takes no value"                  --l
 row 2      ""        "vemo: '--list' cannot be used with '--help'"           --help --list
 row 1      ""        "vemo: cannot read VEMO.DAT in *"                       --list
 row 1      ""        "vemo: cannot read nowhere in *"                        --list --all -f nowhere
+row 0      "printer: the file *" ""                                         --check-printer
+row 2      ""        "vemo: '--help' cannot be used with '--check-printer'"  --check-printer --help
+row 2      ""        "vemo: unexpected argument 'now'"                       --check-printer now
+row 2      ""        "vemo: option '--check-printer' takes no value"         --check-printer=yes
 
 # A write error on stdout is an error: reported on stderr, exit 1. SIGPIPE is
 # ignored for the broken pipe, so that the write fails with EPIPE instead of
@@ -91,6 +97,8 @@ out_row closed  "vemo: write error: Bad file descriptor"         --help
 out_row closed  "vemo: write error: Bad file descriptor"         -V
 out_row pipe    "vemo: write error: Broken pipe"                 --help
 out_row pipe    "vemo: write error: Broken pipe"                 --version
+out_row full    "vemo: write error: No space left on device"     --check-printer
+out_row pipe    "vemo: write error: Broken pipe"                 --check-printer
 
 # No arguments and no terminal: the full-screen program does not start.
 "$vemo" </dev/null >out 2>stderr; got=$?

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -12,11 +13,20 @@ namespace {
 constexpr std::uint8_t kEditing = 0x17;
 constexpr std::uint8_t kList = 0x70;
 
-
 // Starts the program on a file, passes the title screen and presses F1.
 void StartEditing(HeadlessApp& app, const std::string& file) {
   app.SetDataFile(file);
   app.Type("x").Type(keys::kF1);
+}
+
+// The second entry being edited: its field in light grey on blue with the
+// mark after the text, the rest of the main screen as it was.
+TEST(EditEntry, MatchesItsGoldenScreen) {
+  HeadlessApp app;
+  app.SetDataFile("first task\r\nsecond\r\n");
+  app.Type("x").Type(keys::kDown).Type(keys::kF1).Type(" one");
+  ASSERT_EQ(app.Run(), std::nullopt);
+  EXPECT_SCREEN_EQ(app.grid(), "edit");
 }
 
 TEST(EditEntry, EmptyEntryShowsTheMarkInABlueFieldAndEnterRestoresTheList) {
@@ -91,8 +101,9 @@ TEST(EditEntry, FullEntryShowsNoMarkUntilBackspace) {
 TEST(EditEntry, KeysThatNeitherTypeNorEndAreIgnored) {
   HeadlessApp app;
   StartEditing(app, "keep\r\n");
-  for (auto key : {keys::kEscape, keys::kTab, keys::kUp, keys::kDown, keys::kLeft, keys::kF1, keys::kF2,
-                   keys::kF3, keys::kF4, keys::kF5, std::string_view("\x01\x07\x0a\x1a")})
+  for (auto key :
+       {keys::kEscape, keys::kTab, keys::kUp, keys::kDown, keys::kLeft, keys::kF1, keys::kF2,
+        keys::kF3, keys::kF4, keys::kF5, std::string_view("\x01\x07\x0a\x1a")})
     app.Type(key);
   app.Type(keys::kEnter).Type(keys::kEscape);
   EXPECT_EQ(app.Run(), 0);

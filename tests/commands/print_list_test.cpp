@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 #include "winlib/window_stack.h"
@@ -102,14 +103,7 @@ TEST(PrintList, ANotReadyPrinterShowsTheMessageForTwoAndAHalfSeconds) {
   const Snapshot& before = probe.seen[0];
   const Snapshot& during = probe.seen[1];
   EXPECT_EQ(during.windows, before.windows + 1);
-  EXPECT_EQ(RowText(during.grid, 13, 33, 14), "Printer Error!");
-  EXPECT_EQ(RowText(during.grid, 14, 32, 16), "Please check it,");
-  EXPECT_EQ(RowText(during.grid, 15, 33, 14), "and try again.");
-  for (int row = 12; row <= 16; ++row) {
-    for (int col = 30; col <= 49; ++col)
-      EXPECT_EQ(during.grid.At(row, col).attr, 0x47) << "row " << row << " col " << col;
-  }
-  EXPECT_EQ(during.grid.At(12, 30).ch, 0xC9);  // the double-line frame's corner
+  EXPECT_SCREEN_EQ(during.grid, "printer_error");
   EXPECT_EQ(probe.seen[2].windows, before.windows);
   EXPECT_EQ(probe.seen[2].grid, before.grid) << DumpGrid(probe.seen[2].grid, 11, 17);
 }

@@ -1,14 +1,12 @@
 // The help window.
 #include <gtest/gtest.h>
 
+#include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
 namespace vemo {
 namespace {
-
-constexpr std::uint8_t kHelp = 0x57;  // white on magenta
-
 
 // The main screen as it stands before help opens.
 CellGrid MainScreenOf(const std::string& file) {
@@ -19,22 +17,14 @@ CellGrid MainScreenOf(const std::string& file) {
   return app.grid();
 }
 
-TEST(ShowHelp, EveryTextAtItsCellInTheWindowColours) {
+// The window in light grey on magenta with its title, the six key lines, the
+// prompt on the bottom frame and the shadow over the list.
+TEST(ShowHelp, MatchesItsGoldenScreen) {
   HeadlessApp app;
-  app.SetDataFile(CrLfs(13));
+  app.SetDataFile("first task\r\nsecond\r\n");
   app.Type("x").Type(keys::kF2);
   ASSERT_EQ(app.Run(), std::nullopt);
-  const CellGrid& g = app.grid();
-  EXPECT_EQ(g.At(9, 6), (Cell{201, kHelp}));
-  EXPECT_EQ(RowText(g, 9, 36, 8), "[ Help ]");
-  EXPECT_EQ(RowText(g, 11, 8, 64), "Use the <UP> and <DN> cursor keys to select an item to edit.    ");
-  EXPECT_EQ(RowText(g, 12, 8, 64), "Use the <F1> key to go into the EDIT mode. Press <CR> when done.");
-  EXPECT_EQ(RowText(g, 16, 8, 52), "Use the <ESC> to quit the program and return to DOS.");
-  EXPECT_EQ(RowText(g, 19, 26, 29), "[ Press any key to continue ]");
-  EXPECT_EQ(g.At(19, 6), (Cell{200, kHelp}));
-  for (int col = 6; col <= 74; ++col) EXPECT_EQ(g.At(17, col).attr, kHelp) << col;
-  EXPECT_EQ(g.At(20, 4), (Cell{32, 0}));
-  EXPECT_EQ(g.At(20, 72), (Cell{32, 0}));
+  EXPECT_SCREEN_EQ(app.grid(), "help");
 }
 
 TEST(ShowHelp, AnyKeyClosesItLeavingTheScreenAsBeforeAndDoingNothingElse) {

@@ -181,9 +181,9 @@ TEST_F(RealFilesTest, AnotherUsersFileIsSavedWithItsOwnerAndModeKept) {
   EXPECT_EQ(ReadBytes(Path("VEMO.DAT")), "theirs\r\n" + CrLfs(12));
 }
 
-TEST_F(RealFilesTest, DosTextIsKeptByteForByteAndShownAsItsCodes) {
-  // Box drawing, accented letters and the other upper half of the code
-  // page, as the DOS original wrote them.
+TEST_F(RealFilesTest, CodePage437TextIsKeptByteForByteAndShownAsItsGlyphs) {
+  // Box drawing, accented letters and the rest of the upper half of code
+  // page 437, in a file with CR LF line ends.
   std::string line;
   for (int b = 0x80; b <= 0xFE; ++b) line += static_cast<char>(b);
   const std::string file = "Caf\x82 \xC9\xCD\xBB\r\n" + line + "\r\n" + CrLfs(11);

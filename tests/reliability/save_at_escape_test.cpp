@@ -11,6 +11,7 @@
 #include "platform/error_recovery.h"
 #include "platform/posix_file_system.h"
 #include "shell/save_failure.h"
+#include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -53,10 +54,7 @@ TEST(SaveAtEscape, AFailedSaveShowsTheMessageThenGoesOnAndEscapeTriesAgain) {
   for (std::size_t i = 0; i < frames.size() && shown_at == frames.size(); ++i)
     if (RedCells(frames[i]) > 0) shown_at = i;
   ASSERT_LT(shown_at, frames.size()) << "no message window was shown";
-  const std::string shown = ScreenText(frames[shown_at]);
-  EXPECT_NE(shown.find("error 61, Disk full"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("VEMO.DAT"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\xC9\xCD"), std::string::npos) << "double frame\n" << shown;
+  EXPECT_SCREEN_EQ(frames[shown_at], "save_failure");
   // Then the message goes and the main screen is back, still running: a
   // frame before the end shows the list with no red in it.
   bool back = false;

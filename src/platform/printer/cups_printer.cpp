@@ -27,6 +27,24 @@ std::string PercentEncoded(const std::string& name) {
   return out;
 }
 
+std::string DefaultQueue(const CupsLibrary* cups) {
+  const char* name = cups != nullptr ? cups->GetDefault() : nullptr;
+  if (name == nullptr) return {};
+  // "queue/instance": an instance is a set of options, not a queue.
+  const std::string destination = name;
+  return destination.substr(0, destination.find('/'));
+}
+
+// Why Get-Printer-Attributes brought no queue state.
+std::string NoAnswerReason(ipp_status_t error, const std::string& queue) {
+  if (error == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) return "cannot reach the CUPS scheduler";
+  if (error == IPP_STATUS_ERROR_NOT_FOUND) return "no CUPS queue named " + queue;
+  char text[64];
+  std::snprintf(text, sizeof text, "the CUPS scheduler answers IPP status 0x%04X",
+                static_cast<unsigned>(error));
+  return text;
+}
+
 CupsQueueState ReadQueueState(const CupsLibrary& cups, ipp_t* response) {
   CupsQueueState queue;
   queue.answered = true;
@@ -49,9 +67,8 @@ CupsPrinter::CupsPrinter(std::string queue, Loader load)
 
 CupsPrinter::~CupsPrinter() { CancelJob(); }
 
-bool CupsPrinter::HasDefaultDestination(Loader load) {
-  const CupsLibrary* cups = (load != nullptr ? load : LoadCupsLibrary)();
-  return cups != nullptr && cups->GetDefault() != nullptr;
+std::string CupsPrinter::DefaultDestination(Loader load) {
+  return DefaultQueue((load != nullptr ? load : LoadCupsLibrary)());
 }
 
 // Each F3 starts here, so a page never continues an earlier one.
@@ -59,14 +76,16 @@ std::uint8_t CupsPrinter::Status() {
   CancelJob();
   page_.clear();
   if (cups_ == nullptr) cups_ = load_();
-  if (cups_ == nullptr) return printer_status::kTimeOut;
-  destination_ = queue_;
+  if (cups_ == nullptr) {
+    reason_ = "libcups.so.2 cannot be loaded";
+    return printer_status::kTimeOut;
+  }
+  destination_ = queue_.empty() ? DefaultQueue(cups_) : queue_;
   if (destination_.empty()) {
-    const char* name = cups_->GetDefault();
-    if (name == nullptr) return printer_status::kTimeOut;
-    destination_ = name;
-    // "queue/instance": an instance is a set of options, not a queue.
-    destination_ = destination_.substr(0, destination_.find('/'));
+    reason_ = cups_->LastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+                  ? "cannot reach the CUPS scheduler"
+                  : "CUPS names no default destination";
+    return printer_status::kTimeOut;
   }
   return QueryQueue();
 }
@@ -76,10 +95,11 @@ std::uint8_t CupsPrinter::QueryQueue() {
   const std::string uri = "ipp://localhost/printers/" + PercentEncoded(destination_);
   cups_->AddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
   ipp_t* response = cups_->DoRequest(CUPS_HTTP_DEFAULT, request, "/");  // frees the request
-  if (response == nullptr) return CupsStateToBios(CupsQueueState{});
-  const bool answered = cups_->LastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
-  CupsQueueState queue = answered ? ReadQueueState(*cups_, response) : CupsQueueState{};
-  cups_->Delete(response);
+  const ipp_status_t error = cups_->LastError();
+  const bool answered = response != nullptr && error <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  const CupsQueueState queue = answered ? ReadQueueState(*cups_, response) : CupsQueueState{};
+  if (response != nullptr) cups_->Delete(response);
+  reason_ = answered ? DescribeCupsState(destination_, queue) : NoAnswerReason(error, destination_);
   return CupsStateToBios(queue);
 }
 

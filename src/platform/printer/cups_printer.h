@@ -25,9 +25,11 @@ class CupsPrinter final : public PrinterPort {
   std::uint8_t Status() override;
   std::uint8_t SendByte(std::uint8_t byte) override;
   void EndOfPage() override;
+  std::string StatusReason() const override { return reason_; }
 
-  // True when libcups loads and names a default destination.
-  static bool HasDefaultDestination(Loader load = nullptr);
+  // The queue of the CUPS default destination; empty when libcups does not
+  // load or names none.
+  static std::string DefaultDestination(Loader load = nullptr);
 
  private:
   std::uint8_t QueryQueue();
@@ -42,6 +44,7 @@ class CupsPrinter final : public PrinterPort {
   int job_ = 0;
   std::string page_;  // what the current job has taken so far
   std::string line_;  // bytes of the line not yet written
+  std::string reason_;
 };
 
 }  // namespace vemo

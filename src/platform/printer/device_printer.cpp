@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/printer/status_mapping.h"
@@ -48,7 +50,11 @@ std::uint8_t DevicePrinter::Open() {
   Close();
   // Non-blocking: a busy printer answers EAGAIN instead of stalling.
   fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) return OpenErrnoToStatus(errno);
+  if (fd_ < 0) {
+    const int err = errno;
+    reason_ = "cannot open device:" + path_ + ": " + std::strerror(err);
+    return OpenErrnoToStatus(err);
+  }
   usb_ = IsUsbPrinter(fd_, path_);
   // Without LPABORT the driver retries a paper-out or off-line printer for ever.
   calls_.set_abort(fd_);
@@ -62,7 +68,14 @@ void DevicePrinter::Close() {
 
 std::uint8_t DevicePrinter::ReadStatus() {
   int reg = 0;  // old usblp versions fill in only one byte
-  if (calls_.get_status(fd_, &reg) != 0) return printer_status::kTimeOut;
+  if (calls_.get_status(fd_, &reg) != 0) {
+    reason_ = "device:" + path_ + " answers no printer status: " + std::strerror(errno);
+    return printer_status::kTimeOut;
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "the %s driver reports status register 0x%02X",
+                usb_ ? "usblp" : "lp", static_cast<unsigned>(reg & 0xFF));
+  reason_ = text;
   return usb_ ? UsbStatusToBios(reg) : ParallelStatusToBios(reg);
 }
 

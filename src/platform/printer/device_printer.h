@@ -38,6 +38,7 @@ class DevicePrinter final : public PrinterPort {
   std::uint8_t Status() override;
   std::uint8_t SendByte(std::uint8_t byte) override;
   void EndOfPage() override;
+  std::string StatusReason() const override { return reason_; }
 
  private:
   // Opens the device afresh; returns 0 or the status of a failed open.
@@ -50,6 +51,7 @@ class DevicePrinter final : public PrinterPort {
   int busy_timeout_ms_;
   int fd_ = -1;
   bool usb_ = false;
+  std::string reason_;
 };
 
 }  // namespace vemo

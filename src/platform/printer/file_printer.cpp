@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/printer/status_mapping.h"
@@ -27,7 +28,14 @@ int FilePrinter::Open() {
   // reader for ever.
   fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                0644);
-  return fd_ < 0 ? errno : 0;
+  if (fd_ < 0) {
+    const int err = errno;
+    reason_ = err == ENXIO ? "file:" + path_ + " is a FIFO that nobody reads"
+                           : "cannot open file:" + path_ + ": " + std::strerror(err);
+    return err;
+  }
+  reason_ = "file:" + path_ + " opens for appending";
+  return 0;
 }
 
 void FilePrinter::Close() {

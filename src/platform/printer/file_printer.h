@@ -28,6 +28,7 @@ class FilePrinter final : public PrinterPort {
   std::uint8_t Status() override;
   std::uint8_t SendByte(std::uint8_t byte) override;
   void EndOfPage() override;
+  std::string StatusReason() const override { return reason_; }
 
  private:
   // Opens the file afresh; returns 0 or the errno of the attempt.
@@ -40,6 +41,7 @@ class FilePrinter final : public PrinterPort {
   std::string path_;
   int busy_timeout_ms_;
   int fd_ = -1;
+  std::string reason_;
 };
 
 }  // namespace vemo

@@ -34,12 +34,35 @@ std::unique_ptr<PrinterPort> MakeCups(std::string queue) {
 #endif
 }
 
+// The unset variable's choice: the CUPS default destination when there is
+// one, else /dev/lp0 when it exists, else none.
+PrinterChoice ChooseAutomatically() {
+  constexpr char kUnset[] = "VEMO_PRINTER is unset";
+#ifdef VEMO_HAVE_CUPS
+  if (const std::string queue = CupsPrinter::DefaultDestination(); !queue.empty()) {
+    return {std::make_unique<CupsPrinter>(std::string()),
+            "the CUPS default destination (now " + queue + ")",
+            std::string(kUnset) + " and CUPS names a default destination"};
+  }
+  const std::string no_cups = std::string(kUnset) + ", CUPS names no default destination";
+#else
+  const std::string no_cups = std::string(kUnset) + ", this vemo is built without CUPS";
+#endif
+  if (::access(kDefaultDevice, F_OK) == 0) {
+    return {std::make_unique<DevicePrinter>(kDefaultDevice),
+            std::string("the printer device ") + kDefaultDevice,
+            no_cups + " and " + kDefaultDevice + " exists"};
+  }
+  return {std::make_unique<NoPrinter>(), "no printer",
+          no_cups + " and there is no " + kDefaultDevice};
+}
+
 // The unset variable's choice, made at the first status check rather than
 // at start-up, so that starting the program never loads libcups.
 class AutomaticPrinter final : public PrinterPort {
  public:
   std::uint8_t Status() override {
-    if (!chosen_) chosen_ = Choose();
+    if (!chosen_) chosen_ = ChooseAutomatically().printer;
     return chosen_->Status();
   }
   std::uint8_t SendByte(std::uint8_t byte) override {
@@ -48,16 +71,9 @@ class AutomaticPrinter final : public PrinterPort {
   void EndOfPage() override {
     if (chosen_) chosen_->EndOfPage();
   }
+  std::string StatusReason() const override { return chosen_ ? chosen_->StatusReason() : ""; }
 
  private:
-  static std::unique_ptr<PrinterPort> Choose() {
-#ifdef VEMO_HAVE_CUPS
-    if (CupsPrinter::HasDefaultDestination()) return std::make_unique<CupsPrinter>(std::string());
-#endif
-    if (::access(kDefaultDevice, F_OK) == 0) return std::make_unique<DevicePrinter>(kDefaultDevice);
-    return std::make_unique<NoPrinter>();
-  }
-
   std::unique_ptr<PrinterPort> chosen_;
 };
 }  // namespace
@@ -91,6 +107,32 @@ std::unique_ptr<PrinterPort> MakePrinter(const PrinterSetting& setting) {
 
 std::unique_ptr<PrinterPort> MakePrinterFromEnvironment() {
   return MakePrinter(ParsePrinterSetting(std::getenv("VEMO_PRINTER")));
+}
+
+PrinterChoice ChoosePrinter(const char* value) {
+  using Kind = PrinterSetting::Kind;
+  const PrinterSetting setting = ParsePrinterSetting(value);
+  if (setting.kind == Kind::kAuto) return ChooseAutomatically();
+  const std::string named = std::string("VEMO_PRINTER=") + value;
+  PrinterChoice choice{MakePrinter(setting), "no printer", named};
+  switch (setting.kind) {
+    case Kind::kFile: choice.what = "the file " + setting.argument; break;
+    case Kind::kDevice: choice.what = "the printer device " + setting.argument; break;
+    case Kind::kCups:
+#ifdef VEMO_HAVE_CUPS
+      choice.what = setting.argument.empty() ? "the CUPS default destination"
+                                             : "the CUPS queue " + setting.argument;
+#else
+      choice.why += ", but this vemo is built without CUPS";
+#endif
+      break;
+    case Kind::kNone:
+      if (std::string_view(value) != "none")
+        choice.why += ": not one of cups, cups:QUEUE, device:PATH, file:PATH, none";
+      break;
+    case Kind::kAuto: break;
+  }
+  return choice;
 }
 
 }  // namespace vemo

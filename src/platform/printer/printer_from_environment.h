@@ -31,4 +31,15 @@ PrinterSetting ParsePrinterSetting(const char* value);
 std::unique_ptr<PrinterPort> MakePrinter(const PrinterSetting& setting);
 std::unique_ptr<PrinterPort> MakePrinterFromEnvironment();
 
+// A backend with the words for what it is and why it is the one.
+struct PrinterChoice {
+  std::unique_ptr<PrinterPort> printer;
+  std::string what;  // "the file /tmp/page.txt", "no printer"
+  std::string why;   // "VEMO_PRINTER=file:/tmp/page.txt", "VEMO_PRINTER is unset, ..."
+};
+
+// The backend F3 uses for this value of VEMO_PRINTER (nullptr: unset), with
+// the unset variable's choice made now.
+PrinterChoice ChoosePrinter(const char* value);
+
 }  // namespace vemo

@@ -36,6 +36,18 @@ bool AnyErrorReason(const CupsQueueState& queue) {
     if (std::string_view(reason).ends_with("-error")) return true;
   return false;
 }
+
+// The reasons worth naming beside the state: "none" is what an untroubled
+// queue reports, and "paused" is said as the state.
+std::string ReasonList(const CupsQueueState& queue) {
+  std::string list;
+  for (const std::string& reason : queue.reasons) {
+    if (reason == "none" || reason == "paused") continue;
+    if (!list.empty()) list += ", ";
+    list += reason;
+  }
+  return list;
+}
 }  // namespace
 
 std::uint8_t ParallelStatusToBios(int reg) {
@@ -74,6 +86,23 @@ std::uint8_t CupsStateToBios(const CupsQueueState& queue) {
     return kIoErrorNotSelected;
   if (AnyErrorReason(queue)) return kIoErrorSelected;
   return printer_status::kReady;
+}
+
+std::string DescribeCupsState(const std::string& queue_name, const CupsQueueState& queue) {
+  const std::string name = "queue " + queue_name;
+  const std::string reasons = ReasonList(queue);
+  std::string text;
+  if (queue.printer_state == 5 || AnyReason(queue, {"paused"}))
+    text = name + " is paused";
+  else if (!queue.accepting)
+    text = name + " rejects jobs";
+  else if (queue.printer_state == 4)
+    text = name + " is printing";
+  else
+    text = name + " is idle";
+  if (queue.printer_state == 5 && !queue.accepting) text += " and rejects jobs";
+  if (!reasons.empty()) text += " (" + reasons + ")";
+  return text;
 }
 
 }  // namespace vemo

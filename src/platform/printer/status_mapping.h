@@ -43,4 +43,8 @@ struct CupsQueueState {
 // 0x18; otherwise 0x90, since a spooler takes the next page while printing.
 std::uint8_t CupsStateToBios(const CupsQueueState& queue);
 
+// The state of an answering queue in words, by the same rules: "queue
+// office is paused", "queue office reports media-empty-error".
+std::string DescribeCupsState(const std::string& queue_name, const CupsQueueState& queue);
+
 }  // namespace vemo

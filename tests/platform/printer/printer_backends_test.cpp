@@ -120,6 +120,24 @@ TEST(FilePrinter, AReaderThatStopsReadingTimesOutEachByte) {
   EXPECT_EQ(printer.SendByte('q'), 0x90);  // read, so there is room again
 }
 
+// The reason beside the byte names the path and the system's own words.
+TEST(FilePrinter, TheStatusReasonSaysWhy) {
+  TempDir dir;
+  const std::string missing = dir / "no-such-dir/page.txt";
+  const std::string directory = dir / "";
+  const std::pair<std::string, std::string> cases[] = {
+      {dir / "page.txt", "file:" + std::string(dir / "page.txt") + " opens for appending"},
+      {missing, "cannot open file:" + missing + ": No such file or directory"},
+      {directory, "cannot open file:" + directory + ": Is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    FilePrinter printer(path);
+    EXPECT_EQ(printer.StatusReason(), "") << "before the first status";
+    printer.Status();
+    EXPECT_EQ(printer.StatusReason(), reason);
+  }
+}
+
 // Driver calls that answer from scripts; writes go to the real file.
 struct FakeDriver {
   std::deque<int> registers;     // LPGETSTATUS answers, the last one repeats
@@ -159,6 +177,32 @@ TEST(DevicePrinter, StatusIsTheRegisterInTheBiosLayout) {
   FakeDriver silent;  // not an lp device: the ioctl fails
   EXPECT_EQ(DevicePrinter(path, silent.Calls(), 0).Status(), 0x01);
   EXPECT_EQ(DevicePrinter(dir / "missing", silent.Calls(), 0).Status(), 0x01);
+}
+
+TEST(DevicePrinter, TheStatusReasonSaysWhy) {
+  TempDir dir;
+  const std::string path = dir / "lp0";
+  std::ofstream(path).close();
+  const std::string missing = dir / "missing";
+  FakeDriver answering;
+  answering.registers = {0x78};
+  FakeDriver silent;  // ENOTTY, as from a file that is no printer
+  struct Case {
+    std::string path;
+    FakeDriver* driver;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {path, &answering, "the lp driver reports status register 0x78"},
+      {path, &silent,
+       "device:" + path + " answers no printer status: Inappropriate ioctl for device"},
+      {missing, &silent, "cannot open device:" + missing + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    DevicePrinter printer(c.path, c.driver->Calls(), 0);
+    printer.Status();
+    EXPECT_EQ(printer.StatusReason(), c.reason);
+  }
 }
 
 TEST(DevicePrinter, WriteErrorsBecomeTheirStatus) {
@@ -257,8 +301,9 @@ TEST(CupsPrinter, WithoutTheLibraryThereIsNoAnswer) {
   EXPECT_EQ(printer.Status(), 0x01);
   EXPECT_EQ(printer.SendByte('x'), 0x01);
   printer.EndOfPage();
-  EXPECT_FALSE(
-      CupsPrinter::HasDefaultDestination([] { return static_cast<const CupsLibrary*>(nullptr); }));
+  EXPECT_EQ(printer.StatusReason(), "libcups.so.2 cannot be loaded");
+  EXPECT_EQ(
+      CupsPrinter::DefaultDestination([] { return static_cast<const CupsLibrary*>(nullptr); }), "");
 }
 #endif
 

@@ -49,28 +49,60 @@ TEST(StatusMapping, ErrnoOfAFailedOpenOrWrite) {
     EXPECT_EQ(WriteErrnoToStatus(c.in), c.out) << "write errno " << c.in;
 }
 
+// The byte F3 sees, and the words --check-printer gives beside it.
 TEST(StatusMapping, CupsQueueStateFirstMatchingRuleWins) {
   struct Case {
     const char* name;
     CupsQueueState queue;
     int out;
+    const char* words;  // for queue "office"; nullptr when there was no answer
   };
   const Case cases[] = {
-      {"no answer", {false, 3, true, {}}, 0x01},
-      {"idle", {true, 3, true, {"none"}}, 0x90},
-      {"processing", {true, 4, true, {}}, 0x90},
-      {"a warning only", {true, 3, true, {"toner-low-warning"}}, 0x90},
-      {"media empty", {true, 3, true, {"media-empty-error"}}, 0x30},
-      {"media needed beats paused", {true, 5, true, {"paused", "media-needed"}}, 0x30},
-      {"stopped", {true, 5, true, {}}, 0x08},
-      {"paused", {true, 3, true, {"paused"}}, 0x08},
-      {"offline report", {true, 3, true, {"offline-report"}}, 0x08},
-      {"not accepting", {true, 3, false, {}}, 0x08},
-      {"not accepting beats an error reason", {true, 3, false, {"cover-open-error"}}, 0x08},
-      {"other error", {true, 3, true, {"cover-open-error"}}, 0x18},
-      {"a reason merely named like an error", {true, 3, true, {"error"}}, 0x90},
+      {"no answer", {false, 3, true, {}}, 0x01, nullptr},
+      {"idle", {true, 3, true, {"none"}}, 0x90, "queue office is idle"},
+      {"processing", {true, 4, true, {}}, 0x90, "queue office is printing"},
+      {"a warning only",
+       {true, 3, true, {"toner-low-warning"}},
+       0x90,
+       "queue office is idle (toner-low-warning)"},
+      {"media empty",
+       {true, 3, true, {"media-empty-error"}},
+       0x30,
+       "queue office is idle (media-empty-error)"},
+      {"media needed beats paused",
+       {true, 5, true, {"paused", "media-needed"}},
+       0x30,
+       "queue office is paused (media-needed)"},
+      {"stopped", {true, 5, true, {}}, 0x08, "queue office is paused"},
+      {"paused", {true, 3, true, {"paused"}}, 0x08, "queue office is paused"},
+      {"offline report",
+       {true, 3, true, {"offline-report"}},
+       0x08,
+       "queue office is idle (offline-report)"},
+      {"not accepting", {true, 3, false, {}}, 0x08, "queue office rejects jobs"},
+      {"stopped and not accepting",
+       {true, 5, false, {"paused"}},
+       0x08,
+       "queue office is paused and rejects jobs"},
+      {"not accepting beats an error reason",
+       {true, 3, false, {"cover-open-error"}},
+       0x08,
+       "queue office rejects jobs (cover-open-error)"},
+      {"other error",
+       {true, 3, true, {"cover-open-error"}},
+       0x18,
+       "queue office is idle (cover-open-error)"},
+      {"a reason merely named like an error",
+       {true, 3, true, {"error"}},
+       0x90,
+       "queue office is idle (error)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CupsStateToBios(c.queue), c.out) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CupsStateToBios(c.queue), c.out) << c.name;
+    if (c.words != nullptr) {
+      EXPECT_EQ(DescribeCupsState("office", c.queue), c.words) << c.name;
+    }
+  }
 }
 
 }  // namespace

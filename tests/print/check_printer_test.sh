@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# vemo --check-printer against each backend for real: files, a FIFO, a
+# missing device, no printer, and a private cupsd whose queue is enabled,
+# disabled, missing or unreachable. Each row gives the setting, the exit
+# status, and globs for the "printer:" and "status:" lines. The check needs
+# no terminal and must never send the printer a byte.
+#
+#   check_printer_test.sh VEMO_BINARY SOURCE_DIR
+set -uo pipefail
+
+VEMO=$1
+SRC=$2
+QUEUE=vemocheck
+for tool in cupsd lpadmin cupsdisable cupsenable lpstat setpriv timeout mkfifo; do
+  command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || { echo "missing $tool (tools/setup.sh test)" >&2; exit 1; }
+done
+export PATH=$PATH:/usr/sbin
+
+D=$(mktemp -d /tmp/vemo-check.XXXXXX)
+chmod 755 "$D"
+cleanup() {
+  "$SRC/tools/cups-private.sh" stop "$D" 2>/dev/null || true
+  rm -rf "$D"
+}
+trap cleanup EXIT
+
+# Nothing outside the test may choose a CUPS destination.
+unset LPDEST PRINTER VEMO_PRINTER
+export HOME=$D/home CUPS_SERVER=$D/run/cups.sock
+mkdir -p "$HOME"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# row [--as-nobody] [--xfail WHY] NAME SETTING STATUS PRINTER_GLOB STATUS_GLOB
+# SETTING "-" leaves VEMO_PRINTER unset. A hang counts as a failure.
+row() {
+  local as=() xfail=""
+  while :; do
+    case $1 in
+      --as-nobody) as=(setpriv --reuid=65534 --regid=65534 --clear-groups); shift ;;
+      --xfail) xfail=$2; shift 2 ;;
+      *) break ;;
+    esac
+  done
+  local name=$1 setting=$2 status=$3 printer=$4 line=$5
+  local env=(env -u VEMO_PRINTER)
+  [ "$setting" != "-" ] && env=(env "VEMO_PRINTER=$setting")
+  "${as[@]}" "${env[@]}" timeout 10 "$VEMO" --check-printer </dev/null >"$D/check.out" 2>"$D/check.err"
+  local got=$? problems=()
+  [ "$got" = 124 ] && problems+=("no answer within 10 s")
+  [ "$got" = "$status" ] || problems+=("exit $got, expected $status")
+  [[ $(grep '^printer:' "$D/check.out") == "printer: "$printer ]] || problems+=("printer line: $(grep '^printer:' "$D/check.out")")
+  [[ $(grep '^status:' "$D/check.out") == "status:  "$line ]] || problems+=("status line: $(grep '^status:' "$D/check.out")")
+  local f3="F3:      ready: *"
+  [ "$status" = 1 ] && f3="F3:      not ready: *"
+  [[ $(grep '^F3:' "$D/check.out") == $f3 ]] || problems+=("F3 line: $(grep '^F3:' "$D/check.out")")
+  [ -s "$D/check.err" ] && problems+=("stderr: $(cat "$D/check.err")")
+  if [ -n "$xfail" ]; then
+    if [ ${#problems[@]} -gt 0 ]; then echo "XFAIL: $name (${problems[0]}): $xfail"
+    else fail "$name passes now: remove its --xfail ($xfail)"; fi
+  elif [ ${#problems[@]} -gt 0 ]; then
+    fail "$name: ${problems[*]}"$'\n'"$(cat "$D/check.out")"
+  fi
+}
+
+# Files. Root opens any file, so the unwritable one is tried as nobody.
+mkdir -m 755 "$D/files"
+install -m 0444 /dev/null "$D/files/read-only.txt"
+mkfifo -m 666 "$D/files/fifo"
+#   name                 setting                         status printer                          status line
+row "file writable"      "file:$D/files/page.txt"        0 "the file $D/files/page.txt"          "0x90, ready: file:$D/files/page.txt opens for appending"
+[ ! -s "$D/files/page.txt" ] || fail "the check wrote to the printer file"
+row "file, no directory" "file:$D/files/none/page.txt"   1 "the file $D/files/none/page.txt"     "0x01, no answer: cannot open file:$D/files/none/page.txt: No such file or directory"
+row "file is a directory" "file:$D/files"                1 "the file $D/files"                   "0x08, not selected: cannot open file:$D/files: Is a directory"
+row --as-nobody "file not writable" "file:$D/files/read-only.txt" 1 "the file $D/files/read-only.txt" "0x08, not selected: cannot open file:$D/files/read-only.txt: Permission denied"
+row "FIFO with no reader" "file:$D/files/fifo"           1 "the file $D/files/fifo"              "0x10, *: file:$D/files/fifo is a FIFO that nobody reads"
+# A control character in the setting reaches the terminal as \xNN ("?" matches the backslash).
+row "escape in the path" "file:$D/files/a"$'\e'"b"       0 "the file $D/files/a?x1Bb"            "0x90, ready: file:$D/files/a?x1Bb opens for appending"
+grep -q $'\e' "$D/check.out" && fail "an escape byte reached the output"
+# Devices and no printer.
+row "device missing"     "device:$D/lp0"                 1 "the printer device $D/lp0"           "0x01, no answer: cannot open device:$D/lp0: No such file or directory"
+row "device not a printer" "device:/dev/null"            1 "the printer device /dev/null"        "0x01, no answer: device:/dev/null answers no printer status: Inappropriate ioctl for device"
+row "none"               "none"                          1 "no printer"                          "0x01, no answer: no printer is set up"
+row "not a setting"      "lpt1"                          1 "no printer"                          "0x01, no answer: no printer is set up"
+
+# CUPS: first with no scheduler, then a private one.
+row "no scheduler"       "cups:$QUEUE"                   1 "the CUPS queue $QUEUE"               "0x01, no answer: cannot reach the CUPS scheduler"
+"$SRC/tools/cups-private.sh" start "$D" || exit 1
+lpadmin -p "$QUEUE" -E -v "file://$D/out/$QUEUE.out" -P "$SRC/tests/print/fixtures/rawtext.ppd" 2>/dev/null
+row "queue enabled"      "cups:$QUEUE"                   0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
+if [ -e /dev/lp0 ]; then
+  echo "SKIP: unset with no CUPS default: this machine has a /dev/lp0"
+else
+  row "unset, no default" "-"                            1 "no printer"                          "0x01, no answer: no printer is set up"
+fi
+row "queue missing"      "cups:nosuchqueue"              1 "the CUPS queue nosuchqueue"          "0x01, no answer: no CUPS queue named nosuchqueue"
+lpadmin -d "$QUEUE"
+row "unset, CUPS default" "-"                            0 "the CUPS default destination (now $QUEUE)" "0x90, ready: queue $QUEUE is idle"
+row "cups default"       "cups"                          0 "the CUPS default destination"        "0x90, ready: queue $QUEUE is idle"
+cupsdisable "$QUEUE"
+row "queue disabled"     "cups:$QUEUE"                   1 "the CUPS queue $QUEUE"               "0x08, not selected: queue $QUEUE is paused"
+cupsenable "$QUEUE"
+row "queue enabled again" "cups:$QUEUE"                  0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
+[ -z "$(lpstat -W all -o "$QUEUE" 2>/dev/null)" ] || fail "the check sent the queue a job"
+[ ! -s "$D/out/$QUEUE.out" ] || fail "the check printed on the queue"
+"$SRC/tools/cups-private.sh" stop "$D"
+row "scheduler stopped"  "cups:$QUEUE"                   1 "the CUPS queue $QUEUE"               "0x01, no answer: cannot reach the CUPS scheduler"
+
+[ "$failures" -eq 0 ] && echo "check-printer: every backend as expected"
+exit "$failures"
