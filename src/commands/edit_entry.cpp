@@ -19,6 +19,8 @@ constexpr int kLastTextCol = kFieldCol + static_cast<int>(kMaxText) - 1;  // col
 constexpr char kBackspace = 8;
 constexpr char kTab = 9;
 constexpr char kEnter = 13;
+// Keypad Enter in some terminals (tmux, alacritty), and Ctrl+J.
+constexpr char kLineFeed = 10;
 constexpr char kEscape = 27;
 
 // The traps edit mode turns off; F5 is left alone.
@@ -62,7 +64,7 @@ void EditEntry(Session& session) {
       Redraw(console, row, text);
       continue;
     }
-    if (key.size() == 1 && key[0] == kEnter) break;
+    if (key.size() == 1 && (key[0] == kEnter || key[0] == kLineFeed)) break;
     if (text.size() >= kMaxText) {
       console.Locate(row, kLastTextCol);
       if (key.empty()) platform.WaitForInput();

@@ -78,7 +78,7 @@ std::size_t KeyDecoder::TakeOne(std::string_view p, bool timed_out, std::vector<
   const auto byte = static_cast<unsigned char>(p[0]);
   if (byte == 0x1b) return TakeEscape(p, timed_out, out);
   if (byte >= 0x80) {
-    const std::size_t used = TakeUtf8(p, out);
+    const std::size_t used = TakeText(p, out);
     return used == 0 && timed_out ? 1 : used;
   }
   if (in_paste_ && byte < 0x20) return 1;  // pasted line ends and controls are not typed
@@ -87,6 +87,15 @@ std::size_t KeyDecoder::TakeOne(std::string_view p, bool timed_out, std::vector<
   else if (byte != 0)
     out.push_back(KeyEvent::Char(byte));
   return 1;
+}
+
+std::size_t KeyDecoder::TakeText(std::string_view p, std::vector<KeyEvent>& out) {
+  if (charset_.utf8()) return TakeUtf8(p, out);
+  std::optional<char32_t> character;
+  const std::size_t used = charset_.Take(p, character);
+  if (character)
+    if (auto byte = UnicodeToCp437(*character)) out.push_back(KeyEvent::Char(*byte));
+  return used;
 }
 
 std::size_t KeyDecoder::TakeUtf8(std::string_view p, std::vector<KeyEvent>& out) {

@@ -4,18 +4,20 @@
 // keys out, with the time of arrival so that a lone Escape can be told from
 // the start of a sequence. A sequence is complete when its final byte has
 // arrived; an Escape with nothing after it for the escape delay is the
-// Escape key. Unknown sequences are swallowed whole. Typed text arrives as
-// UTF-8 and comes out as CP437 bytes; characters the code page lacks are
-// dropped.
+// Escape key. Unknown sequences are swallowed whole. Typed text arrives in
+// the locale's character set, UTF-8 as a rule, and comes out as CP437 bytes;
+// characters the code page lacks are dropped.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/key_event.h"
+#include "platform/typed_charset.h"
 
 namespace vemo {
 
@@ -32,6 +34,9 @@ class KeyDecoder {
   // are tried before the built-in forms.
   void AddSequence(std::string bytes, KeyEvent key);
 
+  // The character set of typed text, the locale's (UTF-8 unless told).
+  void SetTypedCharset(TypedCharset charset) { charset_ = std::move(charset); }
+
   // Feeds bytes that arrived at now_ms; complete keys are appended to out.
   void Feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyEvent>& out);
   // Ends a pending sequence whose time has run out (a lone Escape).
@@ -43,14 +48,16 @@ class KeyDecoder {
   // When Expire next has something to do, if has_deadline().
   std::int64_t deadline() const;
   int escape_delay_ms() const { return escape_delay_ms_; }
-  // True once the terminal has answered the kitty keyboard protocol query.
-  bool kitty_replied() const { return kitty_replied_; }
+  // True once after the terminal's answer to the kitty keyboard protocol
+  // query has come in with the keys (an answer later than the start-up wait).
+  bool TakeKittyReply() { return std::exchange(kitty_replied_, false); }
 
  private:
   // Tries to take one key from the front of p, the bytes not yet taken.
   // Returns the number of bytes consumed, 0 when more bytes are needed.
   std::size_t TakeOne(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
   std::size_t TakeEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeText(std::string_view p, std::vector<KeyEvent>& out);
   std::size_t TakeUtf8(std::string_view p, std::vector<KeyEvent>& out);
 
   int escape_delay_ms_;
@@ -59,6 +66,7 @@ class KeyDecoder {
   bool in_paste_ = false;
   bool kitty_replied_ = false;
   std::map<std::string, KeyEvent, std::less<>> extra_;
+  TypedCharset charset_;
 };
 
 // The escape delay from the ESCDELAY environment variable (milliseconds),

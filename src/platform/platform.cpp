@@ -28,14 +28,27 @@ void Platform::PumpInput() {
   decoded_.clear();
   decoder_.Feed(bytes, now, decoded_);
   decoder_.Expire(now, decoded_);
-  for (KeyEvent key : decoded_) {
-    if (key.is_mouse() && !RouteMouse(key)) continue;
-    if (key.extended()) {
-      const int trap = KeyTraps::TrapForScan(key.code);
-      if (trap != 0 && traps_.Press(trap)) continue;
-    }
-    keyboard_.Enqueue(key.Text());
+  if (decoder_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
+  arrivals_.Add(decoded_);
+  if (const auto key = arrivals_.TakeIfReady()) HandOn(*key);
+}
+
+bool Platform::HandOnWaitingKey() {
+  const auto key = arrivals_.TakeAtWait();
+  if (key) HandOn(*key);
+  return key.has_value();
+}
+
+// The key goes down now: to its trap, or into the keyboard queue. A click is
+// the key it acts as where it landed, by what the screen shows now.
+void Platform::HandOn(KeyEvent key) {
+  if (key.is_mouse() && !RouteMouse(key)) return;
+  if (terminal_.ScreenHidden() && key != key_passing_notice_) return;
+  if (key.extended()) {
+    const int trap = KeyTraps::TrapForScan(key.code);
+    if (trap != 0 && traps_.Press(trap)) return;
   }
+  keyboard_.Enqueue(key.Text());
 }
 
 // A click becomes the key it acts as where it landed, and goes on as that
@@ -51,6 +64,7 @@ bool Platform::RouteMouse(KeyEvent& key) const {
 void Platform::WaitForInput(int timeout_ms) {
   PumpInput();
   if (!keyboard_.empty() || traps_.AnyPressPending()) return;
+  if (HandOnWaitingKey()) return;
   if (decoder_.has_deadline()) {
     const auto until_expiry = std::max<std::int64_t>(0, decoder_.deadline() - clock_.NowMs());
     if (timeout_ms < 0 || until_expiry < timeout_ms) timeout_ms = static_cast<int>(until_expiry);
@@ -70,6 +84,8 @@ void Platform::Pause(std::int64_t milliseconds) {
   for (;;) {
     traps_.Service();
     if (waited >= milliseconds) break;
+    // A key that arrived with others acts now, as if typed during the pause.
+    if (HandOnWaitingKey()) continue;
     const std::int64_t start = clock_.NowMs();
     const auto left = static_cast<int>(milliseconds - waited);
     terminal_.Present(grid_);

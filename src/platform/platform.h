@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/key_arrivals.h"
 #include "platform/key_decoder.h"
 #include "platform/key_traps.h"
 #include "platform/keyboard.h"
@@ -43,13 +44,15 @@ class Platform {
   PrinterPort& printer() { return printer_; }
   Terminal& terminal() { return terminal_; }
 
-  // Takes pending terminal input: each key goes to its trap when the trap
-  // intercepts it, else into the keyboard queue.
+  // Takes pending terminal input. The decoded keys wait in arrival order;
+  // when the program is ready for a key, the next one goes to its trap when
+  // the trap intercepts it, else into the keyboard queue.
   void PumpInput();
 
   // Shows the grid and sleeps until input arrives or timeout_ms passes
   // (-1: until input). Returns at once when a key is already waiting to be
-  // read or a remembered press is due, so nothing is ever slept through.
+  // read or a remembered press is due, so nothing is ever slept through,
+  // and when it can hand on the next of the keys that arrived together.
   void WaitForInput(int timeout_ms = -1);
 
   // Shows the grid now: one step of an animation.
@@ -60,6 +63,11 @@ class Platform {
   // up the pause.
   void Pause(std::int64_t milliseconds);
 
+  // While the terminal is too small to show the screen, keys are dropped
+  // unhandled: nobody can see what they would do. The key given here still
+  // goes through (the main loop lets Escape save and quit).
+  void SetKeyPassingNotice(std::optional<KeyEvent> key) { key_passing_notice_ = key; }
+
   // What a click at a screen cell means: the key it acts as, or nothing.
   // Without a route mouse reports are dropped.
   using MouseRoute = std::function<std::optional<KeyEvent>(const MouseReport&)>;
@@ -69,6 +77,10 @@ class Platform {
   void SetStopSignalsDeferred(bool deferred) { stops_deferred_ = deferred; }
 
  private:
+  // At a point where the program would wait: hands on the next waiting key.
+  bool HandOnWaitingKey();
+  void HandOn(KeyEvent key);
+
   Terminal& terminal_;
   Clock& clock_;
   FileSystem& files_;
@@ -81,6 +93,8 @@ class Platform {
   bool RouteMouse(KeyEvent& key) const;
 
   std::vector<KeyEvent> decoded_;
+  KeyArrivals arrivals_;
+  std::optional<KeyEvent> key_passing_notice_;
   MouseRoute mouse_route_;
   int pending_stop_ = 0;
   bool stops_deferred_ = false;

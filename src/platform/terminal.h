@@ -26,6 +26,12 @@ class Terminal {
   // A stop signal (SIGTERM, SIGHUP, SIGINT) that arrived since the last
   // call, or 0.
   virtual int TakeStopSignal() { return 0; }
+  // True while the terminal is too small for the screen and shows a notice
+  // in its place.
+  virtual bool ScreenHidden() { return false; }
+  // The terminal answered the kitty keyboard protocol query later than the
+  // start-up wait allowed for: the answer came in with the keys.
+  virtual void KeyboardProtocolAnswered() {}
   // Moves a mouse report's terminal cell to the screen cell shown there;
   // false when it lies outside the 80 x 25 screen.
   virtual bool MouseToScreen(MouseReport& report) const {

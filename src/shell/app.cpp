@@ -168,8 +168,16 @@ void App::MainLoop() {
     ActOnMainScreenKey(session_, key);
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
-    if (key.empty()) platform_.WaitForInput();
+    if (key.empty()) WaitAtMainScreen();
   }
+}
+
+// While the terminal is too small to show the screen, keys are dropped
+// unhandled; at the main screen Escape still gets through, to save and quit.
+void App::WaitAtMainScreen() {
+  platform_.SetKeyPassingNotice(KeyEvent::Char(27));
+  platform_.WaitForInput();
+  platform_.SetKeyPassingNotice(std::nullopt);
 }
 
 // Escape saves once; when the save fails the user is told and the program

@@ -36,6 +36,7 @@ class App {
   void SaveBeforeEnding(FatalError& fatal);
   void StartUp();
   void MainLoop();
+  void WaitAtMainScreen();
   bool SaveForExit();
   std::optional<PlatformError> SaveForStopSignal();
   std::optional<PlatformError> SaveBesideTheChangedFile();

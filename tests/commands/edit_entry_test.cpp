@@ -226,5 +226,23 @@ TEST(EditEntry, Cp437BytesFromTypedUtf8AreStored) {
   EXPECT_EQ(app.DataFile(), "caf\x82 \xab \r\n" + CrLfs(12));
 }
 
+TEST(EditEntry, EveryFormOfEnterAndLineFeedEndsTheEditOutOfTheText) {
+  const std::string_view enders[] = {
+      "\r",           // Enter
+      "\n",           // keypad Enter in tmux and alacritty, Ctrl+J
+      "\x1bOM",       // keypad Enter, application mode
+      "\x1b[13u",     // kitty protocol: Enter
+      "\x1b[57414u",  // kitty protocol: keypad Enter
+      "\x1b[106;5u",  // kitty protocol: Ctrl+J
+  };
+  for (std::string_view ender : enders) {
+    HeadlessApp app;
+    StartEditing(app, "a\r\n");
+    app.Type("b\x0b").Type(ender).Type(keys::kEscape);  // Ctrl+K: dropped
+    EXPECT_EQ(app.Run(), 0) << testing::PrintToString(ender);
+    EXPECT_EQ(app.DataFile(), "ab\r\n" + CrLfs(12)) << testing::PrintToString(ender);
+  }
+}
+
 }  // namespace
 }  // namespace vemo

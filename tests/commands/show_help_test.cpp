@@ -59,19 +59,32 @@ TEST(ShowHelp, ShiftF2OpensItAndF5DoesNothing) {
   EXPECT_EQ(app.Row(9, 36, 8), "[ Help ]");
 }
 
-TEST(ShowHelp, KeyTypedWhileDrawingIsDroppedAndASecondEndsTheWaitAtOnce) {
-  const CellGrid before = MainScreenOf(CrLfs(13));
+TEST(ShowHelp, AKeyWaitingWhenItOpensIsDroppedAndASecondEndsTheWaitAtOnce) {
+  // Keys typed during the printer error window wait in the keyboard queue,
+  // and F2 opens help above the window.
   HeadlessApp one;
   one.SetDataFile(CrLfs(13));
-  one.Type("x").Type(std::string(keys::kF2) + "a");
+  one.printer.SetStatus(0x10);
+  one.terminal.TypeAt(10, "x");
+  one.terminal.TypeAt(100, keys::kF3);
+  one.terminal.TypeAt(200, "a");
+  one.terminal.TypeAt(300, keys::kF2);
   ASSERT_EQ(one.Run(), std::nullopt);
   EXPECT_EQ(one.Row(9, 36, 8), "[ Help ]");  // still up: the one key was dropped
 
+  const CellGrid before = MainScreenOf(CrLfs(13));
   HeadlessApp two;
   two.SetDataFile(CrLfs(13));
-  two.Type("x").Type(std::string(keys::kF2) + "ab");
+  two.printer.SetStatus(0x10);
+  two.terminal.TypeAt(10, "x");
+  two.terminal.TypeAt(100, keys::kF3);
+  two.terminal.TypeAt(200, "a");
+  two.terminal.TypeAt(250, "b");
+  two.terminal.TypeAt(300, keys::kF2);
   ASSERT_EQ(two.Run(), std::nullopt);
+  // Help closed on "b", the pause ran out and the main loop dropped "b".
   EXPECT_EQ(two.grid(), before);
+  EXPECT_EQ(two.clock.NowMs(), 2600);
 }
 
 }  // namespace

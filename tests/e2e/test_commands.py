@@ -87,6 +87,19 @@ class Commands(E2ETest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.data(), data_file([b"", b"two", b"three"]))
 
+    def test_typing_in_the_c_locale_takes_latin1_bytes(self):
+        s = self.start(entries=[b"caf"], lang="C")
+        self.past_title(s)
+        s.send("F1")
+        s.wait_text("caf_")
+        s.tmux("send-keys", "-H", "e9", "21")  # an xterm in the C locale sends \xe9 for e-acute
+        s.wait_text("!_")
+        s.send("Enter")
+        s.wait_for(lambda: "_" not in s.row_text(8), "edit mode to end")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.data(), data_file([b"caf\x82!"]))
+
     def test_frames_read_as_frames_without_utf8(self):
         s = self.start(lang="C")
         s.wait_text("Press any key")

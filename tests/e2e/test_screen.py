@@ -127,12 +127,18 @@ class Sizes(E2ETest):
     def test_small_terminal_shows_a_notice_and_keeps_running(self):
         s = self.start(width=60, height=20)
         s.wait_text("Vemo needs a terminal of 80 x 24; this one is 60 x 20.")
-        s.send("Enter")  # handled underneath: leaves the title screen
+        s.send("Enter")  # dropped: nobody can see what it would do
         s.resize(80, 25)
+        s.wait_text(TITLE)
+        s.send("Enter")
         s.wait_text(" 1:")
         self.assertEqual(s.row_text(8)[7:12], "-> 1:")
         self.assertEqual(s.cell(25, 80).bg, ("idx", 4))
         self.assertNotIn("needs a terminal", s.text())
+        s.resize(47, 20)
+        s.wait_text("this one is")
+        s.wait_text("47 x 20.")  # wrapped, not cut at the window's edge
+        s.send("Down", "F4", "F1", "x", "Enter")  # dropped
         s.resize(70, 25)
         s.wait_text("this one is 70 x 25")
         s.send("Escape")  # saves and quits while too small

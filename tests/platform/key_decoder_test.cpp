@@ -1,7 +1,10 @@
 #include "platform/key_decoder.h"
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
 
+#include <clocale>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,95 @@ TEST(KeyDecoder, AnUnfinishedSequenceLeftInAPasteIsNoKey) {
 
 TEST(KeyDecoder, BracketedPasteTypesTextWithoutMarkersOrControls) {
   EXPECT_EQ(Decode("\x1b[200~ab\r\x1b\x1b[201~c"), (std::vector<KeyEvent>{C('a'), C('b'), C('c')}));
+}
+
+// Every code of the kitty protocol's functional-key range, plain and with
+// each modifier: keypad keys act as the main-block key of the same meaning,
+// the rest (F13 to F35, media, lock and modifier keys, unused codes) stand
+// for nothing and leave no trace.
+TEST(KeyDecoder, KittyFunctionalCodesFromTheKeypadToTheLastModifierKey) {
+  // clang-format off
+  const std::map<int, KeyEvent> plain = {
+      {57399, C('0')}, {57400, C('1')}, {57401, C('2')}, {57402, C('3')}, {57403, C('4')},
+      {57404, C('5')}, {57405, C('6')}, {57406, C('7')}, {57407, C('8')}, {57408, C('9')},
+      {57409, C('.')}, {57410, C('/')}, {57411, C('*')}, {57412, C('-')}, {57413, C('+')},
+      {57414, C(13)},  {57415, C('=')}, {57416, C(',')},
+      {57417, X(scan::kLeft)},   {57418, X(scan::kRight)},    {57419, X(scan::kUp)},
+      {57420, X(scan::kDown)},   {57421, X(scan::kPageUp)},   {57422, X(scan::kPageDown)},
+      {57423, X(scan::kHome)},   {57424, X(scan::kEnd)},      {57425, X(scan::kInsert)},
+      {57426, X(scan::kDelete)},
+  };
+  // clang-format on
+  struct Modifier {
+    const char* name;
+    int mods;
+  };
+  const Modifier modifiers[] = {
+      {"none", 0},      {"none, said", 1},          {"Shift", 2}, {"Alt", 3}, {"Ctrl", 5},
+      {"NumLock", 129}, {"Ctrl+Shift+NumLock", 134}};
+  for (int code = 57344; code <= 57454; ++code) {
+    for (const Modifier& m : modifiers) {
+      const std::string bytes = "\x1b[" + std::to_string(code) +
+                                (m.mods ? ";" + std::to_string(m.mods) : std::string()) + "ux";
+      std::vector<KeyEvent> expected;
+      if (auto it = plain.find(code); it != plain.end()) {
+        const KeyEvent key = it->second;
+        const bool text = !key.extended() && key.code >= 32;
+        // As the main block: Alt makes a digit Alt+digit and any other
+        // text nothing; Ctrl with a digit or a sign is nothing.
+        const int bits = m.mods > 0 ? m.mods - 1 : 0;
+        if (!text || (bits & 6) == 0)
+          expected.push_back(key);
+        else if ((bits & 2) && key.code >= '0' && key.code <= '9')
+          expected.push_back(
+              X(key.code == '0' ? 0x81 : static_cast<std::uint8_t>(0x78 + key.code - '1')));
+      }
+      expected.push_back(C('x'));
+      EXPECT_EQ(Decode(bytes), expected) << code << " with " << m.name;
+    }
+  }
+  // The keypad's 5 with NumLock off, and the keypad keys in the cursor-key
+  // form some terminals send instead.
+  EXPECT_EQ(Decode("\x1b[57427u\x1b[E\x1b[1;5Ex"), std::vector<KeyEvent>{C('x')});
+}
+
+// Typed text in the locale's character set: UTF-8, the C locale's Latin-1
+// bytes as xterm sends them there, and other charsets by their name.
+TEST(KeyDecoder, TypedTextIsReadInTheLocalesCharacterSet) {
+  std::setlocale(LC_CTYPE, "C");
+  const std::string c_locale = nl_langinfo(CODESET);
+  struct Case {
+    std::string codeset;
+    std::vector<std::string> reads;
+    std::vector<KeyEvent> keys;
+  };
+  const Case cases[] = {
+      {"UTF-8", {"caf\xc3\xa9 \xc2\xbd"}, {C('c'), C('a'), C('f'), C(0x82), C(' '), C(0xAB)}},
+      {"utf8", {"\xc3", "\xa9"}, {C(0x82)}},
+      // The C locale: 0xA0 to 0xFF are Latin-1, 0x80 to 0x9F controls.
+      {c_locale, {"caf\xe9 \x80\xbd"}, {C('c'), C('a'), C('f'), C(0x82), C(' '), C(0xAB)}},
+      {"ISO-8859-1", {"\xe9\xbd"}, {C(0x82), C(0xAB)}},
+      // 0xBD is oe and 0xA4 the euro sign here: neither is in the code page.
+      {"ISO-8859-15", {"\xe9\xbd\xa4x"}, {C(0x82), C('x')}},
+      {"KOI8-R", {"\x80\x9c\xc1"}, {C(0xC4), C(0xF8)}},  // a Cyrillic letter is dropped
+      {"CP1252", {"\x83\xe9\x80"}, {C(0x9F), C(0x82)}},
+      // Multibyte, and split across two reads.
+      {"GB18030",
+       {"a\xa8",
+        "\xa6"
+        "b"},
+       {C('a'), C(0x82), C('b')}},
+      {"NO-SUCH-CHARSET", {"\xe9"}, {C(0x82)}},  // taken as Latin-1
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.SetTypedCharset(TypedCharset::ForCodeset(c.codeset));
+    std::vector<KeyEvent> keys;
+    std::int64_t at = 0;
+    for (const std::string& read : c.reads) decoder.Feed(read, at++, keys);
+    decoder.Expire(1000, keys);
+    EXPECT_EQ(keys, c.keys) << c.codeset;
+  }
 }
 
 }  // namespace

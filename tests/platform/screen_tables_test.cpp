@@ -162,8 +162,62 @@ TEST(Layout, CentredWhenLargerRowsOneTo24On24LinesNoticeWhenSmaller) {
     EXPECT_EQ(l.left, c.left) << c.lines << "x" << c.cols;
     EXPECT_EQ(l.rows, c.rows) << c.lines << "x" << c.cols;
   }
-  EXPECT_EQ(LayoutFor(20, 60).notice, "Vemo needs a terminal of 80 x 24; this one is 60 x 20.");
-  EXPECT_EQ(LayoutFor(5, 10).notice.size(), 10u);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += (all.empty() ? "" : " ") + line;
+  return all;
+}
+
+TEST(ScreenLayout, TheNoticeIsReadableWholeAtEveryWidth) {
+  for (const int lines : {20, 8, 3, 2, 1}) {
+    for (int cols = 79; cols >= 1; --cols) {
+      const std::string size = std::to_string(cols) + " x " + std::to_string(lines);
+      const std::string full = "Vemo needs a terminal of 80 x 24; this one is " + size + ".";
+      const std::string shorter = "Vemo needs 80 x 24; this is " + size + ".";
+      const ScreenLayout layout = LayoutFor(lines, cols);
+      const std::string where = std::to_string(cols) + " x " + std::to_string(lines);
+      ASSERT_FALSE(layout.fits) << where;
+      ASSERT_FALSE(layout.notice.empty()) << where;
+      ASSERT_LE(layout.notice.size(), static_cast<std::size_t>(lines)) << where;
+      std::vector<std::string> text;
+      for (const ScreenLayout::NoticeLine& line : layout.notice) {
+        EXPECT_GE(line.column, 0) << where;
+        EXPECT_LE(line.column + static_cast<int>(line.text.size()), cols) << where;
+        EXPECT_EQ(line.column, (cols - static_cast<int>(line.text.size())) / 2) << where;
+        EXPECT_GE(line.line, 0) << where;
+        EXPECT_LT(line.line, lines) << where;
+        text.push_back(line.text);
+      }
+      const std::string shown = Joined(text);
+      for (const std::string& line : text)  // a size is never broken
+        EXPECT_FALSE(line.ends_with(" x") || line.starts_with("x ")) << where << ": " << line;
+      if (cols >= 20 && lines >= 3)
+        EXPECT_EQ(shown, full) << where;
+      else if (cols >= 10 && lines >= 8)
+        EXPECT_TRUE(shown == full || shown == shorter) << where << ": " << shown;
+      else {
+        std::string pieces;  // the size wanted, cut into pieces, on the smallest
+        for (const std::string& line : text) pieces += line;
+        EXPECT_TRUE(shown == full || shown == shorter || shown == "80 x 24" ||
+                    std::string_view("80x24").starts_with(pieces))
+            << where << ": " << shown;
+      }
+    }
+  }
+  EXPECT_EQ(NoticeText(20, 60),
+            std::vector<std::string>{"Vemo needs a terminal of 80 x 24; this one is 60 x 20."});
+  EXPECT_EQ(NoticeText(20, 47), (std::vector<std::string>{
+                                    "Vemo needs a terminal of 80 x 24; this one is", "47 x 20."}));
+  EXPECT_EQ(NoticeText(10, 30), (std::vector<std::string>{"Vemo needs a terminal of",
+                                                          "80 x 24; this one is 30 x 10."}));
+  EXPECT_EQ(NoticeText(4, 12),
+            (std::vector<std::string>{"Vemo needs", "80 x 24;", "this is", "12 x 4."}));
+  EXPECT_EQ(NoticeText(2, 6), std::vector<std::string>{"80x24"});
+  EXPECT_EQ(NoticeText(20, 20), (std::vector<std::string>{"Vemo needs a", "terminal of 80 x 24;",
+                                                          "this one is 20 x 20."}));
+  EXPECT_EQ(NoticeText(1, 3), std::vector<std::string>{"80x"});
 }
 
 }  // namespace

@@ -80,13 +80,23 @@ TEST(ControlFlow, PointerWrapsBothWaysAndThirteenDownsComeBack) {
   }
 }
 
-TEST(ControlFlow, UpPressedTwiceWithinOnePassMovesOnce) {
-  HeadlessApp app;
-  app.SetDataFile(CrLfs(13));
-  app.Type("x");
-  app.Type(std::string(keys::kUp) + std::string(keys::kUp));
-  EXPECT_EQ(app.Run(), std::nullopt);
-  EXPECT_EQ(app.app().session().selected_row, 20);
+TEST(ControlFlow, DownPressedTwiceWhileItsTrapIsHeldMovesOnce) {
+  // F3 is served right after the next pass turns the up trap on, so the
+  // printer error window holds the down trap for 2.5 s: both presses are
+  // remembered in one pressed flag, whether typed apart or together.
+  const std::vector<std::string> ways[] = {
+      {std::string(keys::kDown), std::string(keys::kDown)},
+      {std::string(keys::kDown) + std::string(keys::kDown)},
+  };
+  for (const auto& presses : ways) {
+    HeadlessApp app;
+    app.SetDataFile(CrLfs(13));
+    app.printer.SetStatus(0x10);
+    app.Type("x").Type(keys::kF3);
+    for (const std::string& press : presses) app.Type(press);
+    EXPECT_EQ(app.Run(), std::nullopt);
+    EXPECT_EQ(app.app().session().selected_row, 9) << presses.size() << " reads";
+  }
 }
 
 TEST(ControlFlow, KeyThatEndsTheTitleScreenIsDiscardedEvenACommandKey) {

@@ -34,6 +34,10 @@ void HeadlessTerminal::Signal(int signal_number, std::int64_t delay_ms) {
   Insert({clock_.NowMs() + delay_ms, {}, signal_number});
 }
 
+void HeadlessTerminal::ResizeAt(std::int64_t at_ms, int cols, int lines) {
+  Insert({at_ms, {}, 0, cols, lines});
+}
+
 std::string HeadlessTerminal::ReadAvailable() {
   std::string bytes;
   while (!script_.empty() && script_.front().at_ms <= clock_.NowMs()) {
@@ -43,6 +47,7 @@ std::string HeadlessTerminal::ReadAvailable() {
       script_.pop_front();
       break;
     }
+    if (script_.front().cols != 0) SetSize(script_.front().lines, script_.front().cols);
     bytes += script_.front().bytes;
     script_.pop_front();
   }

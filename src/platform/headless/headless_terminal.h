@@ -58,12 +58,16 @@ class HeadlessTerminal final : public Terminal {
   void TypeAt(std::int64_t at_ms, std::string_view bytes);
   // A stop signal that arrives at the clock's current time plus delay_ms.
   void Signal(int signal_number, std::int64_t delay_ms = 0);
+  // The terminal takes this size at an absolute time (it starts at 80 x 25).
+  void ResizeAt(std::int64_t at_ms, int cols, int lines);
 
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
   void Present(const CellGrid& grid) override;
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
+  bool ScreenHidden() override { return !layout_.fits; }
+  void KeyboardProtocolAnswered() override { ++protocol_answers_; }
   bool MouseToScreen(MouseReport& report) const override { return ToScreenCell(layout_, report); }
   // The screen shown on a terminal of this size, for mouse reports.
   void SetSize(int lines, int cols) { layout_ = LayoutFor(lines, cols); }
@@ -74,12 +78,16 @@ class HeadlessTerminal final : public Terminal {
   // How often the program went to sleep waiting for input.
   int waits() const { return waits_; }
   bool script_empty() const { return script_.empty(); }
+  // How often a kitty keyboard protocol answer came in with the keys.
+  int protocol_answers() const { return protocol_answers_; }
 
  private:
   struct Entry {
     std::int64_t at_ms;
     std::string bytes;
     int signal_number = 0;
+    int cols = 0;  // a resize, when not 0
+    int lines = 0;
   };
   void Insert(Entry entry);
 
@@ -90,6 +98,7 @@ class HeadlessTerminal final : public Terminal {
   int waits_ = 0;
   int pending_signal_ = 0;
   ScreenLayout layout_ = LayoutFor(CellGrid::kRows, CellGrid::kCols);
+  int protocol_answers_ = 0;
 };
 
 // Files in memory, keyed by name, with failures on request. Put is a write

@@ -19,6 +19,7 @@
 
 #include "platform/frame_encoder.h"
 #include "platform/screen_layout.h"
+#include "platform/terminal/alternate_screen.h"
 #include "platform/terminal/keyboard_protocol.h"
 #include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
@@ -36,6 +37,7 @@ struct NcursesTerminal::State {
   bool active = false;     // started and not restored
   bool on_screen = false;  // in our modes, not suspended
   bool kitty = false;      // the kitty keyboard protocol flag is pushed
+  bool asked = false;      // the terminal was asked about the protocol
   bool mouse = false;      // mouse reports are on while on screen
   bool hung_up = false;
   std::string term;
@@ -45,6 +47,7 @@ struct NcursesTerminal::State {
   std::optional<CellGrid> shown;  // what the terminal shows now
   CellGrid last;                  // the last frame presented
   std::string early_input;        // typed while we asked the terminal questions
+  std::string leave_alternate;    // home, then the terminal's exit string
 };
 
 namespace {
@@ -135,6 +138,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   // way in must still put the terminal back.
   try {
     ArmCrashRestore();  // before the first change to the terminal
+    s.leave_alternate = TakeAlternateScreenExit();
     raw();
     noecho();
     nonl();
@@ -157,6 +161,7 @@ NcursesTerminal::~NcursesTerminal() { Restore(); }
 bool NcursesTerminal::active() const { return state_->active; }
 
 void NcursesTerminal::RegisterKeys(KeyDecoder& decoder) const {
+  decoder.SetTypedCharset(TypedCharset::ForCodeset(nl_langinfo(CODESET)));
   RegisterTerminalFamilyKeys(decoder, state_->term);
   for (const auto& [bytes, key] : state_->terminfo_keys) decoder.AddSequence(bytes, key);
 }
@@ -172,7 +177,9 @@ void NcursesTerminal::Enter() {
   clearok(curscr, TRUE);
   doupdate();
   s.encoder.Forget();  // ncurses moved the cursor and set attributes
-  if (!s.kitty) QueryKeyboardProtocol();
+  // Asked once: a terminal that stays silent costs the wait only once, and
+  // one that answers late is heard among the keys.
+  if (!s.asked) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
   if (s.mouse) WriteAll(kMouseReportsOn);
@@ -195,12 +202,14 @@ void NcursesTerminal::Leave() {
   if (s.mouse) WriteAll(kMouseReportsOff);
   curs_set(1);
   endwin();
+  WriteAll(s.leave_alternate);
   if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
   // Only now: a failure above still has the crash restore to fall back on.
   signals::Disarm();
 }
 
 void NcursesTerminal::QueryKeyboardProtocol() {
+  state_->asked = true;
   const KeyboardProtocolAnswer answer = AskKeyboardProtocol(STDIN_FILENO, WriteAll);
   state_->kitty = answer.kitty;
   state_->early_input += answer.other_input;
@@ -214,9 +223,18 @@ void NcursesTerminal::ArmCrashRestore() {
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
   if (s.mouse) bytes += kMouseReportsOff;
-  bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + Capability("rmcup") +
+  bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + s.leave_alternate +
            Capability("rmkx");
   signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
+}
+
+void NcursesTerminal::KeyboardProtocolAnswered() {
+  State& s = *state_;
+  if (!s.active || s.kitty) return;
+  s.kitty = true;
+  if (!s.on_screen) return;  // pushed when the screen is ours again
+  WriteAll(kKittyPush);
+  ArmCrashRestore();
 }
 
 void NcursesTerminal::Restore() {
@@ -322,7 +340,8 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
     s.layout = layout;
     s.shown.reset();
     s.encoder.Clear(frame);
-    if (!layout.fits) s.encoder.Text(0, 0, layout.notice, COLS, frame);
+    for (const ScreenLayout::NoticeLine& line : layout.notice)
+      s.encoder.Text(line.line, line.column, line.text, COLS, frame);
   }
   if (layout.fits) {
     s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, COLS, frame);
@@ -332,6 +351,11 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
 }
 
 void NcursesTerminal::AnimationPause() { napms(15); }
+
+bool NcursesTerminal::ScreenHidden() {
+  const State& s = *state_;
+  return s.active && s.on_screen && !s.layout.fits;
+}
 
 bool NcursesTerminal::MouseToScreen(MouseReport& report) const {
   return ToScreenCell(state_->layout, report);

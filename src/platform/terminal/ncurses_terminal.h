@@ -27,7 +27,8 @@ class NcursesTerminal final : public Terminal {
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
-  // Teaches the decoder this terminal's own key strings.
+  // Teaches the decoder this terminal's own key strings, and the locale's
+  // character set for typed text.
   void RegisterKeys(KeyDecoder& decoder) const;
 
   std::string ReadAvailable() override;
@@ -35,6 +36,8 @@ class NcursesTerminal final : public Terminal {
   void Present(const CellGrid& grid) override;
   void AnimationPause() override;
   int TakeStopSignal() override;
+  bool ScreenHidden() override;
+  void KeyboardProtocolAnswered() override;
   bool MouseToScreen(MouseReport& report) const override;
 
   // Puts the terminal back as it was before start. Idempotent.

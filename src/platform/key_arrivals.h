@@ -1,0 +1,44 @@
+// Decoded keys on their way to the program, in arrival order.
+//
+// A terminal may hand over many keys in one read: a paste, keys bunched on an
+// ssh link, a script, a fast typist on a busy machine. Passed on together,
+// they would all meet the key traps in one state: one pressed flag for three
+// Downs, and F4 served before the Down typed ahead of it. So they wait here
+// and go on one at a time, each when the program is ready for the next key:
+// once it has come to a point where it would otherwise wait for input. By
+// then its reaction to the key before is complete, and the main loop has made
+// its pass and armed its traps again, exactly as for keys typed one by one.
+// A key that arrives while the program is ready goes on at once.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/key_event.h"
+
+namespace vemo {
+
+class KeyArrivals {
+ public:
+  void Add(const std::vector<KeyEvent>& keys) {
+    waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+  }
+
+  // At a point where the program would wait for input: the next waiting key.
+  // When none is waiting the program is ready, and the next key to arrive
+  // goes on as soon as it is read.
+  std::optional<KeyEvent> TakeAtWait();
+  // The next key, when the program is ready for it.
+  std::optional<KeyEvent> TakeIfReady();
+
+  bool empty() const { return waiting_.empty(); }
+
+ private:
+  std::optional<KeyEvent> TakeFront();
+
+  std::deque<KeyEvent> waiting_;
+  bool ready_ = true;
+};
+
+}  // namespace vemo

@@ -1,0 +1,57 @@
+// The kitty keyboard protocol answer that comes in later than the start-up
+// wait, among the keys: the terminal is told each time the answer arrives,
+// and the keys around it are typed as ever.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_terminal.h"
+#include "platform/platform.h"
+
+namespace vemo {
+namespace {
+
+struct Case {
+  const char* name;
+  std::int64_t first_ms;           // when the first read comes
+  std::vector<std::string> reads;  // one read each, 10 ms apart
+  int answers;
+  std::string typed;
+};
+
+TEST(KeyboardProtocolAnswer, ALateAnswerIsPassedOnWheneverItArrives) {
+  const Case cases[] = {
+      {"alone, after 300 ms", 300, {"\x1b[?1u"}, 1, ""},
+      {"after a minute, flags 0, among keys", 60000, {"a", "\x1b[?0ub"}, 1, "ab"},
+      {"split across two reads", 300, {"a\x1b[?", "1u", "c"}, 1, "ac"},
+      {"with the device answer after it", 300, {"\x1b[?1u\x1b[?62;22c", "d"}, 1, "d"},
+      {"only the device answer: no protocol", 300, {"\x1b[?62;22c", "e"}, 0, "e"},
+      {"a cursor position report is no answer", 300, {"\x1b[12;40R", "f"}, 0, "f"},
+  };
+  for (const Case& c : cases) {
+    TestClock clock;
+    HeadlessTerminal terminal(clock);
+    MemoryFileSystem files;
+    ScriptedPrinter printer;
+    Platform platform(terminal, clock, files, printer);
+    std::int64_t at = c.first_ms;
+    for (const std::string& read : c.reads) {
+      terminal.TypeAt(at, read);
+      at += 10;
+    }
+    std::string typed;
+    try {
+      for (;;) {
+        platform.WaitForInput();
+        for (std::string key; !(key = platform.keyboard().ReadKey()).empty();) typed += key;
+      }
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(terminal.protocol_answers(), c.answers) << c.name;
+    EXPECT_EQ(typed, c.typed) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vemo
