@@ -29,12 +29,12 @@ void Platform::PumpInput() {
   decoder_.Feed(bytes, now, decoded_);
   decoder_.Expire(now, decoded_);
   if (decoder_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
-  arrivals_.Add(decoded_);
-  if (const auto key = arrivals_.TakeIfReady()) HandOn(*key);
+  arrivals_.Add(decoded_, now);
+  if (const auto key = arrivals_.TakeIfReady(now)) HandOn(*key);
 }
 
 bool Platform::HandOnWaitingKey() {
-  const auto key = arrivals_.TakeAtWait();
+  const auto key = arrivals_.TakeAtWait(clock_.NowMs());
   if (key) HandOn(*key);
   return key.has_value();
 }
