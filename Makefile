@@ -1,6 +1,7 @@
 # The two commands: `make run` sets up, builds and runs Vemo in the current
-# directory; `make test` sets up, builds with the sanitizers and runs every
-# test. `make package` builds the release .deb and checks it.
+# directory; `make test` sets up, builds with the sanitizers (and the
+# release build for the real-terminal tests) and runs every test.
+# `make package` builds the release .deb and checks it.
 .PHONY: run test setup bench package clean
 
 run: setup
@@ -8,7 +9,10 @@ run: setup
 	cmake --build --preset release
 	./build/release/vemo
 
+# The release build is the one the real-terminal tests (tests/terminals) run.
 test: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug
 	ctest --preset debug

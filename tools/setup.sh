@@ -15,6 +15,16 @@ packages=(
   groff-base man-db lintian dpkg-dev file
 )
 
+# The real-terminal tests (tests/terminals): a virtual X server, keys from
+# xdotool, the four terminals, their fonts, and Mesa's software OpenGL for
+# kitty and alacritty (which load libGL themselves and do not depend on it).
+terminal_test_packages=(
+  xvfb xdotool xfonts-base fonts-dejavu-core
+  xterm rxvt-unicode kitty kitty-terminfo alacritty
+  libgl1 libglx-mesa0 libgl1-mesa-dri libegl1 libegl-mesa0
+)
+packages+=("${terminal_test_packages[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
