@@ -215,6 +215,13 @@ class TerminalTest:
         self.play(term, BURST)
         self.quit_and_check(term, BURST_FILE)
 
+    def test_closing_the_terminal_saves(self):
+        """The hangup from a terminal that goes away saves as Escape does."""
+        term = self.start()
+        self.play(term, [("entry 1 cleared", "F4", [(8, 14, GREY, False)])])
+        term.close_terminal()
+        self.assertEqual(term.data(), xt.data_file([b""] + ENTRIES[1:]))
+
     def test_keypad_arrows_and_enter(self):
         term = self.start()
         self.play(term, KEYPAD)

@@ -322,6 +322,18 @@ class Terminal:
             time.sleep(0.05)
 
     # --- the end --------------------------------------------------------
+    def close_terminal(self, timeout=15.0):
+        """Ends the terminal program, as when its window is closed, and
+        waits for vemo to end."""
+        vemo = self.vemo_pid()
+        os.kill(self.proc.pid, signal.SIGTERM)
+        deadline = time.monotonic() + timeout
+        while running(vemo):
+            if time.monotonic() > deadline:
+                raise AssertionError("%s: vemo still running after its terminal closed"
+                                     % self.kind.name)
+            time.sleep(0.05)
+
     def wait_exit(self, timeout=15.0):
         """Waits for vemo and then its terminal to end; vemo's status."""
         status = os.path.join(self.dir, "status")
@@ -350,16 +362,36 @@ class Terminal:
             return f.read().decode(errors="replace")[-2000:]
 
     def close(self):
-        """Ends the terminal (and vemo under it) by its process group."""
+        """Ends the terminal by its process group; vemo, in a session of its
+        own on the terminal's pty, ends with the hangup, or is killed."""
+        vemo = None
         if self.proc.poll() is None:
             try:
-                os.killpg(self.proc.pid, 15)
+                vemo = self.vemo_pid()
+            except AssertionError:
+                pass
+            try:
+                os.killpg(self.proc.pid, signal.SIGTERM)
                 self.proc.wait(10)
             except (ProcessLookupError, subprocess.TimeoutExpired):
-                os.killpg(self.proc.pid, 9)
+                os.killpg(self.proc.pid, signal.SIGKILL)
                 self.proc.wait()
+        if vemo is not None:
+            deadline = time.monotonic() + 5
+            while running(vemo) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if running(vemo):
+                os.kill(vemo, signal.SIGKILL)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def running(pid):
+    """Whether pid is alive (a zombie has no program any more)."""
+    try:
+        return os.readlink("/proc/%d/exe" % pid) == os.path.realpath(VEMO)
+    except OSError:
+        return False
 
 
 def far(a, b, tolerance):
