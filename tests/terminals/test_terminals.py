@@ -167,6 +167,17 @@ C_LOCALE_TYPING = [
 C_LOCALE_TYPING_FILE = [b"alpha" + E_ACUTE, b"bravo", b"charlie", b"delta", b"echo"]
 
 
+# A larger window shows the screen centred, a border in the terminal's own
+# black around it; back at 80 x 25 it fills the window again. After vemo
+# leaves, the shell's lines from before it are where they were.
+RESIZE = [
+    ("the screen centred in 100 x 30", ("resize", 100, 30),
+     [(1, 1, BLACK, False), (2, 10, BLACK, False), (3, 11, BLUE, False), (5, 17, GREY, False)]),
+    ("the screen at 80 x 25 again", ("resize", 80, 25), MAIN),
+]
+SHELL_LINES = [(row, 1, BLACK, True) for row in range(1, 7)]  # LINE1 .. LINE5, END
+
+
 class TerminalTest:
     """The scenarios, run in the terminal self.kind (a subclass per terminal)."""
     kind = None
@@ -222,6 +233,14 @@ class TerminalTest:
         term.close_terminal()
         self.assertEqual(term.data(), xt.data_file([b""] + ENTRIES[1:]))
 
+    def test_resizing_and_leaving(self):
+        term = self.start(shell_before="printf 'LINE%s\\n' 1 2 3 4 5;",
+                          shell_after="echo END; exec sleep 300")
+        self.play(term, RESIZE)
+        term.key("Escape")
+        term.wait_screen(SHELL_LINES, "the shell's lines back")
+        self.assertEqual(term.data(), xt.data_file(ENTRIES))
+
     def test_keypad_arrows_and_enter(self):
         term = self.start()
         self.play(term, KEYPAD)
@@ -245,6 +264,7 @@ WAITING = {
     ("kitty", "test_keypad_arrows_and_enter"): "the kitty protocol's keypad keys (CSI 57419 u ...)",
     ("alacritty", "test_keys_pressed_in_one_go"): IN_ORDER,
     ("alacritty", "test_keypad_arrows_and_enter"): "LF (keypad Enter) ending an edit",
+    ("xterm", "test_resizing_and_leaving"): "leaving the alternate screen from row 1",
 }
 
 

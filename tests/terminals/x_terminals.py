@@ -155,7 +155,8 @@ class Terminal:
     ((col - 1) * cell width, (row - 1) * cell height) of the window.
     """
 
-    def __init__(self, display, kind, entries, lang="C.UTF-8", env=None, command=None):
+    def __init__(self, display, kind, entries, lang="C.UTF-8", env=None, command=None,
+                 shell_before="", shell_after=""):
         self.display = display
         self.kind = kind
         self.dir = tempfile.mkdtemp(prefix="vemo-term-")
@@ -166,9 +167,11 @@ class Terminal:
         with open(self.path("VEMO.DAT"), "wb") as f:
             f.write(data_file(entries))
         self.title = "vemo-%s-%d-%d" % (kind.name, os.getpid(), time.monotonic_ns())
-        # The terminal is the parent of vemo: the script records the status.
-        script = "cd %s && %s; echo $? > %s" % (
-            quote(self.work), quote(VEMO), quote(os.path.join(self.dir, "status")))
+        # The shell between the terminal and vemo records vemo's status;
+        # shell_before and shell_after are commands it runs around vemo.
+        script = "cd %s && %s %s; echo $? > %s; %s" % (
+            quote(self.work), shell_before, quote(VEMO),
+            quote(os.path.join(self.dir, "status")), shell_after)
         command = command or ["/bin/sh", "-c", script]
         variables = {"HOME": self.home, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
                      "LANG": lang, "LC_ALL": lang, "VEMO_PRINTER": "none"}
@@ -220,6 +223,11 @@ class Terminal:
                 raise AssertionError("%s window is %dx%d, not 80 x 25 whole cells"
                                      % (self.kind.name, w, h))
             time.sleep(0.1)
+
+    def resize(self, columns, rows):
+        """Sets the window to columns x rows cells."""
+        self.display.xdotool("windowsize", self.window, columns * self.cell_width,
+                             rows * self.cell_height)
 
     def focus(self):
         self.display.xdotool("windowfocus", "--sync", self.window)
