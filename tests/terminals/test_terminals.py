@@ -175,6 +175,16 @@ RESIZE = [
      [(1, 1, BLACK, False), (2, 10, BLACK, False), (3, 11, BLUE, False), (5, 17, GREY, False)]),
     ("the screen at 80 x 25 again", ("resize", 80, 25), MAIN),
 ]
+# While the window is too small only a notice shows; keys typed then do
+# nothing, and the screen comes back as it was. Each key is read before the
+# next is pressed (a burst of one).
+NOTICE = [(5, 5, BLACK, False), (10, 30, BLACK, False)]
+TOO_SMALL = [
+    ("the notice at 60 x 20", ("resize", 60, 20), NOTICE),
+] + [("%s read at the notice" % key, ("burst", key), NOTICE)
+     for key in ["Down", "F4", "F1", "q", "Return"]] + [
+    ("the screen as it was at 80 x 25", ("resize", 80, 25), MAIN + [(9, 14, GREY, True)]),
+]
 SHELL_LINES = [(row, 1, BLACK, True) for row in range(1, 7)]  # LINE1 .. LINE5, END
 
 
@@ -241,6 +251,11 @@ class TerminalTest:
         term.wait_screen(SHELL_LINES, "the shell's lines back")
         self.assertEqual(term.data(), xt.data_file(ENTRIES))
 
+    def test_keys_at_the_too_small_notice_do_nothing(self):
+        term = self.start()
+        self.play(term, TOO_SMALL)
+        self.quit_and_check(term, ENTRIES)
+
     def test_keypad_arrows_and_enter(self):
         term = self.start()
         self.play(term, KEYPAD)
@@ -255,17 +270,21 @@ class TerminalTest:
 # Tests that fail until the key handling they check is in, by terminal;
 # an entry that starts to pass fails the run, so take it out then.
 # VEMO_WAITING=run runs them as plain tests, to see how they fail.
-IN_ORDER = "keys read at once acted on one by one, in the order typed"
-WAITING = {
-    ("xterm", "test_keys_pressed_in_one_go"): IN_ORDER,
-    ("xterm", "test_typing_in_the_c_locale"): "bytes 0xA0-0xFF taken as Latin-1 in the C locale",
-    ("urxvt", "test_keys_pressed_in_one_go"): IN_ORDER,
-    ("kitty", "test_keys_pressed_in_one_go"): IN_ORDER,
-    ("kitty", "test_keypad_arrows_and_enter"): "the kitty protocol's keypad keys (CSI 57419 u ...)",
-    ("alacritty", "test_keys_pressed_in_one_go"): IN_ORDER,
-    ("alacritty", "test_keypad_arrows_and_enter"): "LF (keypad Enter) ending an edit",
-    ("xterm", "test_resizing_and_leaving"): "leaving the alternate screen from row 1",
-}
+ALL = list(TERMINALS)
+WAITING = [  # (test, what it waits for, the terminals it fails in until then)
+    ("test_keys_pressed_in_one_go",
+     "keys read at once acted on one by one, in the order typed", ALL),
+    ("test_keys_at_the_too_small_notice_do_nothing",
+     "keys dropped while the too-small notice shows", ALL),
+    ("test_keypad_arrows_and_enter",
+     "the kitty protocol's keypad keys (CSI 57419 u, 57420 u, 57414 u)", ["kitty"]),
+    ("test_keypad_arrows_and_enter", "LF (alacritty's keypad Enter) ending an edit",
+     ["alacritty"]),
+    ("test_typing_in_the_c_locale", "bytes 0xA0-0xFF taken as Latin-1 in the C locale",
+     ["xterm"]),
+    ("test_resizing_and_leaving",
+     "leaving the alternate screen with the cursor on row 1", ["xterm"]),
+]
 
 
 def waiting(scenario, waits_for):
@@ -279,8 +298,8 @@ def terminal_class(kind):
     methods = {"kind": kind}
     for scenario in kind.extra:
         methods["test_" + scenario] = getattr(TerminalTest, scenario)
-    for (name, test), waits_for in WAITING.items():
-        if name == kind.name and os.environ.get("VEMO_WAITING") != "run":
+    for test, waits_for, names in WAITING:
+        if kind.name in names and os.environ.get("VEMO_WAITING") != "run":
             methods[test] = waiting(methods.get(test) or getattr(TerminalTest, test), waits_for)
     return type(kind.name.capitalize(), (TerminalTest, unittest.TestCase), methods)
 

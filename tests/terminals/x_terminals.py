@@ -240,24 +240,30 @@ class Terminal:
     def burst(self, *names):
         """Presses the keys so that vemo reads them all at once, as from a
         paste or a slow link: vemo is stopped while the terminal writes
-        them, and goes on once they wait in the terminal's input queue."""
+        them, and goes on once they wait in the terminal's input queue.
+        Returns when vemo has read them."""
         pid = self.vemo_pid()
-        os.kill(pid, signal.SIGSTOP)
-        try:
-            with open("/proc/%d/fd/0" % pid, "rb", buffering=0,
-                      opener=lambda p, f: os.open(p, f | os.O_NOCTTY | os.O_NONBLOCK)) as tty:
+        with open("/proc/%d/fd/0" % pid, "rb", buffering=0,
+                  opener=lambda p, f: os.open(p, f | os.O_NOCTTY | os.O_NONBLOCK)) as tty:
+            def waiting():
+                return struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0" * 4))[0]
+            os.kill(pid, signal.SIGSTOP)
+            try:
                 self.display.xdotool("key", "--clearmodifiers", "--delay", "0", *names)
                 # Each key is at least one byte; the count staying put for
                 # a while says the terminal has written them all.
                 deadline = time.monotonic() + 5
                 seen, still = -1, 0
                 while still < 5 and time.monotonic() < deadline:
-                    waiting = struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0" * 4))[0]
-                    still = still + 1 if waiting == seen and waiting >= len(names) else 0
-                    seen = waiting
+                    now = waiting()
+                    still = still + 1 if now == seen and now >= len(names) else 0
+                    seen = now
                     time.sleep(0.02)
-        finally:
-            os.kill(pid, signal.SIGCONT)
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            deadline = time.monotonic() + 5
+            while waiting() and time.monotonic() < deadline:
+                time.sleep(0.02)
 
     def vemo_pid(self):
         """The vemo running in this terminal's work directory."""
@@ -299,7 +305,7 @@ class Terminal:
                                            self.top + ROWS * self.cell_height)
         return path
 
-    def wait_screen(self, checks, what, timeout=15.0):
+    def wait_screen(self, checks, what, timeout=10.0):
         """Polls the screen until every check holds. checks is a list of
         (row, col, colour or None, ink or None): the colour most of the
         cell has and whether a glyph is drawn on it."""
