@@ -15,11 +15,12 @@ packages=(
   groff-base man-db lintian dpkg-dev file
 )
 
-# The real-terminal tests (tests/terminals): a virtual X server, keys from
-# xdotool, the four terminals, their fonts, and Mesa's software OpenGL for
-# kitty and alacritty (which load libGL themselves and do not depend on it).
+# The real-terminal tests (tests/terminals): a virtual X server and its
+# keyboard layouts, keys from xdotool, the four terminals, their fonts, and
+# Mesa's software OpenGL for kitty and alacritty (which load libGL
+# themselves and do not depend on it).
 terminal_test_packages=(
-  xvfb xdotool xfonts-base fonts-dejavu-core
+  xvfb x11-xkb-utils xdotool xfonts-base fonts-dejavu-core
   xterm rxvt-unicode kitty kitty-terminfo alacritty
   libgl1 libglx-mesa0 libgl1-mesa-dri libegl1 libegl-mesa0
 )

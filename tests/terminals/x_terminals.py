@@ -119,6 +119,12 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
         self.frame_file = os.path.join(self.dir, "Xvfb_screen0")
+        # A keyboard with e acute on a key of its own (French Canadian, the
+        # letters as on a US one): xdotool types a character missing from
+        # the keyboard by remapping a key for a moment, and a terminal
+        # that looks the key up after the remap is undone gets another one.
+        subprocess.run(["setxkbmap", "-display", self.name, "-layout", "ca"],
+                       check=True, stdout=self.log, stderr=self.log, timeout=30)
 
     def screenshot(self):
         with open(self.frame_file, "rb") as f:
