@@ -175,6 +175,8 @@ RESIZE = [
      [(1, 1, BLACK, False), (2, 10, BLACK, False), (3, 11, BLUE, False), (5, 17, GREY, False)]),
     ("the screen at 80 x 25 again", ("resize", 80, 25), MAIN),
 ]
+SHELL_LINES = [(row, 1, BLACK, True) for row in range(1, 7)]  # LINE1 .. LINE5, END
+
 # While the window is too small only a notice shows; keys typed then do
 # nothing, and the screen comes back as it was. Each key is read before the
 # next is pressed (a burst of one).
@@ -185,7 +187,6 @@ TOO_SMALL = [
      for key in ["Down", "F4", "F1", "q", "Return"]] + [
     ("the screen as it was at 80 x 25", ("resize", 80, 25), MAIN + [(9, 14, GREY, True)]),
 ]
-SHELL_LINES = [(row, 1, BLACK, True) for row in range(1, 7)]  # LINE1 .. LINE5, END
 
 
 class TerminalTest:
