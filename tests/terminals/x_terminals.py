@@ -191,10 +191,14 @@ class Terminal:
         self.proc = subprocess.Popen(kind.argv(self.title, command, self.home),
                                      cwd=self.work, env=environment, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=self.log, start_new_session=True)
-        self.window = self._find_window()
         self.left = self.top = self.cell_width = self.cell_height = 0
         self.shots = 0
-        self._measure()
+        try:
+            self.window = self._find_window()
+            self._measure()
+        except BaseException:
+            self.close()
+            raise
 
     # --- the window -----------------------------------------------------
     def _find_window(self, timeout=30.0):
