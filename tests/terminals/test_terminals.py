@@ -5,6 +5,12 @@ framebuffer, and the data file checked after Escape.
 Each terminal of TERMINALS gets a test class of its own with every scenario
 below; a scenario is a list of steps, each an input and the cells to wait
 for, so a new key or a mouse click is one more step.
+
+    VEMO_BIN=build/release/vemo python3 -m unittest -v test_terminals.Kitty
+
+VEMO_SHOTS=DIR keeps a PNG of every screen waited for; a screen that never
+comes is saved and named in the failure. key_probe.py shows what each
+terminal sends for each key.
 """
 import os
 import unittest
