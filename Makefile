@@ -1,8 +1,8 @@
 # `make run` sets up, builds and runs Vemo in the current directory;
-# `make test` sets up, builds with the sanitizers and runs every test;
-# `make package` builds the release .deb and checks it; `make bench` builds
-# and runs the benchmarks. Each installs only what it needs: see
-# tools/setup.sh --list PROFILE.
+# `make test` sets up, builds with the sanitizers (and the release build for
+# the real-terminal tests) and runs every test; `make package` builds the
+# release .deb and checks it; `make bench` builds and runs the benchmarks.
+# Each installs only what it needs: see tools/setup.sh --list PROFILE.
 .PHONY: run test setup bench package clean
 
 # Only the program: no tests, no benchmarks, no fuzzers.
@@ -12,8 +12,11 @@ run:
 	cmake --build --preset release --target vemo
 	./build/release/vemo
 
+# The release build is the one the real-terminal tests (tests/terminals) run.
 test:
 	@tools/setup.sh test
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target vemo
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug
 	ctest --preset debug

@@ -36,8 +36,13 @@ test_packages=(
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
 )
-# tests/terminals: real terminal emulators under Xvfb.
-test_terminal_packages=()
+# tests/terminals: real terminal emulators under Xvfb. kitty and alacritty
+# load libGL themselves and do not depend on it, so Mesa is named here.
+test_terminal_packages=(
+  xvfb x11-xkb-utils xdotool xfonts-base fonts-dejavu-core  # a virtual X server, its layouts, keys
+  xterm rxvt-unicode kitty kitty-terminfo alacritty        # the four terminals
+  libgl1 libglx-mesa0 libgl1-mesa-dri libegl1 libegl-mesa0 # software OpenGL: kitty and alacritty
+)
 # The data file's safety tests: ACLs and extended attributes.
 test_file_safety_packages=(acl)
 

@@ -64,6 +64,12 @@ class FrameEncoder {
   // Anything but printable ASCII shows as '?'.
   void Text(int line, int column, std::string_view text, int columns, std::string& out);
 
+  // The cursor to the top-left cell, where it waits between frames: a
+  // terminal resized while this screen shows keeps the cursor's row in the
+  // window, and with the cursor low down xterm and st push the lines of the
+  // screen beneath it off the top.
+  void Park(std::string& out) { MoveTo(0, 0, out); }
+
   // Normal attributes and character set, so the terminal is handed back
   // as it was found; the state is forgotten afterwards.
   void Release(std::string& out);

@@ -347,6 +347,7 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
     s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, COLS, frame);
     s.shown = grid;
   }
+  if (!frame.empty()) s.encoder.Park(frame);
   WriteAll(frame);
 }
 

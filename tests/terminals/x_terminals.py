@@ -1,0 +1,426 @@
+"""Runs vemo in real graphical terminals on a private X server.
+
+A Display is one Xvfb of our own, on a display number that Xvfb picks
+(-displayfd), whose screen memory it keeps in a file (-fbdir): a screenshot
+is a read of that file, so polling the screen costs no extra process. A
+Terminal is one terminal emulator in that display, started with a fixed
+font, size, palette and no user configuration, running vemo in a work
+directory of its own. Keys go in through xdotool (the XTEST extension, as
+from a real keyboard), the cells are read back from the screenshot, and
+every process started here is ended by its own id.
+
+The 16 colours of each terminal are set to the VGA values, so a cell's
+background reads back as the exact colour vemo meant, whether it sent an
+ANSI colour number or direct RGB.
+"""
+import fcntl
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
+import time
+import zlib
+from collections import Counter
+
+VEMO = os.environ.get("VEMO_BIN", "")
+SHOTS = os.environ.get("VEMO_SHOTS", "")  # a directory: keep each screen waited for
+CR_LF = b"\r\n"
+COLUMNS, ROWS = 80, 25
+
+VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+       (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+       (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+       (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+# PC colour n is ANSI colour ANSI_OF_PC[n]: the two orders differ in red and blue.
+ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+
+
+def hex_rgb(rgb):
+    return "#%02x%02x%02x" % rgb
+
+
+def ansi_palette():
+    """The 16 ANSI colours as hex strings, each the VGA colour it shows."""
+    palette = [None] * 16
+    for pc, ansi in enumerate(ANSI_OF_PC):
+        palette[ansi] = hex_rgb(VGA[pc])
+    return palette
+
+
+def data_file(entries):
+    lines = list(entries) + [b""] * (13 - len(entries))
+    return b"".join(line + CR_LF for line in lines)
+
+
+def missing_programs(names):
+    return [n for n in names if shutil.which(n) is None]
+
+
+class Screenshot:
+    """The X screen as an XWD image (ZPixmap, 32 bits a pixel, BGRX)."""
+
+    def __init__(self, data):
+        header = struct.unpack(">25I", data[:100])
+        header_size, self.width, self.height = header[0], header[4], header[5]
+        self.bytes_per_line, colours = header[12], header[19]
+        self.pixels = data[header_size + 12 * colours:]
+
+    def pixel(self, x, y):
+        i = y * self.bytes_per_line + 4 * x
+        b, g, r = self.pixels[i:i + 3]
+        return (r, g, b)
+
+    def save_png(self, path, width=None, height=None):
+        width = min(width or self.width, self.width)
+        height = min(height or self.height, self.height)
+        raw = bytearray()
+        for y in range(height):
+            raw.append(0)  # no filter
+            for x in range(width):
+                raw += bytes(self.pixel(x, y))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body)))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n"
+                    + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(bytes(raw)))
+                    + chunk(b"IEND", b""))
+
+
+class Display:
+    """A private Xvfb, ended by its process id."""
+
+    def __init__(self, width=1024, height=768):
+        self.dir = tempfile.mkdtemp(prefix="vemo-xvfb-")
+        read_end, write_end = os.pipe()
+        self.log = open(os.path.join(self.dir, "xvfb.log"), "wb")
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+             "-fbdir", self.dir, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            if select.select([read_end], [], [], 0.5)[0]:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.frame_file = os.path.join(self.dir, "Xvfb_screen0")
+        # A keyboard with e acute on a key of its own (French Canadian, the
+        # letters as on a US one): xdotool types a character missing from
+        # the keyboard by remapping a key for a moment, and a terminal
+        # that looks the key up after the remap is undone gets another one.
+        subprocess.run(["setxkbmap", "-display", self.name, "-layout", "ca"],
+                       check=True, stdout=self.log, stderr=self.log, timeout=30)
+
+    def screenshot(self):
+        with open(self.frame_file, "rb") as f:
+            return Screenshot(f.read())
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(),
+                              check=True, capture_output=True, text=True, timeout=30).stdout
+
+    def env(self, extra=None):
+        env = dict(os.environ, DISPLAY=self.name)
+        env.update(extra or {})
+        return env
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Terminal:
+    """One terminal emulator on a Display, running vemo in a fresh directory.
+
+    kind is an entry of the terminal table (test_terminals.py): a name, the
+    programs it needs, the extra environment, and argv(title, command, home)
+    giving the command line that opens an 80 x 25 window at the top-left
+    corner with no padding, so that cell (row, col) starts at pixel
+    ((col - 1) * cell width, (row - 1) * cell height) of the window.
+    """
+
+    def __init__(self, display, kind, entries, lang="C.UTF-8", env=None, command=None,
+                 shell_before="", shell_after=""):
+        self.display = display
+        self.kind = kind
+        self.dir = tempfile.mkdtemp(prefix="vemo-term-")
+        self.home = os.path.join(self.dir, "home")
+        self.work = os.path.join(self.dir, "work")
+        os.makedirs(self.home)
+        os.makedirs(self.work)
+        with open(self.path("VEMO.DAT"), "wb") as f:
+            f.write(data_file(entries))
+        self.title = "vemo-%s-%d-%d" % (kind.name, os.getpid(), time.monotonic_ns())
+        # The shell between the terminal and vemo records vemo's status;
+        # shell_before and shell_after are commands it runs around vemo.
+        script = "cd %s && %s %s; echo $? > %s; %s" % (
+            quote(self.work), shell_before, quote(VEMO),
+            quote(os.path.join(self.dir, "status")), shell_after)
+        command = command or ["/bin/sh", "-c", script]
+        variables = {"HOME": self.home, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+                     "LANG": lang, "LC_ALL": lang, "VEMO_PRINTER": "none"}
+        variables.update(kind.env)
+        variables.update(env or {})
+        environment = display.env(variables)
+        for name in ("COLORTERM", "NO_COLOR", "ESCDELAY", "TERM", "XENVIRONMENT",
+                     "XAPPLRESDIR", "TMUX", "WAYLAND_DISPLAY"):
+            environment.pop(name, None)
+        self.log = open(os.path.join(self.dir, "terminal.log"), "wb")
+        self.proc = subprocess.Popen(kind.argv(self.title, command, self.home),
+                                     cwd=self.work, env=environment, stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=self.log, start_new_session=True)
+        self.left = self.top = self.cell_width = self.cell_height = 0
+        self.shots = 0
+        try:
+            self.window = self._find_window()
+            self._measure()
+        except BaseException:
+            self.close()
+            raise
+
+    # --- the window -----------------------------------------------------
+    def _find_window(self, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise RuntimeError("%s ended at start-up: %s" % (self.kind.name, self.log_text()))
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", self.title],
+                                   env=self.display.env(), capture_output=True, text=True)
+            ids = found.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise RuntimeError("no %s window within %.0f s: %s"
+                           % (self.kind.name, timeout, self.log_text()))
+
+    def _measure(self, timeout=15.0):
+        """The window's place, and its cell size from its size in pixels
+        over 80 x 25 cells. A terminal may size its window in steps after
+        mapping it, so this waits for a size of whole cells."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shell = self.display.xdotool("getwindowgeometry", "--shell", self.window)
+            g = dict(line.split("=", 1) for line in shell.split())
+            x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            cw, ch = w // COLUMNS, h // ROWS
+            # A pixel or two left over stays at the right and bottom edge.
+            if cw and ch and w - COLUMNS * cw <= 2 and h - ROWS * ch <= 2:
+                self.left, self.top, self.cell_width, self.cell_height = x, y, cw, ch
+                return
+            if time.monotonic() > deadline:
+                raise AssertionError("%s window is %dx%d, not 80 x 25 whole cells"
+                                     % (self.kind.name, w, h))
+            time.sleep(0.1)
+
+    def resize(self, columns, rows):
+        """Sets the window to columns x rows cells."""
+        self.display.xdotool("windowsize", self.window, columns * self.cell_width,
+                             rows * self.cell_height)
+
+    def focus(self):
+        self.display.xdotool("windowfocus", "--sync", self.window)
+
+    # --- input ----------------------------------------------------------
+    def key(self, *names):
+        """Presses the keys one after the other (xdotool key names)."""
+        self.display.xdotool("key", "--clearmodifiers", *names)
+
+    def burst(self, *names):
+        """Presses the keys so that vemo reads them all at once, as from a
+        paste or a slow link: vemo is stopped while the terminal writes
+        them, and goes on once they wait in the terminal's input queue.
+        Returns when vemo has read them."""
+        pid = self.vemo_pid()
+        with open("/proc/%d/fd/0" % pid, "rb", buffering=0,
+                  opener=lambda p, f: os.open(p, f | os.O_NOCTTY | os.O_NONBLOCK)) as tty:
+            def waiting():
+                return struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0" * 4))[0]
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                self.display.xdotool("key", "--clearmodifiers", "--delay", "0", *names)
+                # Each key is at least one byte; the count staying put for
+                # a while says the terminal has written them all.
+                deadline = time.monotonic() + 5
+                seen, still = -1, 0
+                while still < 5 and time.monotonic() < deadline:
+                    now = waiting()
+                    still = still + 1 if now == seen and now >= len(names) else 0
+                    seen = now
+                    time.sleep(0.02)
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            deadline = time.monotonic() + 5
+            while waiting() and time.monotonic() < deadline:
+                time.sleep(0.02)
+
+    def vemo_pid(self):
+        """The vemo running in this terminal's work directory."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if (os.readlink("/proc/%s/cwd" % entry) == self.work
+                        and os.readlink("/proc/%s/exe" % entry) == os.path.realpath(VEMO)):
+                    return int(entry)
+            except OSError:
+                continue
+        raise AssertionError("%s: vemo is not running" % self.kind.name)
+
+    def type(self, text):
+        self.display.xdotool("type", "--delay", "30", text)
+
+    # --- the screen -----------------------------------------------------
+    def cell_pixels(self, shot, row, col):
+        """Counts of the colours of the cell's pixels (row, col from 1)."""
+        x0 = self.left + (col - 1) * self.cell_width
+        y0 = self.top + (row - 1) * self.cell_height
+        return Counter(shot.pixel(x, y) for y in range(y0, y0 + self.cell_height)
+                       for x in range(x0, x0 + self.cell_width))
+
+    def cell(self, shot, row, col):
+        """(colour most of the cell has, whether anything is drawn on it)."""
+        counts = self.cell_pixels(shot, row, col)
+        main, _ = counts.most_common(1)[0]
+        # A glyph is a few clearly different pixels at least; a faint one
+        # or two are the smoothed edge of the glyph next door.
+        ink = sum(n for c, n in counts.items() if far(c, main, 48)) >= 3
+        return main, ink
+
+    def screenshot_png(self, name):
+        """Saves the window's part of the screen; returns the path."""
+        path = os.path.join(self.dir, name + ".png")
+        self.display.screenshot().save_png(path, self.left + COLUMNS * self.cell_width,
+                                           self.top + ROWS * self.cell_height)
+        return path
+
+    def wait_screen(self, checks, what, timeout=10.0):
+        """Polls the screen until every check holds. checks is a list of
+        (row, col, colour or None, ink or None): the colour most of the
+        cell has and whether a glyph is drawn on it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.display.screenshot()
+            wrong = []
+            for row, col, colour, ink in checks:
+                main, has_ink = self.cell(shot, row, col)
+                if colour is not None and far(main, colour, 3):
+                    wrong.append("cell %d,%d is %s, not %s" % (row, col, hex_rgb(main),
+                                                               hex_rgb(colour)))
+                if ink is not None and has_ink != ink:
+                    wrong.append("cell %d,%d %s" % (row, col, "is blank" if ink else "has a glyph"))
+            if not wrong:
+                if SHOTS:
+                    self.shots += 1
+                    shot.save_png(os.path.join(SHOTS, "%s-%02d-%s.png" % (
+                        self.kind.name, self.shots, what.replace(" ", "-"))),
+                        self.left + COLUMNS * self.cell_width, self.top + ROWS * self.cell_height)
+                return
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                png = os.path.join(tempfile.gettempdir(), self.title + ".png")
+                shot.save_png(png, self.left + COLUMNS * self.cell_width,
+                              self.top + ROWS * self.cell_height)
+                raise AssertionError("%s: no %s: %s (screen in %s)"
+                                     % (self.kind.name, what, "; ".join(wrong), png))
+            time.sleep(0.05)
+
+    # --- the end --------------------------------------------------------
+    def close_terminal(self, timeout=15.0):
+        """Ends the terminal program, as when its window is closed, and
+        waits for vemo to end."""
+        vemo = self.vemo_pid()
+        os.kill(self.proc.pid, signal.SIGTERM)
+        deadline = time.monotonic() + timeout
+        while running(vemo):
+            if time.monotonic() > deadline:
+                raise AssertionError("%s: vemo still running after its terminal closed"
+                                     % self.kind.name)
+            time.sleep(0.05)
+
+    def wait_exit(self, timeout=15.0):
+        """Waits for vemo and then its terminal to end; vemo's status."""
+        status = os.path.join(self.dir, "status")
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(status) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if not os.path.exists(status):
+            raise AssertionError("%s: vemo still running after %.0f s" % (self.kind.name, timeout))
+        try:
+            self.proc.wait(max(1.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            pass  # a terminal that stays open is closed by close()
+        with open(status) as f:
+            return int(f.read().strip() or -1)
+
+    def data(self):
+        with open(self.path("VEMO.DAT"), "rb") as f:
+            return f.read()
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def log_text(self):
+        self.log.flush()
+        with open(os.path.join(self.dir, "terminal.log"), "rb") as f:
+            return f.read().decode(errors="replace")[-2000:]
+
+    def close(self):
+        """Ends the terminal by its process group; vemo, in a session of its
+        own on the terminal's pty, ends with the hangup, or is killed."""
+        vemo = None
+        if self.proc.poll() is None:
+            try:
+                vemo = self.vemo_pid()
+            except AssertionError:
+                pass
+            try:
+                os.killpg(self.proc.pid, signal.SIGTERM)
+                self.proc.wait(10)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+        if vemo is not None:
+            deadline = time.monotonic() + 5
+            while running(vemo) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if running(vemo):
+                os.kill(vemo, signal.SIGKILL)
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def running(pid):
+    """Whether pid is alive (a zombie has no program any more)."""
+    try:
+        return os.readlink("/proc/%d/exe" % pid) == os.path.realpath(VEMO)
+    except OSError:
+        return False
+
+
+def far(a, b, tolerance):
+    return any(abs(x - y) > tolerance for x, y in zip(a, b))
+
+
+def quote(s):
+    return "'" + s.replace("'", "'\\''") + "'"
