@@ -27,6 +27,33 @@ bool IsAsciiName(const std::string& name) {
 // The longest character of any charset iconv reads, in bytes.
 constexpr std::size_t kLongestCharacter = 8;
 
+// The length of a whole, well-formed UTF-8 character of two to four bytes at
+// the front of bytes, with the character; 0 when there is none.
+std::size_t WholeUtf8(std::string_view bytes, std::optional<char32_t>& character) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = 0;
+  char32_t cp = 0;
+  char32_t least = 0;  // shorter forms of a character are not well formed
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  character = cp;
+  return length;
+}
+
 }  // namespace
 
 TypedCharset TypedCharset::ForCodeset(std::string_view codeset) {
@@ -34,7 +61,11 @@ TypedCharset TypedCharset::ForCodeset(std::string_view codeset) {
   const std::string name = Normalised(codeset);
   if (name == "UTF8") return charset;
   charset.kind_ = Kind::kLatin1;
-  if (IsAsciiName(name) || name == "ISO88591" || name == "LATIN1") return charset;
+  if (name == "ISO88591" || name == "LATIN1") return charset;
+  if (IsAsciiName(name)) {
+    charset.kind_ = Kind::kPlainLocale;
+    return charset;
+  }
   const iconv_t cd = iconv_open("UTF-32LE", std::string(codeset).c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return charset;
   charset.kind_ = Kind::kIconv;
@@ -45,7 +76,12 @@ TypedCharset TypedCharset::ForCodeset(std::string_view codeset) {
 std::size_t TypedCharset::Take(std::string_view bytes, std::optional<char32_t>& character) const {
   character.reset();
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (kind_ == Kind::kLatin1) {
+  // A terminal that sends UTF-8 whatever the locale (kitty, alacritty) sends
+  // each character whole in one write; a lone byte is xterm's Latin-1.
+  if (kind_ == Kind::kPlainLocale) {
+    if (const std::size_t length = WholeUtf8(bytes, character)) return length;
+  }
+  if (kind_ == Kind::kLatin1 || kind_ == Kind::kPlainLocale) {
     if (lead >= 0xA0) character = lead;  // 0x80 to 0x9F are controls
     return 1;
   }

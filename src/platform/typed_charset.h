@@ -2,7 +2,9 @@
 //
 // UTF-8 is the common case and the decoder reads it itself. In the plain C
 // (POSIX) locale xterm sends the characters of 0xA0 to 0xFF as single
-// Latin-1 bytes, so they are taken as Latin-1. Any other charset (ISO 8859-x,
+// Latin-1 bytes, so they are taken as Latin-1, while kitty and alacritty
+// send UTF-8 there too: a whole UTF-8 character that came in one read is
+// read as UTF-8. Any other charset (ISO 8859-x,
 // KOI8-R, a Windows code page, or a multibyte one such as GB18030) is read
 // through iconv.
 #pragma once
@@ -31,7 +33,7 @@ class TypedCharset {
   std::size_t Take(std::string_view bytes, std::optional<char32_t>& character) const;
 
  private:
-  enum class Kind { kUtf8, kLatin1, kIconv };
+  enum class Kind { kUtf8, kLatin1, kPlainLocale, kIconv };
   Kind kind_ = Kind::kUtf8;
   std::shared_ptr<void> converter_;  // the iconv descriptor, closed with the last copy
 };

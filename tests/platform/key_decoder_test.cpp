@@ -212,6 +212,11 @@ TEST(KeyDecoder, TypedTextIsReadInTheLocalesCharacterSet) {
       {"utf8", {"\xc3", "\xa9"}, {C(0x82)}},
       // The C locale: 0xA0 to 0xFF are Latin-1, 0x80 to 0x9F controls.
       {c_locale, {"caf\xe9 \x80\xbd"}, {C('c'), C('a'), C('f'), C(0x82), C(' '), C(0xAB)}},
+      // There a terminal that sends UTF-8 anyway is read as UTF-8, a whole
+      // character at a time; a lead byte alone is still Latin-1.
+      {c_locale, {"\xc3\xa9\xc2\xbd", "\xc4", "x"}, {C(0x82), C(0xAB), C(0x8E), C('x')}},
+      // Not well formed (an overlong form, a surrogate): Latin-1 byte by byte.
+      {c_locale, {"\xc0\xa9\xed\xa0\x80"}, {C(0xA1), C(0xFF)}},
       {"ISO-8859-1", {"\xe9\xbd"}, {C(0x82), C(0xAB)}},
       // 0xBD is oe and 0xA4 the euro sign here: neither is in the code page.
       {"ISO-8859-15", {"\xe9\xbd\xa4x"}, {C(0x82), C('x')}},
