@@ -86,7 +86,7 @@ def alacritty(title, command, home):
 GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}  # no GPU under Xvfb: Mesa's software renderer
 
 TERMINALS = {
-    "xterm": Kind("xterm", xterm, extra=["typing_in_the_c_locale"]),
+    "xterm": Kind("xterm", xterm, extra=["typing_in_the_c_locale", "clicks_and_the_wheel"]),
     "urxvt": Kind("urxvt", urxvt),
     "kitty": Kind("kitty", kitty, GL),
     "alacritty": Kind("alacritty", alacritty, GL),
@@ -162,6 +162,20 @@ BURST = [
     ("x typed and stored", ("burst", "x", "Return"), stored(10) + [(10, 21, GREY, True)]),
 ]
 BURST_FILE = [b"alpha", b"bravo", b"charliex", b"", b"echo"]
+
+
+# The mouse: a click on an entry's row moves the pointer there, the wheel
+# moves it as Up and Down do, a click on a menu item acts as its key, and a
+# click in the help window closes it as any key does.
+MOUSE = [
+    ("a click on entry 4's row", ("click", 11, 30), pointer_at(11, 8)),
+    ("the wheel down", ("click", 11, 30, 5), pointer_at(12, 11)),
+    ("the wheel up", ("click", 12, 30, 4), pointer_at(11, 12)),
+    ("a click on <F4> Clear", ("click", 3, 50), [(11, 14, GREY, False)]),
+    ("a click on <F2> Help", ("click", 3, 23), HELP),
+    ("a click in the help window", ("click", 14, 40), NO_HELP),
+]
+MOUSE_FILE = [b"alpha", b"bravo", b"charlie", b"", b"echo"]
 
 
 # In the C locale xterm sends a typed e acute as the one byte 0xE9.
@@ -267,6 +281,11 @@ class TerminalTest:
         term = self.start()
         self.play(term, KEYPAD)
         self.quit_and_check(term, KEYPAD_FILE)
+
+    def clicks_and_the_wheel(self):
+        term = self.start()
+        self.play(term, MOUSE)
+        self.quit_and_check(term, MOUSE_FILE)
 
     def typing_in_the_c_locale(self):
         term = self.start(lang="C", title=TITLE_ASCII)

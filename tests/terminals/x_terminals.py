@@ -291,6 +291,13 @@ class Terminal:
     def type(self, text):
         self.display.xdotool("type", "--delay", "30", text)
 
+    def click(self, row, col, button=1):
+        """A mouse click in the middle of the cell (row, col from 1); buttons
+        4 and 5 are the wheel, up and down."""
+        x = self.left + (col - 1) * self.cell_width + self.cell_width // 2
+        y = self.top + (row - 1) * self.cell_height + self.cell_height // 2
+        self.display.xdotool("mousemove", x, y, "click", button)
+
     # --- the screen -----------------------------------------------------
     def cell_pixels(self, shot, row, col):
         """Counts of the colours of the cell's pixels (row, col from 1)."""
