@@ -13,22 +13,14 @@
 #include "platform/cp437.h"
 #include "platform/narrow_glyphs.h"
 #include "platform/screen_layout.h"
+#include "support/utf8.h"
 
 namespace vemo {
 namespace {
 
 std::string Utf8(char32_t cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  AppendUtf8(cp, out);
   return out;
 }
 
