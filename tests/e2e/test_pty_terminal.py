@@ -6,6 +6,7 @@ import fcntl
 import os
 import re
 import select
+import shutil
 import signal
 import struct
 import tempfile
@@ -90,6 +91,7 @@ class Terminal:
             os.kill(self.pid, signal.SIGKILL)
             os.waitpid(self.pid, 0)
         os.close(self.master)
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class KeyboardProtocol(unittest.TestCase):
