@@ -1,22 +1,22 @@
 """Runs the real vemo binary inside a private tmux server and reads its screen.
 
-Each Session starts its own server (its own socket name, no configuration
-file), runs vemo through a small shell wrapper in a work directory of its
-own, and kills the server when done. The wrapper records `stty -g` before
+Each Session is a pane of tests/support/tmux_pane.py (a server of its own,
+no user configuration), runs vemo through a small shell wrapper in a work
+directory of its own, and ends the server when done. The wrapper records `stty -g` before
 vemo starts and after it ends, and vemo's exit status, so a test can check
 that every way out puts the terminal back.
 """
 import os
 import re
 import shutil
-import signal
-import subprocess
+import sys
 import tempfile
-import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_pane import TMUX, TmuxPane  # noqa: E402
+
 VEMO = os.environ.get("VEMO_BIN", "")
-TMUX = shutil.which("tmux")
 
 CR_LF = b"\r\n"
 
@@ -109,12 +109,11 @@ def parse_capture(text):
     return rows
 
 
-class Session:
+class Session(TmuxPane):
     """One private tmux server with vemo running in one pane."""
 
     def __init__(self, width=80, height=25, term="tmux-256color", env=None,
                  entries=None, lang="C.UTF-8", args=(), prepare=None):
-        self.socket = "vemo-e2e-%d-%d" % (os.getpid(), int(time.monotonic() * 1e6))
         self.dir = tempfile.mkdtemp(prefix="vemo-e2e-")
         if entries is not None:
             with open(self.path("VEMO.DAT"), "wb") as f:
@@ -135,38 +134,18 @@ class Session:
                   "echo $st > status; stty -g > stty.after; exec sleep 600"
                   % (_quote(self.dir), unset, exports,
                      " ".join(_quote(a) for a in (VEMO,) + tuple(args))))
-        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "bash", "-c", script)
-
-    # --- plumbing ---------------------------------------------------------
-    def tmux(self, *args, check=True):
-        return subprocess.run([TMUX, "-L", self.socket, "-f", "/dev/null"] + list(args),
-                              check=check, capture_output=True, text=True).stdout
+        super().__init__("bash -c " + _quote(script), width=width, height=height, name="vemo-e2e")
 
     def path(self, name):
         return os.path.join(self.dir, name)
 
     def close(self):
-        self.tmux("kill-server", check=False)
+        super().close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     # --- driving ----------------------------------------------------------
-    def send(self, *keys):
-        self.tmux("send-keys", *keys)
-
-    def send_text(self, text):
-        self.tmux("send-keys", "-l", text)
-
-    def resize(self, width, height):
-        self.tmux("resize-window", "-x", str(width), "-y", str(height))
-
     def vemo_pid(self):
-        shell = int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
+        shell = self.pane_pid()
         for entry in os.listdir("/proc"):
             if entry.isdigit():
                 try:
@@ -183,10 +162,7 @@ class Session:
 
     # --- reading ----------------------------------------------------------
     def screen(self):
-        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-N"))
-
-    def text(self):
-        return self.tmux("capture-pane", "-p")
+        return parse_capture(self.capture())
 
     def row_text(self, row):
         """Screen row, 1-based, as text."""
@@ -198,17 +174,6 @@ class Session:
         rows = self.screen()
         line = rows[row - 1] if row - 1 < len(rows) else []
         return line[col - 1] if col - 1 < len(line) else Cell(" ", (None, None, False, False, False))
-
-    def wait_for(self, predicate, what, timeout=15.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if predicate():
-                return
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, self.text()))
-
-    def wait_text(self, needle, timeout=15.0):
-        self.wait_for(lambda: needle in self.text(), repr(needle), timeout)
 
     def wait_exit(self, timeout=15.0):
         self.wait_for(lambda: os.path.exists(self.path("stty.after")) and
