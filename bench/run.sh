@@ -22,6 +22,9 @@ done < <(find "$build/bench" -type f -executable -name 'bench_*' 2>/dev/null | s
 echo "== pty_bench (80 x 25, TERM=xterm-256color)"
 python3 "$root/bench/pty_bench.py" "$build/vemo" || status=1
 echo
+echo "== terminal/measure (pointer moves and repaints per colour mode)"
+python3 "$root/bench/terminal/measure.py" "$build/vemo" || status=1
+echo
 echo "== memory_bench (one 60 MB line: load, save, read-back)"
 python3 "$root/bench/memory_bench.py" "$build/vemo" || status=1
 exit $status

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """What the terminal backend costs: lone-Escape latency, bytes per pointer
-move, bytes per full repaint. Runs vemo on a pseudo-terminal (see
-pty_run.py) in a scratch directory.
+move, bytes per full repaint, in 16 colours and in truecolor. Runs vemo on
+a pseudo-terminal in a scratch directory; bench/run.sh runs it.
 
 Usage: bench/terminal/measure.py [VEMO]   (default build/release/vemo)
 """
-import fcntl, os, pty, select, signal, struct, sys, tempfile, termios, time
+import fcntl, os, pty, select, shutil, signal, struct, sys, tempfile, termios, time
 
 QUIET_MS = 150  # output has settled when nothing comes for this long
 
@@ -52,6 +52,7 @@ class Pty:
         except ProcessLookupError:
             pass
         os.waitpid(self.pid, 0)
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def main():
