@@ -78,13 +78,23 @@ class Terminal:
             if pid:
                 self.status = os.waitstatus_to_exitcode(status)
                 break
-            ready, _, _ = select.select([self.master], [], [], 0.05)
-            if ready:
-                try:
-                    self.output += os.read(self.master, 65536)
-                except OSError:
-                    pass
+            self._read_some(0.05)
+        # What the program wrote last may still wait in the pty: read it all.
+        while self.status is not None and self._read_some(0.2):
+            pass
         return self.status
+
+    def _read_some(self, timeout):
+        """Reads what arrives within timeout; False when nothing did."""
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.master, 65536)
+        except OSError:
+            return False
+        self.output += chunk
+        return bool(chunk)
 
     def close(self):
         if self.status is None:
