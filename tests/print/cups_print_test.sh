@@ -23,7 +23,11 @@ export CUPS_SERVER=$D/run/cups.sock
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
   "$SRC/tools/cups-private.sh" stop "$D" || true
-  rm -rf "$D"
+  # vemo saves on the hang-up, so its directory may be written to a moment more.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$D" 2>/dev/null && break
+    sleep 0.2
+  done
 }
 trap cleanup EXIT
 

@@ -12,9 +12,14 @@ done
 
 D=$(mktemp -d /tmp/vemo-fsize.XXXXXX)
 TMUX_SOCKET="vemo-fsize-$$-${D##*.}"
+# The hang-up from the killed server makes vemo save on its way out, so its
+# directory may still be written to for a moment.
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true
-  rm -rf "$D"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$D" 2>/dev/null && break
+    sleep 0.2
+  done
 }
 trap cleanup EXIT
 fail() {
