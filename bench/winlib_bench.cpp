@@ -6,8 +6,11 @@
 
 #include <string>
 
-#include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/input/key_decoder.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/core/platform.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/growing_frame.h"
 #include "winlib/window_stack.h"
@@ -29,7 +32,8 @@ struct BenchPlatform {
   NullTerminal terminal;
   MemoryFileSystem files;
   ScriptedPrinter printer;
-  Platform platform{terminal, clock, files, printer};
+  KeyDecoder keys;
+  Platform platform{terminal, clock, files, printer, keys};
   WindowStack windows{platform};
 };
 

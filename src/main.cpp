@@ -9,14 +9,14 @@
 #include <new>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/error_recovery.h"
-#include "platform/instance_lock.h"
-#include "platform/key_decoder.h"
-#include "platform/platform.h"
-#include "platform/posix_file_system.h"
+#include "platform/posix/system_clock.h"
+#include "platform/core/error_recovery.h"
+#include "platform/posix/instance_lock.h"
+#include "platform/input/key_decoder.h"
+#include "platform/core/platform.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/printer/printer_from_environment.h"
-#include "platform/report_text.h"
+#include "platform/posix/report_text.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"
@@ -75,8 +75,9 @@ int Run(int argc, char** argv) {
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
-  vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
-  terminal.RegisterKeys(platform.decoder());
+  vemo::KeyDecoder keys(vemo::EscapeDelayFromEnvironment());
+  terminal.RegisterKeys(keys);
+  vemo::Platform platform(terminal, clock, files, *printer, keys);
   vemo::App app(platform, data_file);
   try {
     const int status = app.Run();

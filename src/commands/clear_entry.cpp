@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "store/task_store.h"
 
 namespace vemo {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/key_event.h"
-#include "platform/platform.h"
+#include "platform/core/key_event.h"
+#include "platform/core/platform.h"
 #include "store/list_field.h"
 #include "store/task_store.h"
 

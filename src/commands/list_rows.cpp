@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "store/list_field.h"
 #include "store/task_store.h"
 #include "winlib/cell_primitives.h"

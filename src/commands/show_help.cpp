@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"
 

@@ -4,7 +4,7 @@
 #include "commands/edit_entry.h"
 #include "commands/print_list.h"
 #include "commands/show_help.h"
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "shell/main_screen_keys.h"
 #include "shell/mouse_actions.h"
 #include "shell/save_failure.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/session.h"
-#include "platform/error_recovery.h"
+#include "platform/core/error_recovery.h"
 #include "store/task_store.h"
 #include "winlib/window_stack.h"
 

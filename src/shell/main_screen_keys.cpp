@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/key_event.h"
-#include "platform/platform.h"
+#include "platform/core/key_event.h"
+#include "platform/core/platform.h"
 #include "shell/mouse_actions.h"
 #include "shell/selection.h"
 #include "store/list_field.h"

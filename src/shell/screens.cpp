@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "winlib/window_stack.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/window_text.h"

@@ -1,6 +1,6 @@
 #include "shell/selection.h"
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 
 namespace vemo {
 

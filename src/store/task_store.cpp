@@ -5,8 +5,8 @@
 #include <new>
 #include <optional>
 
-#include "platform/error_recovery.h"
-#include "platform/platform.h"
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
 #include "store/line_reader.h"
 #include "store/list_field.h"
 

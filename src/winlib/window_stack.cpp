@@ -19,7 +19,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/frame.h"
 #include "winlib/growing_frame.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/attribute.h"
-#include "platform/platform.h"
+#include "platform/core/attribute.h"
+#include "platform/core/platform.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/window_stack.h"
 

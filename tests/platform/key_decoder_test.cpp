@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "platform/input/key_decoder.h"
 
 #include <gtest/gtest.h>
 #include <langinfo.h>

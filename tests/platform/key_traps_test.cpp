@@ -1,4 +1,4 @@
-#include "platform/key_traps.h"
+#include "platform/core/key_traps.h"
 
 #include <gtest/gtest.h>
 

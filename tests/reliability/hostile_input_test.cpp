@@ -2,8 +2,8 @@
 // an error ends the program after the missing-file recovery.
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
-#include "platform/error_recovery.h"
+#include "platform/core/cp437.h"
+#include "platform/core/error_recovery.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 

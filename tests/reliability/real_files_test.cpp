@@ -12,9 +12,12 @@
 #include <optional>
 
 #include "as_other_user.h"
+#include "platform/input/key_decoder.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
-#include "platform/posix_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/core/platform.h"
+#include "platform/posix/posix_file_system.h"
 #include "shell/app.h"
 #include "support/screen_dump.h"
 #include "support/headless_app.h"
@@ -32,7 +35,8 @@ struct RealFilesRun {
   HeadlessTerminal terminal{clock};
   PosixFileSystem files;
   ScriptedPrinter printer;
-  Platform platform{terminal, clock, files, printer};
+  KeyDecoder keys;
+  Platform platform{terminal, clock, files, printer, keys};
   App app{platform};
   std::int64_t next_ms = 0;
 

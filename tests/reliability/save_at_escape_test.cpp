@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_recovery.h"
-#include "platform/posix_file_system.h"
+#include "platform/core/error_recovery.h"
+#include "platform/posix/posix_file_system.h"
 #include "shell/save_failure.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"

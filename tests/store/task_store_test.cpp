@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error_recovery.h"
+#include "platform/core/error_recovery.h"
+#include "platform/input/key_decoder.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/core/platform.h"
 #include "support/screen_dump.h"
 #include "support/headless_app.h"
 
@@ -31,7 +35,8 @@ class TaskStoreTest : public testing::Test {
   HeadlessTerminal terminal_{clock_};
   MemoryFileSystem files_;
   ScriptedPrinter printer_;
-  Platform platform_{terminal_, clock_, files_, printer_};
+  KeyDecoder keys_;
+  Platform platform_{terminal_, clock_, files_, printer_, keys_};
   ErrorRecovery recovery_{platform_};
   TaskStore store_{platform_, recovery_};
 };

@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input/key_decoder.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/core/platform.h"
 #include "shell/app.h"
 
 namespace vemo {
@@ -53,6 +57,7 @@ class HeadlessApp {
   HeadlessTerminal terminal{clock};
   MemoryFileSystem files;
   ScriptedPrinter printer;
+  KeyDecoder keys;
 
   Platform& platform() { return *platform_; }
   App& app() { return *app_; }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 #include "window_fixture.h"
 #include "winlib/frame.h"
 
@@ -58,7 +58,8 @@ TEST_F(OpeningAnimation, ShowsEveryBoxAsAFrameAndEndsAsTheWindowDrawnAtOnce) {
   }
   EXPECT_EQ(terminal.frames()[frames_before], before);  // the first box is too small to show
 
-  Platform plain_platform{terminal, clock, files, printer};
+  KeyDecoder plain_keys;
+  Platform plain_platform{terminal, clock, files, printer, plain_keys};
   WindowStack plain{plain_platform};
   plain_platform.grid() = before;
   plain.OpenWindow(7, 15, 12, 50, 112, 2, 1, 0);
