@@ -4,14 +4,15 @@
 
 #include "platform/core/platform.h"
 #include "store/task_store.h"
+#include "store/list_layout.h"
 
 namespace vemo {
 
 void ClearEntry(Session& session) {
   // In the console colours in force: the list's, or a command's it runs in.
   Console& console = session.platform.console();
-  console.Locate(session.selected_row, 14);
-  console.PrintLine(std::string(59, ' '));
+  console.Locate(session.selected_row, list_layout::kTextCol);
+  console.PrintLine(std::string(list_layout::kFieldCells, ' '));
   session.store.SetEntry(session.SelectedEntry(), std::string());
 }
 

@@ -5,16 +5,17 @@
 #include "platform/core/key_event.h"
 #include "platform/core/platform.h"
 #include "store/list_field.h"
+#include "store/list_layout.h"
 #include "store/task_store.h"
 
 namespace vemo {
 
 namespace {
 
-constexpr int kFieldCol = 14;
-constexpr std::size_t kFieldCells = 59;
-constexpr std::size_t kMaxText = 58;
-constexpr int kLastTextCol = kFieldCol + static_cast<int>(kMaxText) - 1;  // column 71
+constexpr int kFieldCol = list_layout::kTextCol;
+constexpr std::size_t kFieldCells = list_layout::kFieldCells;
+constexpr std::size_t kMaxText = list_layout::kWholeText;
+constexpr int kLastTextCol = list_layout::kLastTextCol;
 
 constexpr char kBackspace = 8;
 constexpr char kTab = 9;

@@ -8,6 +8,7 @@
 #include "shell/selection.h"
 #include "store/list_field.h"
 #include "store/task_store.h"
+#include "store/list_layout.h"
 
 namespace vemo {
 
@@ -24,10 +25,10 @@ bool IsUndoKey(const std::string& key) {
 void ShowChangedEntry(Session& session, int entry) {
   Console& console = session.platform.console();
   const std::string text = list_field::Shown(session.store.Entry(entry));
-  const int row = Session::kFirstRow + entry - 1;
+  const int row = list_layout::RowOf(entry);
   console.SetColors(0, 7);
-  console.Locate(row, list_field::kFirstCol);
-  console.PrintLine(text + std::string(list_field::kCells - text.size(), ' '));
+  console.Locate(row, list_layout::kTextCol);
+  console.PrintLine(text + std::string(list_layout::kFieldCells - text.size(), ' '));
   SelectRow(session, row);
 }
 }  // namespace
@@ -39,7 +40,7 @@ void ActOnMainScreenKey(Session& session, const std::string& key) {
   else if (key == std::string(1, kCtrlY))
     changed = session.store.RedoChange();
   if (changed) ShowChangedEntry(session, *changed);
-  if (const int entry = ClickedEntry(key)) SelectRow(session, Session::kFirstRow + entry - 1);
+  if (const int entry = ClickedEntry(key)) SelectRow(session, list_layout::RowOf(entry));
 }
 
 }  // namespace vemo

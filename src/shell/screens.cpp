@@ -7,6 +7,8 @@
 #include "winlib/window_stack.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/window_text.h"
+#include "store/list_layout.h"
+#include "store/task_store.h"
 
 namespace vemo {
 
@@ -86,12 +88,12 @@ void BuildMainScreen(Session& session) {
   console.PrintLine("[ No.]");
   console.Locate(7, 20);
   console.PrintLine("[ Things to do ]");
-  for (int n = 1; n <= 13; ++n) {
-    console.Locate(7 + n, n < 10 ? 11 : 10);
+  for (int n = 1; n <= TaskStore::kEntries; ++n) {
+    console.Locate(list_layout::RowOf(n), n < 10 ? list_layout::kNumberCol + 1 : list_layout::kNumberCol);
     console.PrintLine(std::to_string(n) + ":");
   }
-  session.selected_row = Session::kFirstRow;
-  console.Locate(session.selected_row, 8);
+  session.selected_row = list_layout::kFirstRow;
+  console.Locate(session.selected_row, list_layout::kPointerCol);
   console.PrintLine("->");
 }
 
