@@ -25,7 +25,7 @@ constexpr char kLineFeed = 10;
 constexpr char kEscape = 27;
 
 // The traps edit mode turns off; F5 is left alone.
-constexpr int kTrapsOff[] = {1, 2, 3, 4, 11, 14};
+constexpr Trap kTrapsOff[] = {Trap::kF1, Trap::kF2, Trap::kF3, Trap::kF4, Trap::kUp, Trap::kDown};
 
 // The working text, the mark and blanks: exactly the field's 59 cells. A
 // text longer than the field shows its end, where the editing happens.
@@ -42,7 +42,7 @@ void EditEntry(Session& session) {
   Console& console = platform.console();
   const int row = session.selected_row;
 
-  for (int trap : kTrapsOff) platform.traps().TurnOff(trap);
+  for (Trap trap : kTrapsOff) platform.traps().TurnOff(trap);
   const ClicksMean clicks(session, ClickMeaning::kNothing);  // dropped, as extended keys are
   console.Locate(row, kFieldCol);
   console.SetColors(7, 1);

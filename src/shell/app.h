@@ -41,8 +41,6 @@ class App {
   std::optional<PlatformError> SaveForStopSignal();
   std::optional<PlatformError> SaveBesideTheChangedFile();
   void Exit();
-  void BindCursorTraps();
-  void BindCommandTraps();
 
   Platform& platform_;
   std::string data_file_;

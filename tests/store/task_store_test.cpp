@@ -143,9 +143,9 @@ TEST_F(TaskStoreTest, FailedWriteIsRetriedUntilItGoesThrough) {
 
 TEST_F(TaskStoreTest, ServicePointsBetweenLinesLetACommandChangeLinesNotYetWritten) {
   for (int n = 1; n <= 13; ++n) store_.SetEntry(n, "e" + std::to_string(n));
-  platform_.traps().Bind(4, [&] { store_.SetEntry(13, ""); });
-  platform_.traps().TurnOn(4);
-  platform_.traps().Press(4);
+  platform_.traps().Bind(Trap::kF4, [&] { store_.SetEntry(13, ""); });
+  platform_.traps().TurnOn(Trap::kF4);
+  platform_.traps().Press(Trap::kF4);
   store_.SaveList();
   EXPECT_EQ(files_.Get("VEMO.DAT").substr(files_.Get("VEMO.DAT").size() - 7), "e12\r\n\r\n");
 }

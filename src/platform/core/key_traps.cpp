@@ -4,51 +4,53 @@
 
 namespace vemo {
 
-int KeyTraps::TrapForScan(std::uint8_t scan_code) {
-  switch (scan_code) {
-    case scan::kF1: return 1;
-    case scan::kF2: return 2;
-    case scan::kF3: return 3;
-    case scan::kF4: return 4;
-    case scan::kF5: return 5;
-    case scan::kUp: return 11;
-    case scan::kDown: return 14;
-    default: return 0;
-  }
+namespace {
+
+// The scan code of each trap's key.
+struct TrapKey {
+  std::uint8_t scan_code;
+  Trap trap;
+};
+constexpr TrapKey kTrapKeys[] = {
+    {scan::kF1, Trap::kF1}, {scan::kF2, Trap::kF2},  {scan::kF3, Trap::kF3},     {scan::kF4, Trap::kF4},
+    {scan::kF5, Trap::kF5}, {scan::kUp, Trap::kUp}, {scan::kDown, Trap::kDown},
+};
+
+}  // namespace
+
+std::optional<Trap> KeyTraps::TrapForScan(std::uint8_t scan_code) {
+  for (const TrapKey& key : kTrapKeys)
+    if (key.scan_code == scan_code) return key.trap;
+  return std::nullopt;
 }
 
-std::size_t KeyTraps::Index(int trap) {
-  return (trap >= 1 && trap <= kMaxTrap) ? static_cast<std::size_t>(trap) : 0;
-}
-
-void KeyTraps::TurnOn(int trap) {
+void KeyTraps::TurnOn(Trap trap) {
   Pump();
-  Trap& t = traps_[Index(trap)];
+  Slot& t = traps_[Index(trap)];
   // While the trap's own handler runs, turning it on changes nothing: it
   // becomes on anyway when the handler returns.
   if (!t.running) t.state = TrapState::kOn;
 }
 
-void KeyTraps::Hold(int trap) {
+void KeyTraps::Hold(Trap trap) {
   Pump();
-  Trap& t = traps_[Index(trap)];
+  Slot& t = traps_[Index(trap)];
   t.state = TrapState::kHeld;
   t.running = false;
 }
 
-void KeyTraps::TurnOff(int trap) {
+void KeyTraps::TurnOff(Trap trap) {
   Pump();
-  Trap& t = traps_[Index(trap)];
+  Slot& t = traps_[Index(trap)];
   t.state = TrapState::kOff;
   t.pressed = false;
   t.running = false;
 }
 
-void KeyTraps::Bind(int trap, Handler handler) { traps_[Index(trap)].handler = std::move(handler); }
+void KeyTraps::Bind(Trap trap, Handler handler) { traps_[Index(trap)].handler = std::move(handler); }
 
-bool KeyTraps::Press(int trap) {
-  if (trap < 1 || trap > kMaxTrap) return false;
-  Trap& t = traps_[Index(trap)];
+bool KeyTraps::Press(Trap trap) {
+  Slot& t = traps_[Index(trap)];
   if (t.state == TrapState::kOff && !t.running) return false;
   t.pressed = true;
   return true;
@@ -56,8 +58,7 @@ bool KeyTraps::Press(int trap) {
 
 void KeyTraps::Service() {
   Pump();
-  for (int n = 1; n <= kMaxTrap; ++n) {
-    Trap& t = traps_[Index(n)];
+  for (Slot& t : traps_) {
     if (t.state != TrapState::kOn || !t.pressed || !t.handler) continue;
     t.pressed = false;
     t.running = true;
@@ -72,7 +73,7 @@ void KeyTraps::Service() {
 }
 
 bool KeyTraps::AnyPressPending() const {
-  for (const Trap& t : traps_)
+  for (const Slot& t : traps_)
     if (t.pressed && t.handler && t.state != TrapState::kOff) return true;
   return false;
 }

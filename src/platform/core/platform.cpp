@@ -45,8 +45,8 @@ void Platform::HandOn(KeyEvent key) {
   if (key.is_mouse() && !RouteMouse(key)) return;
   if (terminal_.ScreenHidden() && key != key_passing_notice_) return;
   if (key.extended()) {
-    const int trap = KeyTraps::TrapForScan(key.code);
-    if (trap != 0 && traps_.Press(trap)) return;
+    const std::optional<Trap> trap = KeyTraps::TrapForScan(key.code);
+    if (trap && traps_.Press(*trap)) return;
   }
   keyboard_.Enqueue(key.Text());
 }
