@@ -7,7 +7,7 @@
 namespace vemo {
 namespace {
 
-// Rows of 16, codes 0x00 to 0xFF. The pictographs of 1-31 and 127 are the
+// Codes 0x00 to 0xFF in order. The pictographs of 1-31 and 127 are the
 // PC's glyphs for those codes, so a control byte in an entry shows as a
 // picture and never acts on the terminal.
 constexpr std::array<char32_t, 256> kGlyphs = {

@@ -51,7 +51,6 @@ class HeadlessTerminal final : public Terminal {
   int animation_steps() const { return animation_steps_; }
   // How often the program went to sleep waiting for input.
   int waits() const { return waits_; }
-  bool script_empty() const { return script_.empty(); }
   // How often a kitty keyboard protocol answer came in with the keys.
   int protocol_answers() const { return protocol_answers_; }
 

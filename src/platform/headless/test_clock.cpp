@@ -5,7 +5,7 @@
 namespace vemo {
 
 std::string TestClock::TimeText() {
-  const std::int64_t seconds = time_of_day_s_ + now_ms_ / 1000;
+  const std::int64_t seconds = kTimeOfDayS + now_ms_ / 1000;
   const int day_seconds = static_cast<int>(((seconds % 86400) + 86400) % 86400);
   char text[40];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", day_seconds / 3600, day_seconds / 60 % 60,
