@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "platform/input/key_decoder.h"
+#include "platform/core/platform.h"
 #include "platform/headless/memory_file_system.h"
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
-#include "platform/core/platform.h"
+#include "platform/input/key_decoder.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/growing_frame.h"
 #include "winlib/window_stack.h"
@@ -39,8 +39,9 @@ struct BenchPlatform {
 
 void ReportCells(benchmark::State& state, double cells_per_iteration) {
   state.counters["cells"] = cells_per_iteration;
-  state.counters["per_cell"] = benchmark::Counter(
-      cells_per_iteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_cell"] =
+      benchmark::Counter(cells_per_iteration, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 
 // Cells one OpenWindow + RemoveWindow writes or copies, shadow 1.

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "platform/core/error_recovery.h"
-#include "platform/input/key_decoder.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/memory_file_system.h"
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
-#include "platform/core/platform.h"
+#include "platform/input/key_decoder.h"
 #include "store/line_reader.h"
 #include "store/task_store.h"
 

@@ -9,14 +9,14 @@
 #include <new>
 #include <string>
 
-#include "platform/posix/system_clock.h"
 #include "platform/core/error_recovery.h"
-#include "platform/posix/instance_lock.h"
-#include "platform/input/key_decoder.h"
 #include "platform/core/platform.h"
+#include "platform/input/key_decoder.h"
+#include "platform/posix/instance_lock.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/printer/printer_from_environment.h"
 #include "platform/posix/report_text.h"
+#include "platform/posix/system_clock.h"
+#include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"

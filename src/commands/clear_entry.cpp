@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/core/platform.h"
-#include "store/task_store.h"
 #include "store/list_layout.h"
+#include "store/task_store.h"
 
 namespace vemo {
 

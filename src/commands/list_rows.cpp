@@ -4,11 +4,11 @@
 
 #include "platform/core/platform.h"
 #include "store/list_field.h"
+#include "store/list_layout.h"
 #include "store/task_store.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"
-#include "store/list_layout.h"
 
 namespace vemo {
 

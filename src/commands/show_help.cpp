@@ -27,7 +27,8 @@ static_assert([] {
 }());
 
 // Every trap of the program is off while help shows.
-constexpr Trap kTrapsOff[] = {Trap::kF1, Trap::kF2, Trap::kF3, Trap::kF4, Trap::kF5, Trap::kUp, Trap::kDown};
+constexpr Trap kTrapsOff[] = {Trap::kF1, Trap::kF2, Trap::kF3,  Trap::kF4,
+                              Trap::kF5, Trap::kUp, Trap::kDown};
 
 }  // namespace
 

@@ -17,12 +17,9 @@
 namespace vemo {
 
 const TrapBinding kTrapBindings[7] = {
-    {Trap::kF1, TrapGroup::kCommand, EditEntry},
-    {Trap::kF2, TrapGroup::kCommand, ShowHelp},
-    {Trap::kF3, TrapGroup::kCommand, PrintList},
-    {Trap::kF4, TrapGroup::kCommand, ClearEntry},
-    {Trap::kF5, TrapGroup::kCommand, nullptr},
-    {Trap::kUp, TrapGroup::kCursor, MoveUp},
+    {Trap::kF1, TrapGroup::kCommand, EditEntry}, {Trap::kF2, TrapGroup::kCommand, ShowHelp},
+    {Trap::kF3, TrapGroup::kCommand, PrintList}, {Trap::kF4, TrapGroup::kCommand, ClearEntry},
+    {Trap::kF5, TrapGroup::kCommand, nullptr},   {Trap::kUp, TrapGroup::kCursor, MoveUp},
     {Trap::kDown, TrapGroup::kCursor, MoveDown},
 };
 
@@ -33,10 +30,10 @@ struct ReadKeyBinding {
   ReadKeyAction action;
 };
 const ReadKeyBinding kReadKeyBindings[] = {
-    {KeyEvent::Char(0x1B), ReadKeyAction::kSaveAndQuit},            // Escape
-    {KeyEvent::Char(0x1A), ReadKeyAction::kUndo},                   // Ctrl+Z
+    {KeyEvent::Char(0x1B), ReadKeyAction::kSaveAndQuit},  // Escape
+    {KeyEvent::Char(0x1A), ReadKeyAction::kUndo},         // Ctrl+Z
     {KeyEvent::Extended(scan::kAltBackspace), ReadKeyAction::kUndo},
-    {KeyEvent::Char(0x19), ReadKeyAction::kRedo},                   // Ctrl+Y
+    {KeyEvent::Char(0x19), ReadKeyAction::kRedo},  // Ctrl+Y
 };
 
 // The entry's text over the whole field in the list's colours, the pointer
@@ -66,14 +63,17 @@ ReadKeyAction ActionOfReadKey(const std::string& key) {
   return ReadKeyAction::kNone;
 }
 
-bool ActOnReadKey(Session& session, const std::string& key, const std::function<bool()>& save_for_exit) {
+bool ActOnReadKey(Session& session, const std::string& key,
+                  const std::function<bool()>& save_for_exit) {
   std::optional<int> changed;
   switch (ActionOfReadKey(key)) {
     case ReadKeyAction::kNone: break;
     case ReadKeyAction::kSaveAndQuit: return save_for_exit();
     case ReadKeyAction::kUndo: changed = session.store.UndoChange(); break;
     case ReadKeyAction::kRedo: changed = session.store.RedoChange(); break;
-    case ReadKeyAction::kSelectEntry: SelectRow(session, list_layout::RowOf(ClickedEntry(key))); break;
+    case ReadKeyAction::kSelectEntry:
+      SelectRow(session, list_layout::RowOf(ClickedEntry(key)));
+      break;
   }
   if (changed) ShowChangedEntry(session, *changed);
   return false;

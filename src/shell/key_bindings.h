@@ -40,6 +40,7 @@ ReadKeyAction ActionOfReadKey(const std::string& key);
 
 // Acts on a key read from the queue at the main screen. Escape calls
 // save_for_exit; true when it saved, and the program ends.
-bool ActOnReadKey(Session& session, const std::string& key, const std::function<bool()>& save_for_exit);
+bool ActOnReadKey(Session& session, const std::string& key,
+                  const std::function<bool()>& save_for_exit);
 
 }  // namespace vemo

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/colour_table.h"
 #include "platform/core/cp437.h"
+#include "platform/render/colour_table.h"
 #include "platform/render/narrow_glyphs.h"
 #include "support/headless_app.h"
 #include "support/terminal_model.h"

@@ -18,7 +18,12 @@ TEST(KeyTraps, InterceptsOnlyWhenOnHeldOrRunning) {
       {"off", [](KeyTraps&) {}, false},
       {"on", [](KeyTraps& t) { t.TurnOn(Trap::kF1); }, true},
       {"held", [](KeyTraps& t) { t.Hold(Trap::kF1); }, true},
-      {"turned off again", [](KeyTraps& t) { t.TurnOn(Trap::kF1); t.TurnOff(Trap::kF1); }, false},
+      {"turned off again",
+       [](KeyTraps& t) {
+         t.TurnOn(Trap::kF1);
+         t.TurnOff(Trap::kF1);
+       },
+       false},
   };
   for (const Case& c : cases) {
     KeyTraps traps;
@@ -93,7 +98,7 @@ TEST(KeyTraps, AKeyPressedDuringItsOwnHandlerRunsOnceMoreAfterIt) {
     EXPECT_TRUE(traps.running(Trap::kF3));
     EXPECT_EQ(traps.state(Trap::kF3), TrapState::kHeld);
     EXPECT_TRUE(traps.Press(Trap::kF3));  // intercepted while running
-    traps.Service();              // nested service: not re-entered
+    traps.Service();                      // nested service: not re-entered
   });
   traps.TurnOn(Trap::kF3);
   traps.Press(Trap::kF3);
@@ -162,8 +167,8 @@ TEST(KeyTraps, PumpRunsBeforeEveryStateChangeAndService) {
 
 TEST(KeyTraps, TrapNumbersByScanCode) {
   const std::pair<std::uint8_t, int> cases[] = {
-      {0x3B, 1}, {0x3C, 2}, {0x3D, 3}, {0x3E, 4}, {0x3F, 5}, {0x48, 11}, {0x50, 14},
-      {0x40, 0}, {0x4B, 0}, {0x4D, 0}, {0x47, 0},
+      {0x3B, 1},  {0x3C, 2}, {0x3D, 3}, {0x3E, 4}, {0x3F, 5}, {0x48, 11},
+      {0x50, 14}, {0x40, 0}, {0x4B, 0}, {0x4D, 0}, {0x47, 0},
   };
   for (auto [scan_code, number] : cases) {
     const std::optional<Trap> trap = KeyTraps::TrapForScan(scan_code);

@@ -1,7 +1,6 @@
 // SGR mouse reports: decoded among the keys, and moved from terminal cells
 // to the cells of the screen a layout shows.
 #include "platform/input/mouse_report.h"
-#include "platform/render/screen_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/core/attribute.h"
-#include "platform/render/colour_table.h"
 #include "platform/core/cp437.h"
+#include "platform/render/colour_table.h"
 #include "platform/render/narrow_glyphs.h"
 #include "platform/render/screen_layout.h"
 

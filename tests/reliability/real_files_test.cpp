@@ -12,22 +12,21 @@
 #include <optional>
 
 #include "as_other_user.h"
-#include "platform/input/key_decoder.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
-#include "platform/core/platform.h"
+#include "platform/input/key_decoder.h"
 #include "platform/posix/posix_file_system.h"
 #include "shell/app.h"
-#include "support/screen_dump.h"
 #include "support/headless_app.h"
+#include "support/screen_dump.h"
 #include "support/temp_files.h"
 
 namespace vemo {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 // One run of the program in the current directory, on the real files.
 struct RealFilesRun {

@@ -3,18 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/error_recovery.h"
-#include "platform/input/key_decoder.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/memory_file_system.h"
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
-#include "platform/core/platform.h"
-#include "support/screen_dump.h"
+#include "platform/input/key_decoder.h"
 #include "support/headless_app.h"
+#include "support/screen_dump.h"
 
 namespace vemo {
 namespace {
-
 
 class TaskStoreTest : public testing::Test {
  protected:
@@ -51,7 +50,8 @@ TEST_F(TaskStoreTest, LoadMovesNonEmptyEntriesUp) {
       {"A, empty, B", "A\r\n\r\nB\r\n" + CrLfs(10), Expect({"A", "B"})},
       {"thirteen empty lines", CrLfs(13), Expect({})},
       {"three blanks stay", "\r\n   \r\n", Expect({"   "})},
-      {"more than thirteen lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n",
+      {"more than thirteen lines",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n",
        Expect({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"})},
       {"short file", "only\r\n", Expect({"only"})},
       {"empty file", "", Expect({})},
@@ -77,8 +77,7 @@ TEST_F(TaskStoreTest, SaveWritesExactlyTheEntriesEachWithCrLf) {
   store_.SetEntry(1, "  lead and trail  ");
   store_.SetEntry(3, "\x82t\xe9");
   store_.SaveList();
-  EXPECT_EQ(files_.Get("VEMO.DAT"),
-            "  lead and trail  \r\n\r\n\x82t\xe9\r\n" + CrLfs(10));
+  EXPECT_EQ(files_.Get("VEMO.DAT"), "  lead and trail  \r\n\r\n\x82t\xe9\r\n" + CrLfs(10));
   // The save loads the file again, moving the third entry up.
   EXPECT_EQ(store_.Entry(2), "\x82t\xe9");
 }

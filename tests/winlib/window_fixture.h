@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixtures.h"
-#include "platform/input/key_decoder.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/memory_file_system.h"
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
-#include "platform/core/platform.h"
+#include "platform/input/key_decoder.h"
 #include "winlib/window_stack.h"
 
 namespace vemo::testing {

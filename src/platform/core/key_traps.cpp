@@ -12,8 +12,9 @@ struct TrapKey {
   Trap trap;
 };
 constexpr TrapKey kTrapKeys[] = {
-    {scan::kF1, Trap::kF1}, {scan::kF2, Trap::kF2},  {scan::kF3, Trap::kF3},     {scan::kF4, Trap::kF4},
-    {scan::kF5, Trap::kF5}, {scan::kUp, Trap::kUp}, {scan::kDown, Trap::kDown},
+    {scan::kF1, Trap::kF1},     {scan::kF2, Trap::kF2}, {scan::kF3, Trap::kF3},
+    {scan::kF4, Trap::kF4},     {scan::kF5, Trap::kF5}, {scan::kUp, Trap::kUp},
+    {scan::kDown, Trap::kDown},
 };
 
 }  // namespace
@@ -47,7 +48,9 @@ void KeyTraps::TurnOff(Trap trap) {
   t.running = false;
 }
 
-void KeyTraps::Bind(Trap trap, Handler handler) { traps_[Index(trap)].handler = std::move(handler); }
+void KeyTraps::Bind(Trap trap, Handler handler) {
+  traps_[Index(trap)].handler = std::move(handler);
+}
 
 bool KeyTraps::Press(Trap trap) {
   Slot& t = traps_[Index(trap)];

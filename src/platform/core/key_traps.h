@@ -20,7 +20,15 @@ namespace vemo {
 
 // The keys that have a trap, by trap number: the numbers order the service
 // (ascending) and are the ones the program's key table is written in.
-enum class Trap : std::uint8_t { kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kUp = 11, kDown = 14 };
+enum class Trap : std::uint8_t {
+  kF1 = 1,
+  kF2 = 2,
+  kF3 = 3,
+  kF4 = 4,
+  kF5 = 5,
+  kUp = 11,
+  kDown = 14
+};
 
 enum class TrapState : std::uint8_t { kOff, kOn, kHeld };
 

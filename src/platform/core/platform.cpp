@@ -6,11 +6,7 @@ namespace vemo {
 
 Platform::Platform(Terminal& terminal, Clock& clock, FileSystem& files, PrinterPort& printer,
                    KeyReader& keys)
-    : terminal_(terminal),
-      clock_(clock),
-      files_(files),
-      printer_(printer),
-      decoder_(keys) {
+    : terminal_(terminal), clock_(clock), files_(files), printer_(printer), decoder_(keys) {
   traps_.SetPump([this] { PumpInput(); });
   keyboard_.SetPump([this] { PumpInput(); });
   grid_.Fill(Cell{32, 7});

@@ -1,5 +1,4 @@
 #include "platform/input/key_decoder.h"
-#include "platform/input/mouse_report.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +6,7 @@
 
 #include "platform/core/cp437.h"
 #include "platform/input/key_sequences.h"
+#include "platform/input/mouse_report.h"
 
 namespace vemo {
 namespace {

@@ -83,7 +83,6 @@ std::uint8_t AltScan(char c) {
   return 0;
 }
 
-
 CsiParams ParseParams(std::string_view params) {
   CsiParams p;
   int index = 0;

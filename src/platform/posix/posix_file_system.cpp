@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/errors.h"
 #include "platform/posix/atomic_replace.h"
 #include "platform/posix/attribute_copy.h"
-#include "platform/core/errors.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/in_place_save.h"
 #include "platform/posix/link_checks.h"

@@ -28,8 +28,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/fault_hook.h"
 #include "platform/core/file_system.h"
+#include "platform/posix/fault_hook.h"
 
 namespace vemo {
 

@@ -74,7 +74,6 @@ class FrameEncoder {
   // as it was found; the state is forgotten afterwards.
   void Release(std::string& out);
 
-
   // How one cell's code is sent: its bytes, and whether they are letters
   // of the line-drawing set.
   struct Glyph {

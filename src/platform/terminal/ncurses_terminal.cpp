@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/input/terminal_keys.h"
 #include "platform/render/frame_encoder.h"
 #include "platform/render/screen_layout.h"
 #include "platform/terminal/alternate_screen.h"
@@ -24,7 +25,6 @@
 #include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
-#include "platform/input/terminal_keys.h"
 
 namespace vemo {
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "platform/core/cell_grid.h"
-#include "platform/input/key_decoder.h"
 #include "platform/core/terminal.h"
+#include "platform/input/key_decoder.h"
 
 namespace vemo {
 
