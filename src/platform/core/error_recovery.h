@@ -20,16 +20,6 @@ namespace vemo {
 
 class Platform;
 
-// The program must end with this error's report.
-struct FatalError {
-  PlatformError error;
-  // The failing statement was writing the data file, so the entries cannot
-  // be saved before the program ends.
-  bool during_save = false;
-  // Why the save made on the way out failed, when it did.
-  std::optional<PlatformError> unsaved{};
-};
-
 class ErrorRecovery {
  public:
   static constexpr std::int64_t kRetryPauseMs = 200;

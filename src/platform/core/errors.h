@@ -1,10 +1,17 @@
-// Platform failures are numbered errors, thrown as one exception type that
-// carries the number and its words. The numbers are the ones the program's
-// error recovery dispatches on (53 file not found above all).
+// Everything the program throws on purpose, each a std::exception:
+//
+//   PlatformError  a numbered platform failure: the number and its words.
+//                  The numbers are the ones the error recovery dispatches on
+//                  (53 file not found above all).
+//   FatalError     the program must end with a PlatformError's report.
+//   StopRequested  a stop signal arrived at a service point.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vemo {
 
@@ -53,5 +60,28 @@ bool IsLastingFileError(int err);
 // Thrown from a file operation with the errno that made it fail; detail
 // says what failed, the system's reason is added to it.
 [[noreturn]] void ThrowFileError(int err, const std::string& detail);
+
+// The program must end with this error's report (error_recovery.h).
+struct FatalError : std::exception {
+  explicit FatalError(PlatformError failure, bool in_save = false)
+      : error(std::move(failure)), during_save(in_save) {}
+  const char* what() const noexcept override { return error.what(); }
+
+  PlatformError error;
+  // The failing statement was writing the data file, so the entries cannot
+  // be saved before the program ends.
+  bool during_save = false;
+  // Why the save made on the way out failed, when it did.
+  std::optional<PlatformError> unsaved{};
+};
+
+// Thrown from a service point when a stop signal has arrived; the shell
+// saves the entries and ends with 128 + signal.
+struct StopRequested : std::exception {
+  explicit StopRequested(int signal) : signal_number(signal) {}
+  const char* what() const noexcept override { return "stopped by a signal"; }
+
+  int signal_number;
+};
 
 }  // namespace vemo

@@ -11,6 +11,7 @@
 #include "platform/core/cell_grid.h"
 #include "platform/core/clock.h"
 #include "platform/core/console.h"
+#include "platform/core/errors.h"
 #include "platform/core/file_system.h"
 #include "platform/core/key_arrivals.h"
 #include "platform/core/key_reader.h"
@@ -20,12 +21,6 @@
 #include "platform/core/terminal.h"
 
 namespace vemo {
-
-// Thrown from a service point when a stop signal has arrived; the shell
-// saves the entries and ends with 128 + signal.
-struct StopRequested {
-  int signal_number;
-};
 
 class Platform {
  public:
