@@ -136,74 +136,93 @@ std::size_t KeyDecoder::TakeEscape(std::string_view p, bool timed_out, std::vect
     if (!in_paste_) out.push_back(KeyEvent::Char(27));
     return 1;
   }
-  const char second = p[1];
-  if (second == kEsc) {
-    // ESC ESC [ ... is an Alt-modified sequence; ESC ESC alone is Escape.
-    if (p.size() == 2 && !timed_out) return 0;
-    if (p.size() >= 3 && (p[2] == '[' || p[2] == 'O')) {
-      const std::size_t used = TakeEscape(p.substr(1), timed_out, out);
-      return used == 0 ? 0 : used + 1;
-    }
-    if (!in_paste_) out.push_back(KeyEvent::Char(27));
-    return p.size() == 2 ? 2 : 1;
+  switch (p[1]) {
+    case kEsc: return TakeDoubleEscape(p, timed_out, out);
+    case 'O': return TakeSs3(p, timed_out, out);
+    case '[': return TakeCsi(p, timed_out, out);
+    default: return TakeAlt(p[1], out);
   }
-  if (second == 'O') {
-    // SS3, with optional modifier digits before the final byte.
-    std::size_t i = 2;
-    while (i < p.size() && i < kMaxSequence && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) ++i;
-    if (i >= p.size()) return timed_out ? p.size() : 0;
-    if (auto key = KeypadKey(p[i]); key && !in_paste_) out.push_back(*key);
-    return i + 1;
+}
+
+std::size_t KeyDecoder::TakeDoubleEscape(std::string_view p, bool timed_out,
+                                         std::vector<KeyEvent>& out) {
+  // ESC ESC [ ... is an Alt-modified sequence; ESC ESC alone is Escape.
+  if (p.size() == 2 && !timed_out) return 0;
+  if (p.size() >= 3 && (p[2] == '[' || p[2] == 'O')) {
+    const std::size_t used = TakeEscape(p.substr(1), timed_out, out);
+    return used == 0 ? 0 : used + 1;
   }
-  if (second == '[') {
-    if (p.size() >= 3 && p[2] == '[') {  // the Linux console's F1 to F5: ESC [ [ A..E
-      if (p.size() < 4) return timed_out ? p.size() : 0;
-      if (p[3] >= 'A' && p[3] <= 'E' && !in_paste_)
-        out.push_back(KeyEvent::Extended(static_cast<std::uint8_t>(scan::kF1 + (p[3] - 'A'))));
-      return 4;
-    }
-    if (p.size() >= 3 && p[2] == 'M') {  // a terminal without SGR reports: CSI M and 3 bytes
-      if (p.size() < 6) return timed_out ? p.size() : 0;
-      if (!in_paste_) out.push_back(KeyEvent::Mouse(ParseLegacyMouse(p.substr(3, 3))));
-      return 6;
-    }
-    std::size_t i = 2;
-    while (i < p.size() && i < kMaxSequence) {
-      const auto c = static_cast<unsigned char>(p[i]);
-      if (c == '$' && i > 2) break;        // rxvt's Shift form, n $
-      if (c >= 0x40 && c <= 0x7E) break;   // the final byte
-      if (c < 0x20 || c > 0x7E) return i;  // not a sequence after all: swallow it
-      ++i;
-    }
-    if (i >= kMaxSequence) return i;
-    if (i >= p.size()) return timed_out ? p.size() : 0;
-    const char final_byte = p[i];
-    const CsiParams params = ParseParams(p.substr(2, i - 2));
-    std::optional<KeyEvent> key;
-    if (params.private_marker) {
-      if (final_byte == 'u') kitty_replied_ = true;  // the answer to our kitty protocol query
-      if (auto mouse = ParseSgrMouse(p.substr(2, i - 2), final_byte)) key = KeyEvent::Mouse(*mouse);
-    } else if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-      if (params.first == 200 && params.second < 0)
-        in_paste_ = true;
-      else if (params.first == 201 && params.second < 0)
-        in_paste_ = false;
-      else if (params.first == 27 && params.second >= 0)
-        key = KittyKey(params.second, 1);
-      else
-        key = TildeKey(params.first);
-    } else if (final_byte == 'u') {
-      key = KittyKey(params.first, params.second);
-    } else if (final_byte == 'a' || final_byte == 'b') {  // rxvt Shift+Up, Shift+Down
-      key = KeyEvent::Extended(final_byte == 'a' ? scan::kUp : scan::kDown);
-    } else if (params.first <= 1) {
-      // Keys send no first parameter or 1; anything else (a cursor position
-      // report, CSI 12;40 R) is an answer, not Shift+F3.
-      key = FinalKey(final_byte);
-    }
-    if (key && !in_paste_) out.push_back(*key);
-    return i + 1;
+  if (!in_paste_) out.push_back(KeyEvent::Char(27));
+  return p.size() == 2 ? 2 : 1;
+}
+
+// SS3, with optional modifier digits before the final byte.
+std::size_t KeyDecoder::TakeSs3(std::string_view p, bool timed_out, std::vector<KeyEvent>& out) {
+  std::size_t i = 2;
+  while (i < p.size() && i < kMaxSequence && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) ++i;
+  if (i >= p.size()) return timed_out ? p.size() : 0;
+  if (auto key = KeypadKey(p[i]); key && !in_paste_) out.push_back(*key);
+  return i + 1;
+}
+
+std::size_t KeyDecoder::TakeCsi(std::string_view p, bool timed_out, std::vector<KeyEvent>& out) {
+  if (p.size() >= 3 && p[2] == '[') {  // the Linux console's F1 to F5: ESC [ [ A..E
+    if (p.size() < 4) return timed_out ? p.size() : 0;
+    if (p[3] >= 'A' && p[3] <= 'E' && !in_paste_)
+      out.push_back(KeyEvent::Extended(static_cast<std::uint8_t>(scan::kF1 + (p[3] - 'A'))));
+    return 4;
   }
+  if (p.size() >= 3 && p[2] == 'M') {  // a terminal without SGR reports: CSI M and 3 bytes
+    if (p.size() < 6) return timed_out ? p.size() : 0;
+    if (!in_paste_) out.push_back(KeyEvent::Mouse(ParseLegacyMouse(p.substr(3, 3))));
+    return 6;
+  }
+  std::size_t i = 2;
+  while (i < p.size() && i < kMaxSequence) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '$' && i > 2) break;        // rxvt's Shift form, n $
+    if (c >= 0x40 && c <= 0x7E) break;   // the final byte
+    if (c < 0x20 || c > 0x7E) return i;  // not a sequence after all: swallow it
+    ++i;
+  }
+  if (i >= kMaxSequence) return i;
+  if (i >= p.size()) return timed_out ? p.size() : 0;
+  const std::optional<KeyEvent> key = CsiKey(p.substr(2, i - 2), p[i]);
+  if (key && !in_paste_) out.push_back(*key);
+  return i + 1;
+}
+
+// What a complete CSI sequence means, by its parameters and final byte; the
+// paste markers and the kitty protocol's answer change state instead.
+std::optional<KeyEvent> KeyDecoder::CsiKey(std::string_view params_text, char final_byte) {
+  const CsiParams params = ParseParams(params_text);
+  if (params.private_marker) {
+    if (final_byte == 'u') kitty_replied_ = true;  // the answer to our kitty protocol query
+    if (auto mouse = ParseSgrMouse(params_text, final_byte)) return KeyEvent::Mouse(*mouse);
+    return std::nullopt;
+  }
+  if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
+    if (params.first == 200 && params.second < 0) {
+      in_paste_ = true;
+      return std::nullopt;
+    }
+    if (params.first == 201 && params.second < 0) {
+      in_paste_ = false;
+      return std::nullopt;
+    }
+    if (params.first == 27 && params.second >= 0) return KittyKey(params.second, 1);
+    return TildeKey(params.first);
+  }
+  if (final_byte == 'u') return KittyKey(params.first, params.second);
+  if (final_byte == 'a' || final_byte == 'b')  // rxvt Shift+Up, Shift+Down
+    return KeyEvent::Extended(final_byte == 'a' ? scan::kUp : scan::kDown);
+  // Keys send no first parameter or 1; anything else (a cursor position
+  // report, CSI 12;40 R) is an answer, not Shift+F3.
+  if (params.first <= 1) return FinalKey(final_byte);
+  return std::nullopt;
+}
+
+std::size_t KeyDecoder::TakeAlt(char second, std::vector<KeyEvent>& out) {
   const auto c = static_cast<unsigned char>(second);
   if (c >= 0x20 && c < 0x7F) {  // Alt plus a key
     if (const std::uint8_t s = AltScan(second); s && !in_paste_)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,12 @@ class KeyDecoder final : public KeyReader {
   // Returns the number of bytes consumed, 0 when more bytes are needed.
   std::size_t TakeOne(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
   std::size_t TakeEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  // The parts of an escape sequence, by its second byte.
+  std::size_t TakeDoubleEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeSs3(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  std::size_t TakeCsi(std::string_view p, bool timed_out, std::vector<KeyEvent>& out);
+  std::optional<KeyEvent> CsiKey(std::string_view params_text, char final_byte);
+  std::size_t TakeAlt(char second, std::vector<KeyEvent>& out);
   std::size_t TakeText(std::string_view p, std::vector<KeyEvent>& out);
   std::size_t TakeUtf8(std::string_view p, std::vector<KeyEvent>& out);
 
