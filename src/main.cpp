@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/core/error_recovery.h"
@@ -28,13 +29,10 @@
 
 namespace {
 
-int Run(int argc, char** argv) {
-  const vemo::CommandLine command = vemo::ParseCommandLine(argc, argv);
-  if (!command.error.empty()) {
-    std::fputs(vemo::UsageErrorMessage(command).c_str(), stderr);
-    return 2;
-  }
-  const std::string data_file = vemo::DataFileOf(command, std::getenv("VEMO_FILE"));
+// The actions that answer and end without the full screen: help, the
+// version, the entries listed, the printer checked. Nothing for the list.
+std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
+                                    const std::string& data_file) {
   switch (command.action) {
     case vemo::CommandAction::kShowHelp:
       return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
@@ -48,24 +46,23 @@ int Run(int argc, char** argv) {
     }
     case vemo::CommandAction::kRunList: break;
   }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    vemo::Report("needs a terminal");
-    return 1;
-  }
+  return std::nullopt;
+}
 
-  if (const auto problem = vemo::DataDirectoryProblem(data_file)) {
-    vemo::ReportProblem(*problem);
-    return 1;
-  }
-  // Before the terminal is touched: a second vemo saving into the same file
-  // would overwrite the first one's entries.
-  const vemo::InstanceLock lock(data_file);
-  if (lock.state() != vemo::InstanceLock::State::kHeld) {
-    vemo::ReportProblem(lock.Report());
-    return 1;
-  }
-  lock.RemoveStaleSaveTemporaries();
+// The report of an error that ended the program, after the terminal is put
+// back.
+int ReportFatalError(const vemo::FatalError& fatal, const vemo::App& app) {
+  const int number = fatal.error.number();
+  vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
+  if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
+  if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
+  if (!app.exit_note().empty()) vemo::Report(app.exit_note());
+  return 1;
+}
 
+// The list on the real terminal, files, clock and printer, while the lock
+// is held.
+int RunOnTerminal(const std::string& data_file) {
   vemo::NcursesTerminal terminal;
   if (!terminal.active()) {
     const char* term = std::getenv("TERM");
@@ -86,13 +83,35 @@ int Run(int argc, char** argv) {
     return status;
   } catch (const vemo::FatalError& fatal) {
     terminal.Restore();
-    const int number = fatal.error.number();
-    vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
-    if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
-    if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
-    if (!app.exit_note().empty()) vemo::Report(app.exit_note());
+    return ReportFatalError(fatal, app);
+  }
+}
+
+int Run(int argc, char** argv) {
+  const vemo::CommandLine command = vemo::ParseCommandLine(argc, argv);
+  if (!command.error.empty()) {
+    std::fputs(vemo::UsageErrorMessage(command).c_str(), stderr);
+    return 2;
+  }
+  const std::string data_file = vemo::DataFileOf(command, std::getenv("VEMO_FILE"));
+  if (const std::optional<int> status = RunWithoutScreen(command, data_file)) return *status;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    vemo::Report("needs a terminal");
     return 1;
   }
+  if (const auto problem = vemo::DataDirectoryProblem(data_file)) {
+    vemo::ReportProblem(*problem);
+    return 1;
+  }
+  // Before the terminal is touched: a second vemo saving into the same file
+  // would overwrite the first one's entries.
+  const vemo::InstanceLock lock(data_file);
+  if (lock.state() != vemo::InstanceLock::State::kHeld) {
+    vemo::ReportProblem(lock.Report());
+    return 1;
+  }
+  lock.RemoveStaleSaveTemporaries();
+  return RunOnTerminal(data_file);
 }
 
 }  // namespace
