@@ -187,7 +187,7 @@ void App::Exit() {
   Console& console = platform_.console();
   console.SetColors(7, 0);
   console.Clear();
-  platform_.terminal().Present(platform_.grid());
+  platform_.Present();
 }
 
 }  // namespace vemo

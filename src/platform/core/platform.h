@@ -38,7 +38,6 @@ class Platform {
   Clock& clock() { return clock_; }
   FileSystem& files() { return files_; }
   PrinterPort& printer() { return printer_; }
-  Terminal& terminal() { return terminal_; }
 
   // Takes pending terminal input. The decoded keys wait in arrival order;
   // when the program is ready for a key, the next one goes to its trap when
@@ -51,6 +50,8 @@ class Platform {
   // and when it can hand on the next of the keys that arrived together.
   void WaitForInput(int timeout_ms = -1);
 
+  // Shows the grid now, as it is (the cleared screen at the end).
+  void Present() { terminal_.Present(grid_); }
   // Shows the grid now: one step of an animation.
   void PresentFrame();
 
