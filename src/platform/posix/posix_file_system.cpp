@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -89,6 +90,48 @@ bool TooLarge(off_t size) { return size > PosixFileSystem::kMaxDataFileBytes; }
       kPathAccessError,
       Where(path) + " is larger than 64 MB, far more than a task list; " + "vemo does not load it",
       true);
+}
+
+// The directory a save goes into, opened; refused when it is now reached
+// through a symbolic link.
+int OpenSaveDirectory(const std::string& directory, const std::string& target,
+                      const FaultHook& fault) {
+  const int err = FaultOf(fault, "open");
+  FdCloser closer{err ? -1 : ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (closer.fd < 0) ThrowSaveError(err ? err : errno, target);
+  if (auto reached = PathOfDescriptor(closer.fd); reached && *reached != directory)
+    throw PlatformError(kPermissionDenied,
+                        "the directory " + directory +
+                            " is now reached through a symbolic link; vemo does not follow it",
+                        true);
+  return std::exchange(closer.fd, -1);
+}
+
+// The rename would replace whatever the name holds, so the checks that
+// writing in place would make come first: a FIFO or a directory is not
+// replaced, and a file the user may not write (a read-only file) is kept.
+// Returns whether the name holds a file now; if so, old is its status and
+// old_file has it open.
+bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& target,
+                        const FaultHook& fault, struct stat& old, FdCloser& old_file) {
+  const bool existed = ::fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!existed && errno != ENOENT) ThrowSaveError(errno, target);
+  if (!existed) return false;
+  if (S_ISLNK(old.st_mode))
+    throw PlatformError(kPermissionDenied,
+                        Where(target) +
+                            " has been replaced by a symbolic link since it was loaded; " +
+                            "vemo does not follow it",
+                        true);
+  if (!S_ISREG(old.st_mode))
+    throw PlatformError(kPathAccessError, WhatIsNotRegular(target, old.st_mode), true);
+  const int err = FaultOf(fault, "access");
+  if (err || ::faccessat(dir_fd, name.c_str(), W_OK, 0) != 0)
+    ThrowSaveError(err ? err : errno, target);
+  old_file.fd =
+      ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (old_file.fd < 0) ThrowSaveError(errno, target);
+  return true;
 }
 
 }  // namespace
@@ -176,43 +219,16 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
   const auto it = known_.find(path);
   const Known where = it != known_.end() ? it->second : Locate(path);
   const std::string target = where.directory + "/" + where.name;
-  const char* name = where.name.c_str();
 
-  int err = Fault("open");
-  const int dir_fd = err ? -1 : ::open(where.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) ThrowSaveError(err ? err : errno, target);
-  FdCloser dir_closer{dir_fd};
-  if (auto reached = PathOfDescriptor(dir_fd); reached && *reached != where.directory)
-    throw PlatformError(kPermissionDenied,
-                        "the directory " + where.directory +
-                            " is now reached through a symbolic link; vemo does not follow it",
-                        true);
-
-  // The rename would replace whatever the name holds, so the checks that
-  // writing in place would make come first: a FIFO or a directory is not
-  // replaced, and a file the user may not write (a read-only file) is kept.
+  FdCloser dir_closer{OpenSaveDirectory(where.directory, target, fault_)};
+  const int dir_fd = dir_closer.fd;
   struct stat old {};
-  const bool existed = ::fstatat(dir_fd, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!existed && errno != ENOENT) ThrowSaveError(errno, target);
-  if (existed && S_ISLNK(old.st_mode))
-    throw PlatformError(kPermissionDenied,
-                        Where(target) +
-                            " has been replaced by a symbolic link since it was loaded; " +
-                            "vemo does not follow it",
-                        true);
-  if (existed && !S_ISREG(old.st_mode))
-    throw PlatformError(kPathAccessError, WhatIsNotRegular(target, old.st_mode), true);
   FdCloser old_closer;
-  if (existed) {
-    err = Fault("access");
-    if (err || ::faccessat(dir_fd, name, W_OK, 0) != 0) ThrowSaveError(err ? err : errno, target);
-    old_closer.fd = ::openat(dir_fd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (old_closer.fd < 0) ThrowSaveError(errno, target);
-  }
+  const bool existed = CheckFileToReplace(dir_fd, where.name, target, fault_, old, old_closer);
 
   // A file with one name is replaced; one with several, or one a new file
   // could not match, is written in place.
-  err = kCannotKeepAll;
+  int err = kCannotKeepAll;
   if (!existed || old.st_nlink == 1) {
     err =
         ReplaceByRename(dir_fd, where.name, old_closer.fd, existed ? &old : nullptr, bytes, fault_);
