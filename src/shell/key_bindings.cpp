@@ -2,38 +2,29 @@
 
 #include <optional>
 
-#include "commands/clear_entry.h"
-#include "commands/edit_entry.h"
-#include "commands/print_list.h"
-#include "commands/show_help.h"
 #include "platform/core/key_event.h"
 #include "platform/core/platform.h"
 #include "shell/mouse_actions.h"
-#include "shell/selection.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"
 
 namespace vemo {
 
-const TrapBinding kTrapBindings[7] = {
-    {Trap::kF1, TrapGroup::kCommand, EditEntry}, {Trap::kF2, TrapGroup::kCommand, ShowHelp},
-    {Trap::kF3, TrapGroup::kCommand, PrintList}, {Trap::kF4, TrapGroup::kCommand, ClearEntry},
-    {Trap::kF5, TrapGroup::kCommand, nullptr},   {Trap::kUp, TrapGroup::kCursor, MoveUp},
-    {Trap::kDown, TrapGroup::kCursor, MoveDown},
-};
-
 namespace {
+
+// What a key read from the queue at the main screen does.
+enum class ReadKeyAction : std::uint8_t { kNone, kSaveAndQuit, kUndo, kRedo, kSelectEntry };
 
 struct ReadKeyBinding {
   KeyEvent key;
   ReadKeyAction action;
 };
 const ReadKeyBinding kReadKeyBindings[] = {
-    {KeyEvent::Char(0x1B), ReadKeyAction::kSaveAndQuit},  // Escape
-    {KeyEvent::Char(0x1A), ReadKeyAction::kUndo},         // Ctrl+Z
-    {KeyEvent::Extended(scan::kAltBackspace), ReadKeyAction::kUndo},
-    {KeyEvent::Char(0x19), ReadKeyAction::kRedo},  // Ctrl+Y
+    {KeyEvent::Char(0x1B), ReadKeyAction::kSaveAndQuit},              // Escape
+    {KeyEvent::Char(0x1A), ReadKeyAction::kUndo},                     // Ctrl+Z
+    {KeyEvent::Extended(scan::kAltBackspace), ReadKeyAction::kUndo},  // Alt+Backspace
+    {KeyEvent::Char(0x19), ReadKeyAction::kRedo},                     // Ctrl+Y
 };
 
 // The entry's text over the whole field in the list's colours, the pointer
@@ -48,19 +39,19 @@ void ShowChangedEntry(Session& session, int entry) {
   SelectRow(session, row);
 }
 
+ReadKeyAction ActionOfReadKey(const std::string& key) {
+  for (const ReadKeyBinding& binding : kReadKeyBindings)
+    if (key == binding.key.Text()) return binding.action;
+  if (ClickedEntry(key) != 0) return ReadKeyAction::kSelectEntry;
+  return ReadKeyAction::kNone;
+}
+
 }  // namespace
 
 void BindTraps(KeyTraps& traps, TrapGroup group, Session& session) {
   for (const TrapBinding& binding : kTrapBindings)
     if (binding.group == group && binding.handler)
       traps.Bind(binding.trap, [&session, handler = binding.handler] { handler(session); });
-}
-
-ReadKeyAction ActionOfReadKey(const std::string& key) {
-  for (const ReadKeyBinding& binding : kReadKeyBindings)
-    if (key == binding.key.Text()) return binding.action;
-  if (ClickedEntry(key) != 0) return ReadKeyAction::kSelectEntry;
-  return ReadKeyAction::kNone;
 }
 
 bool ActOnReadKey(Session& session, const std::string& key,

@@ -14,8 +14,13 @@
 #include <functional>
 #include <string>
 
+#include "commands/clear_entry.h"
+#include "commands/edit_entry.h"
+#include "commands/print_list.h"
 #include "commands/session.h"
+#include "commands/show_help.h"
 #include "platform/core/key_traps.h"
+#include "shell/selection.h"
 
 namespace vemo {
 
@@ -29,14 +34,15 @@ struct TrapBinding {
   void (*handler)(Session&);  // nullptr: trapped, and nothing happens
 };
 
-extern const TrapBinding kTrapBindings[7];
+inline constexpr TrapBinding kTrapBindings[] = {
+    {Trap::kF1, TrapGroup::kCommand, EditEntry}, {Trap::kF2, TrapGroup::kCommand, ShowHelp},
+    {Trap::kF3, TrapGroup::kCommand, PrintList}, {Trap::kF4, TrapGroup::kCommand, ClearEntry},
+    {Trap::kF5, TrapGroup::kCommand, nullptr},   {Trap::kUp, TrapGroup::kCursor, MoveUp},
+    {Trap::kDown, TrapGroup::kCursor, MoveDown},
+};
 
 // Binds the handlers of one group's traps to the session.
 void BindTraps(KeyTraps& traps, TrapGroup group, Session& session);
-
-// What a key read from the queue at the main screen does.
-enum class ReadKeyAction : std::uint8_t { kNone, kSaveAndQuit, kUndo, kRedo, kSelectEntry };
-ReadKeyAction ActionOfReadKey(const std::string& key);
 
 // Acts on a key read from the queue at the main screen. Escape calls
 // save_for_exit; true when it saved, and the program ends.
