@@ -29,10 +29,12 @@ std::string SystemClock::TimeText() {
   return text;
 }
 
-std::int64_t SystemClock::NowMs() {
+std::int64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+std::int64_t SystemClock::NowMs() { return MonotonicMs(); }
 
 }  // namespace vemo
