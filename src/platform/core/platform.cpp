@@ -6,7 +6,7 @@ namespace vemo {
 
 Platform::Platform(Terminal& terminal, Clock& clock, FileSystem& files, PrinterPort& printer,
                    KeyReader& keys)
-    : terminal_(terminal), clock_(clock), files_(files), printer_(printer), decoder_(keys) {
+    : terminal_(terminal), clock_(clock), files_(files), printer_(printer), keys_(keys) {
   traps_.SetPump([this] { PumpInput(); });
   keyboard_.SetPump([this] { PumpInput(); });
   grid_.Fill(Cell{32, 7});
@@ -22,9 +22,9 @@ void Platform::PumpInput() {
   const std::string bytes = terminal_.ReadAvailable();
   const std::int64_t now = clock_.NowMs();
   decoded_.clear();
-  decoder_.Feed(bytes, now, decoded_);
-  decoder_.Expire(now, decoded_);
-  if (decoder_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
+  keys_.Feed(bytes, now, decoded_);
+  keys_.Expire(now, decoded_);
+  if (keys_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
   arrivals_.Add(decoded_, now);
   if (const auto key = arrivals_.TakeIfReady(now)) HandOn(*key);
 }
@@ -61,8 +61,8 @@ void Platform::WaitForInput(int timeout_ms) {
   PumpInput();
   if (!keyboard_.empty() || traps_.AnyPressPending()) return;
   if (HandOnWaitingKey()) return;
-  if (decoder_.has_deadline()) {
-    const auto until_expiry = std::max<std::int64_t>(0, decoder_.deadline() - clock_.NowMs());
+  if (keys_.has_deadline()) {
+    const auto until_expiry = std::max<std::int64_t>(0, keys_.deadline() - clock_.NowMs());
     if (timeout_ms < 0 || until_expiry < timeout_ms) timeout_ms = static_cast<int>(until_expiry);
   }
   terminal_.Present(grid_);

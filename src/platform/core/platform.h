@@ -86,7 +86,7 @@ class Platform {
   Console console_{grid_};
   Keyboard keyboard_;
   KeyTraps traps_;
-  KeyReader& decoder_;
+  KeyReader& keys_;
   bool RouteMouse(KeyEvent& key) const;
 
   std::vector<KeyEvent> decoded_;
