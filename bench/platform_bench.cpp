@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cell_grid.h"
-#include "platform/key_decoder.h"
-#include "platform/posix_file_system.h"
+#include "platform/core/cell_grid.h"
+#include "platform/input/key_decoder.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "winlib/cell_primitives.h"
 

@@ -6,8 +6,11 @@
 
 #include <string>
 
-#include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/core/platform.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/growing_frame.h"
 #include "winlib/window_stack.h"
@@ -29,14 +32,16 @@ struct BenchPlatform {
   NullTerminal terminal;
   MemoryFileSystem files;
   ScriptedPrinter printer;
-  Platform platform{terminal, clock, files, printer};
+  KeyDecoder keys;
+  Platform platform{terminal, clock, files, printer, keys};
   WindowStack windows{platform};
 };
 
 void ReportCells(benchmark::State& state, double cells_per_iteration) {
   state.counters["cells"] = cells_per_iteration;
-  state.counters["per_cell"] = benchmark::Counter(
-      cells_per_iteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_cell"] =
+      benchmark::Counter(cells_per_iteration, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 
 // Cells one OpenWindow + RemoveWindow writes or copies, shadow 1.

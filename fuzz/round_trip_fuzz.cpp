@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/error_recovery.h"
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
 #include "store/line_reader.h"
 #include "store/task_store.h"
 
@@ -20,7 +24,8 @@ struct Store {
   vemo::HeadlessTerminal terminal{clock};
   vemo::MemoryFileSystem files;
   vemo::ScriptedPrinter printer;
-  vemo::Platform platform{terminal, clock, files, printer};
+  vemo::KeyDecoder keys;
+  vemo::Platform platform{terminal, clock, files, printer, keys};
   vemo::ErrorRecovery recovery{platform};
   vemo::TaskStore store{platform, recovery};
 };

@@ -16,7 +16,9 @@ mkdir -p "$build/obj" "$build/crashes" "$build/corpus/$target"
 
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined -I "$root/src")
-sources=("$root"/src/platform/*.cpp "$root"/src/platform/headless/*.cpp "$root"/src/store/*.cpp)
+# The fuzzers run on the headless doubles: no OS code (platform/posix) is
+# linked in.
+sources=("$root"/src/platform/{core,input,render}/*.cpp "$root"/src/platform/headless/*.cpp "$root"/src/store/*.cpp)
 
 # The targets share one set of objects; ctest runs them side by side, so one
 # build at a time.
@@ -26,7 +28,7 @@ objects=()
 for src in "${sources[@]}"; do
   obj="$build/obj/$(basename "$(dirname "$src")")_$(basename "${src%.cpp}").o"
   if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] ||
-     [ -n "$(find "$(dirname "$src")" "$root/src" -maxdepth 2 -name '*.h' -newer "$obj" -print -quit)" ]; then
+     [ -n "$(find "$(dirname "$src")" "$root/src" -maxdepth 3 -name '*.h' -newer "$obj" -print -quit)" ]; then
     clang++ "${flags[@]}" -c "$src" -o "$obj"
   fi
   objects+=("$obj")

@@ -7,16 +7,17 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/error_recovery.h"
-#include "platform/instance_lock.h"
-#include "platform/key_decoder.h"
-#include "platform/platform.h"
-#include "platform/posix_file_system.h"
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
+#include "platform/input/key_decoder.h"
+#include "platform/posix/instance_lock.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/report_text.h"
+#include "platform/posix/system_clock.h"
 #include "platform/printer/printer_from_environment.h"
-#include "platform/report_text.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"
@@ -28,13 +29,10 @@
 
 namespace {
 
-int Run(int argc, char** argv) {
-  const vemo::CommandLine command = vemo::ParseCommandLine(argc, argv);
-  if (!command.error.empty()) {
-    std::fputs(vemo::UsageErrorMessage(command).c_str(), stderr);
-    return 2;
-  }
-  const std::string data_file = vemo::DataFileOf(command, std::getenv("VEMO_FILE"));
+// The actions that answer and end without the full screen: help, the
+// version, the entries listed, the printer checked. Nothing for the list.
+std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
+                                    const std::string& data_file) {
   switch (command.action) {
     case vemo::CommandAction::kShowHelp:
       return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
@@ -48,11 +46,59 @@ int Run(int argc, char** argv) {
     }
     case vemo::CommandAction::kRunList: break;
   }
+  return std::nullopt;
+}
+
+// The report of an error that ended the program, after the terminal is put
+// back.
+int ReportFatalError(const vemo::FatalError& fatal, const vemo::App& app) {
+  const int number = fatal.error.number();
+  vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
+  if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
+  if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
+  if (!app.exit_note().empty()) vemo::Report(app.exit_note());
+  return 1;
+}
+
+// The list on the real terminal, files, clock and printer, while the lock
+// is held.
+int RunOnTerminal(const std::string& data_file) {
+  vemo::NcursesTerminal terminal;
+  if (!terminal.active()) {
+    const char* term = std::getenv("TERM");
+    vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
+    return 1;
+  }
+  vemo::SystemClock clock;
+  vemo::PosixFileSystem files;
+  const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
+  vemo::KeyDecoder keys(vemo::EscapeDelayFromEnvironment());
+  terminal.RegisterKeys(keys);
+  vemo::Platform platform(terminal, clock, files, *printer, keys);
+  vemo::App app(platform, data_file);
+  try {
+    const int status = app.Run();
+    terminal.Restore();
+    if (!app.exit_note().empty()) vemo::Report(app.exit_note());
+    return status;
+  } catch (const vemo::FatalError& fatal) {
+    terminal.Restore();
+    return ReportFatalError(fatal, app);
+  }
+}
+
+int Run(int argc, char** argv) {
+  const vemo::CommandLine command = vemo::ParseCommandLine(argc, argv);
+  if (!command.error.empty()) {
+    std::fputs(vemo::UsageErrorMessage(command).c_str(), stderr);
+    return 2;
+  }
+  const std::string data_file = vemo::DataFileOf(command, std::getenv("VEMO_FILE"));
+  if (const std::optional<int> status = RunWithoutScreen(command, data_file)) return *status;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     vemo::Report("needs a terminal");
     return 1;
   }
-
   if (const auto problem = vemo::DataDirectoryProblem(data_file)) {
     vemo::ReportProblem(*problem);
     return 1;
@@ -65,33 +111,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
   lock.RemoveStaleSaveTemporaries();
-
-  vemo::NcursesTerminal terminal;
-  if (!terminal.active()) {
-    const char* term = std::getenv("TERM");
-    vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
-    return 1;
-  }
-  vemo::SystemClock clock;
-  vemo::PosixFileSystem files;
-  const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
-  vemo::Platform platform(terminal, clock, files, *printer, vemo::EscapeDelayFromEnvironment());
-  terminal.RegisterKeys(platform.decoder());
-  vemo::App app(platform, data_file);
-  try {
-    const int status = app.Run();
-    terminal.Restore();
-    if (!app.exit_note().empty()) vemo::Report(app.exit_note());
-    return status;
-  } catch (const vemo::FatalError& fatal) {
-    terminal.Restore();
-    const int number = fatal.error.number();
-    vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
-    if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
-    if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
-    if (!app.exit_note().empty()) vemo::Report(app.exit_note());
-    return 1;
-  }
+  return RunOnTerminal(data_file);
 }
 
 }  // namespace

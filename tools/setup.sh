@@ -35,6 +35,7 @@ test_packages=(
   util-linux                                  # flock, prlimit
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
+  clang-format-14                             # .ci/run: every C++ file as .clang-format lays it out
 )
 # tests/terminals: real terminal emulators under Xvfb. kitty and alacritty
 # load libGL themselves and do not depend on it, so Mesa is named here.

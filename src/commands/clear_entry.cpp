@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
+#include "store/list_layout.h"
 #include "store/task_store.h"
 
 namespace vemo {
@@ -10,8 +11,8 @@ namespace vemo {
 void ClearEntry(Session& session) {
   // In the console colours in force: the list's, or a command's it runs in.
   Console& console = session.platform.console();
-  console.Locate(session.selected_row, 14);
-  console.PrintLine(std::string(59, ' '));
+  console.Locate(session.selected_row, list_layout::kTextCol);
+  console.PrintLine(std::string(list_layout::kFieldCells, ' '));
   session.store.SetEntry(session.SelectedEntry(), std::string());
 }
 

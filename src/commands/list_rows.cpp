@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "store/list_field.h"
+#include "store/list_layout.h"
 #include "store/task_store.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/window_stack.h"
@@ -12,7 +13,7 @@
 namespace vemo {
 
 namespace {
-constexpr int kPointerCol = 8;
+using list_layout::kPointerCol;
 
 bool UnderACommandWindow(const Session& session, int row, int col) {
   for (int n = session.list_window + 1; n <= session.windows.CurrentWindow(); ++n)
@@ -32,11 +33,11 @@ void DrawVisible(Session& session, int row, int col, const std::string& text) {
 
 void RedrawListRows(Session& session) {
   if (session.list_window == 0) return;  // no main screen yet
-  for (int row = Session::kFirstRow; row <= Session::kLastRow; ++row) {
+  for (int row = list_layout::kFirstRow; row <= list_layout::kLastRow; ++row) {
     DrawVisible(session, row, kPointerCol, row == session.selected_row ? "->" : "  ");
-    std::string field = list_field::Shown(session.store.Entry(row - 7));
-    field.resize(list_field::kCells, ' ');
-    DrawVisible(session, row, list_field::kFirstCol, field);
+    std::string field = list_field::Shown(session.store.Entry(list_layout::EntryAt(row)));
+    field.resize(list_layout::kFieldCells, ' ');
+    DrawVisible(session, row, list_layout::kTextCol, field);
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include "commands/list_rows.h"
 #include "commands/printed_page.h"
-#include "platform/error_recovery.h"
-#include "platform/platform.h"
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
 #include "store/task_store.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"

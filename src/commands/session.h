@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "store/list_layout.h"
+
 namespace vemo {
 
 class Platform;
@@ -18,21 +20,18 @@ class WindowStack;
 enum class ClickMeaning : std::uint8_t { kNothing, kAnyKey, kMainScreen };
 
 struct Session {
-  static constexpr int kFirstRow = 8;   // entry 1's screen row
-  static constexpr int kLastRow = 20;   // entry 13's screen row
-
   Platform& platform;
   WindowStack& windows;
   TaskStore& store;
   ErrorRecovery& recovery;
-  // The pointer's screen row, 8 to 20; the selected entry is this minus 7.
-  int selected_row = kFirstRow;
+  // The pointer's screen row, a row of the list (store/list_layout.h).
+  int selected_row = list_layout::kFirstRow;
   // The list window's number on the window stack; windows above it are the
   // commands' own.
   int list_window = 0;
   ClickMeaning clicks = ClickMeaning::kAnyKey;
 
-  int SelectedEntry() const { return selected_row - 7; }
+  int SelectedEntry() const { return list_layout::EntryAt(selected_row); }
 };
 
 // Sets what clicks mean for as long as a command's screen is up.

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"
 
@@ -27,7 +27,8 @@ static_assert([] {
 }());
 
 // Every trap of the program is off while help shows.
-constexpr int kTrapsOff[] = {1, 2, 3, 4, 5, 11, 14};
+constexpr Trap kTrapsOff[] = {Trap::kF1, Trap::kF2, Trap::kF3,  Trap::kF4,
+                              Trap::kF5, Trap::kUp, Trap::kDown};
 
 }  // namespace
 
@@ -36,7 +37,7 @@ void ShowHelp(Session& session) {
   Console& console = platform.console();
   WindowStack& windows = session.windows;
 
-  for (int trap : kTrapsOff) platform.traps().TurnOff(trap);
+  for (Trap trap : kTrapsOff) platform.traps().TurnOff(trap);
   const ClicksMean clicks(session, ClickMeaning::kAnyKey);
   windows.OpenWindow(9, 6, 11, 69, ColorAttr(7, 5), 2, 1, 0);
   console.SetColors(7, 5);

@@ -1,36 +1,13 @@
 #include "shell/app.h"
 
-#include "commands/clear_entry.h"
-#include "commands/edit_entry.h"
-#include "commands/print_list.h"
-#include "commands/show_help.h"
-#include "platform/platform.h"
-#include "shell/main_screen_keys.h"
+#include "platform/core/platform.h"
+#include "shell/key_bindings.h"
 #include "shell/mouse_actions.h"
 #include "shell/save_failure.h"
 #include "shell/screens.h"
 #include "shell/selection.h"
 
 namespace vemo {
-
-namespace {
-constexpr int kTrapUp = 11;
-constexpr int kTrapDown = 14;
-constexpr char kEscape[] = "\x1b";
-
-// What every command key does: the trap number and its handler. F5 is
-// trapped by the main loop but has no handler, so it does nothing.
-struct CommandBinding {
-  int trap;
-  void (*handler)(Session&);
-};
-constexpr CommandBinding kCommands[] = {
-    {1, EditEntry},
-    {2, ShowHelp},
-    {3, PrintList},
-    {4, ClearEntry},
-};
-}  // namespace
 
 App::App(Platform& platform, std::string data_file)
     : platform_(platform),
@@ -91,7 +68,7 @@ int App::RunToEnd() {
 void App::SaveBeforeEnding(FatalError& fatal) {
   if (fatal.during_save || !store_.loaded()) return;
   platform_.SetStopSignalsDeferred(true);
-  for (int trap : {1, 2, 3, 4, 5, kTrapUp, kTrapDown}) platform_.traps().TurnOff(trap);
+  for (const TrapBinding& binding : kTrapBindings) platform_.traps().TurnOff(binding.trap);
   recovery_.Spend();
   if (platform_.files().ChangedOnDisk(store_.file_name())) {
     if (auto failure = SaveBesideTheChangedFile()) fatal.unsaved = *failure;
@@ -127,17 +104,6 @@ void App::StartUp() {
   }
 }
 
-void App::BindCursorTraps() {
-  KeyTraps& traps = platform_.traps();
-  traps.Bind(kTrapUp, [this] { MoveUp(session_); });
-  traps.Bind(kTrapDown, [this] { MoveDown(session_); });
-}
-
-void App::BindCommandTraps() {
-  for (const CommandBinding& binding : kCommands)
-    platform_.traps().Bind(binding.trap, [this, handler = binding.handler] { handler(session_); });
-}
-
 void App::MainLoop() {
   KeyTraps& traps = platform_.traps();
   Keyboard& keyboard = platform_.keyboard();
@@ -145,27 +111,27 @@ void App::MainLoop() {
     session_.clicks = ClickMeaning::kMainScreen;
     // Presses remembered during the last pass are served right after their
     // trap is turned on, the up move before the down move.
-    traps.TurnOn(kTrapUp);
+    traps.TurnOn(Trap::kUp);
     traps.Service();
-    traps.TurnOn(kTrapDown);
+    traps.TurnOn(Trap::kDown);
     traps.Service();
-    BindCursorTraps();
+    BindTraps(traps, TrapGroup::kCursor, session_);
     traps.Service();
-    traps.Hold(kTrapUp);
+    traps.Hold(Trap::kUp);
     traps.Service();
-    traps.Hold(kTrapDown);
+    traps.Hold(Trap::kDown);
     traps.Service();
     platform_.console().SetColors(0, 7);
     traps.Service();
-    for (int trap = 1; trap <= 5; ++trap) {
-      traps.TurnOn(trap);
+    for (const TrapBinding& binding : kTrapBindings) {
+      if (binding.group != TrapGroup::kCommand) continue;
+      traps.TurnOn(binding.trap);  // F1 to F5, in turn
       traps.Service();
     }
-    BindCommandTraps();
+    BindTraps(traps, TrapGroup::kCommand, session_);
     traps.Service();
     const std::string key = keyboard.ReadKey();
-    if (key == kEscape && SaveForExit()) return;
-    ActOnMainScreenKey(session_, key);
+    if (ActOnReadKey(session_, key, [this] { return SaveForExit(); })) return;
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
     if (key.empty()) WaitAtMainScreen();
@@ -221,7 +187,7 @@ void App::Exit() {
   Console& console = platform_.console();
   console.SetColors(7, 0);
   console.Clear();
-  platform_.terminal().Present(platform_.grid());
+  platform_.Present();
 }
 
 }  // namespace vemo

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/session.h"
-#include "platform/error_recovery.h"
+#include "platform/core/error_recovery.h"
 #include "store/task_store.h"
 #include "winlib/window_stack.h"
 
@@ -41,8 +41,6 @@ class App {
   std::optional<PlatformError> SaveForStopSignal();
   std::optional<PlatformError> SaveBesideTheChangedFile();
   void Exit();
-  void BindCursorTraps();
-  void BindCommandTraps();
 
   Platform& platform_;
   std::string data_file_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printer_port.h"
+#include "platform/core/printer_port.h"
 
 namespace vemo {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/report_text.h"
+#include "platform/posix/report_text.h"
 
 namespace vemo {
 namespace {

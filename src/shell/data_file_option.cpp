@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/file_paths.h"
-#include "platform/report_text.h"
+#include "platform/posix/file_paths.h"
+#include "platform/posix/report_text.h"
 
 namespace vemo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_paths.h"  // DirectoryOf
+#include "platform/posix/file_paths.h"  // DirectoryOf
 
 namespace vemo {
 

@@ -2,8 +2,8 @@
 
 #include <clocale>
 
-#include "platform/errors.h"
-#include "platform/posix_file_system.h"
+#include "platform/core/errors.h"
+#include "platform/posix/posix_file_system.h"
 #include "shell/data_file_option.h"
 #include "shell/standard_output.h"
 #include "store/entry_listing.h"

@@ -1,11 +1,12 @@
 #include "shell/mouse_actions.h"
 
+#include "store/list_layout.h"
+
 namespace vemo {
 
 namespace {
 
 constexpr int kMenuRow = 3;
-constexpr int kListLeft = 6, kListRight = 74;  // the list window's frame columns
 
 struct MenuItem {
   int first_col;
@@ -27,9 +28,9 @@ std::optional<KeyEvent> MainScreenClick(int row, int col) {
       if (col >= item.first_col && col <= item.last_col) return item.key;
     return std::nullopt;
   }
-  if (row >= Session::kFirstRow && row <= Session::kLastRow && col > kListLeft && col < kListRight)
-    return KeyEvent::Extended(
-        static_cast<std::uint8_t>(scan::kClickEntry1 + row - Session::kFirstRow));
+  using namespace list_layout;
+  if (row >= kFirstRow && row <= kLastRow && col > kLeftFrameCol && col < kRightFrameCol)
+    return KeyEvent::Extended(static_cast<std::uint8_t>(scan::kClickEntry1 + EntryAt(row) - 1));
   return std::nullopt;
 }
 

@@ -4,8 +4,8 @@
 
 #include "commands/list_rows.h"
 #include "commands/session.h"
-#include "platform/errors.h"
-#include "platform/platform.h"
+#include "platform/core/errors.h"
+#include "platform/core/platform.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <string>
 
-#include "platform/platform.h"
-#include "winlib/window_stack.h"
+#include "platform/core/platform.h"
+#include "store/list_layout.h"
+#include "store/task_store.h"
 #include "winlib/cell_primitives.h"
+#include "winlib/window_stack.h"
 #include "winlib/window_text.h"
 
 namespace vemo {
@@ -16,12 +18,9 @@ namespace {
 // block (219) or a blank.
 std::array<std::string, 6> BannerRows() {
   static constexpr const char* kArt[6] = {
-      " ##     ##                         ",
-      " ##     ##  #####  ### ###   ##### ",
-      "  ##   ##  ##   ## ## ## ## ##   ##",
-      "  ##   ##  ####### ## ## ## ##   ##",
-      "   ## ##   ##      ## ## ## ##   ##",
-      "    ###     #####  ## ## ##  ##### ",
+      " ##     ##                         ", " ##     ##  #####  ### ###   ##### ",
+      "  ##   ##  ##   ## ## ## ## ##   ##", "  ##   ##  ####### ## ## ## ##   ##",
+      "   ## ##   ##      ## ## ## ##   ##", "    ###     #####  ## ## ##  ##### ",
   };
   std::array<std::string, 6> rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -75,7 +74,11 @@ void BuildMainScreen(Session& session) {
   static constexpr struct {
     int col;
     const char* text;
-  } kMenu[] = {{9, "<F1> Edit"}, {21, "<F2> Help"}, {34, "<F3> Print"}, {48, "<F4> Clear"}, {62, "<ESC> Quit"}};
+  } kMenu[] = {{9, "<F1> Edit"},
+               {21, "<F2> Help"},
+               {34, "<F3> Print"},
+               {48, "<F4> Clear"},
+               {62, "<ESC> Quit"}};
   for (const auto& item : kMenu) {
     console.Locate(3, item.col);
     console.PrintLine(item.text);
@@ -86,12 +89,13 @@ void BuildMainScreen(Session& session) {
   console.PrintLine("[ No.]");
   console.Locate(7, 20);
   console.PrintLine("[ Things to do ]");
-  for (int n = 1; n <= 13; ++n) {
-    console.Locate(7 + n, n < 10 ? 11 : 10);
+  for (int n = 1; n <= TaskStore::kEntries; ++n) {
+    console.Locate(list_layout::RowOf(n),
+                   n < 10 ? list_layout::kNumberCol + 1 : list_layout::kNumberCol);
     console.PrintLine(std::to_string(n) + ":");
   }
-  session.selected_row = Session::kFirstRow;
-  console.Locate(session.selected_row, 8);
+  session.selected_row = list_layout::kFirstRow;
+  console.Locate(session.selected_row, list_layout::kPointerCol);
   console.PrintLine("->");
 }
 

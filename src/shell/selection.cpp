@@ -1,16 +1,17 @@
 #include "shell/selection.h"
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
+#include "store/list_layout.h"
 
 namespace vemo {
 
 namespace {
-constexpr int kPointerCol = 8;
+using list_layout::kPointerCol;
 
 void MovePointer(Session& session, int step) {
   int row = session.selected_row + step;
-  if (row < Session::kFirstRow) row = Session::kLastRow;
-  if (row > Session::kLastRow) row = Session::kFirstRow;
+  if (row < list_layout::kFirstRow) row = list_layout::kLastRow;
+  if (row > list_layout::kLastRow) row = list_layout::kFirstRow;
   SelectRow(session, row);
 }
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 #include "store/line_reader.h"
 
 namespace vemo {

@@ -2,6 +2,8 @@
 
 namespace vemo::list_field {
 
+using list_layout::kWholeText;
+
 std::string Shown(std::string_view entry) {
   if (entry.size() <= kWholeText) return std::string(entry);
   std::string shown(entry.substr(0, kWholeText));

@@ -5,10 +5,11 @@
 #include <new>
 #include <optional>
 
-#include "platform/error_recovery.h"
-#include "platform/platform.h"
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
 #include "store/line_reader.h"
 #include "store/list_field.h"
+#include "store/list_layout.h"
 
 namespace vemo {
 
@@ -72,7 +73,7 @@ void TaskStore::LoadList() {
 void TaskStore::ShowEntries() {
   Console& console = platform_.console();
   for (int n = 1; n <= kEntries; ++n) {
-    console.Locate(7 + n, 14);
+    console.Locate(list_layout::RowOf(n), list_layout::kTextCol);
     console.PrintLine(list_field::Shown(Entry(n)));
   }
 }

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "store/entry_history.h"
 
 namespace vemo {

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 
 namespace vemo {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 
 namespace vemo::clip {
 

@@ -3,7 +3,7 @@
 // 2 columns or fewer, are not drawn.
 #pragma once
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 
 namespace vemo {
 

@@ -1,6 +1,5 @@
 // QFILL: one character and one attribute over a rectangle.
 #include "winlib/cell_primitives.h"
-
 #include "winlib/clip.h"
 
 namespace vemo {

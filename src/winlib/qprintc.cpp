@@ -1,7 +1,7 @@
 // QPRINTC: a text centred between two columns.
-#include "winlib/cell_primitives.h"
-
 #include <cstdint>
+
+#include "winlib/cell_primitives.h"
 
 namespace vemo {
 

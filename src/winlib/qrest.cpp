@@ -1,6 +1,5 @@
 // QREST: cell words from a buffer back into a rectangle, row by row.
 #include "winlib/cell_primitives.h"
-
 #include "winlib/clip.h"
 
 namespace vemo {

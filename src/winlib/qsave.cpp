@@ -1,6 +1,5 @@
 // QSAVE: a rectangle of cells into a buffer as cell words, row by row.
 #include "winlib/cell_primitives.h"
-
 #include "winlib/clip.h"
 
 namespace vemo {

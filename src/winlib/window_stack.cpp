@@ -19,7 +19,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/core/platform.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/frame.h"
 #include "winlib/growing_frame.h"
@@ -98,8 +98,8 @@ void WindowStack::OpenWindow(int row, int col, int height, int width, int attr, 
   QSAVE(grid, area.row, area.col, area.rows, area.cols, buffer_, BufferIndex(save_start));
   if (Narrow(explode) == 1) {
     // Each box is shown as its own frame; the terminal sets the pace.
-    for (const Box& box : GrowingFrameBoxes(record.TopRow, record.LeftCol, record.Height,
-                                            record.Width)) {
+    for (const Box& box :
+         GrowingFrameBoxes(record.TopRow, record.LeftCol, record.Height, record.Width)) {
       DrawFrame(grid, box.row, box.col, box.height, box.width, record.Attr, record.FrameStyle);
       platform_.PresentFrame();
     }

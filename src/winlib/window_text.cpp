@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/attribute.h"
-#include "platform/platform.h"
+#include "platform/core/attribute.h"
+#include "platform/core/platform.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/window_stack.h"
 
@@ -18,8 +18,8 @@ void WPrint(WindowStack& windows, int rowOffset, std::string_view text) {
   const int n = windows.CurrentWindow();
   if (n == 0) return;
   const WindowRecord& w = windows.Record(n);
-  QPRINTC(windows.platform_.grid(), w.TopRow + static_cast<std::int16_t>(rowOffset), w.LeftCol, w.LeftCol + w.Width, text,
-          w.Attr);
+  QPRINTC(windows.platform_.grid(), w.TopRow + static_cast<std::int16_t>(rowOffset), w.LeftCol,
+          w.LeftCol + w.Width, text, w.Attr);
 }
 
 // The colour numbers are 16-bit integers, like every number the window

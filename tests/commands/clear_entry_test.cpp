@@ -7,7 +7,6 @@
 namespace vemo {
 namespace {
 
-
 TEST(ClearEntry, BlanksTheFieldInListColoursKeepingNumberAndPointer) {
   HeadlessApp app;
   app.SetDataFile("one\r\ntwo\r\nthree\r\n");

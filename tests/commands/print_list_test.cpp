@@ -28,7 +28,7 @@ struct Snapshot {
 class Probe {
  public:
   explicit Probe(HeadlessApp& app) : app_(app) {
-    app.platform().traps().Bind(5, [this] {
+    app.platform().traps().Bind(Trap::kF5, [this] {
       seen.push_back(
           {app_.clock.NowMs(), app_.grid(), app_.app().session().windows.CurrentWindow()});
     });

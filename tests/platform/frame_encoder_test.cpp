@@ -2,7 +2,7 @@
 // to a model terminal set up like the encoder, must leave that terminal
 // showing the grid, in every colour mode and character set, and a few
 // budgets keep the bytes few.
-#include "platform/frame_encoder.h"
+#include "platform/render/frame_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour_table.h"
-#include "platform/cp437.h"
-#include "platform/narrow_glyphs.h"
+#include "platform/core/cp437.h"
+#include "platform/render/colour_table.h"
+#include "platform/render/narrow_glyphs.h"
 #include "support/headless_app.h"
 #include "support/terminal_model.h"
 

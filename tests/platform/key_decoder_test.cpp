@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "platform/input/key_decoder.h"
 
 #include <gtest/gtest.h>
 #include <langinfo.h>
@@ -28,13 +28,27 @@ TEST(KeyDecoder, CommonSequencesDecodeToTheirKeyWhateverTheModifiers) {
     KeyEvent key;
   };
   const Case cases[] = {
-      {"\x1bOP", X(scan::kF1)},      {"\x1bOQ", X(scan::kF2)},       {"\x1bOR", X(scan::kF3)},
-      {"\x1bOS", X(scan::kF4)},      {"\x1b[15~", X(scan::kF5)},     {"\x1b[11~", X(scan::kF1)},
-      {"\x1b[12;5~", X(scan::kF2)},  {"\x1b[1;2P", X(scan::kF1)},    {"\x1b[1;2Q", X(scan::kF2)},
-      {"\x1b[[A", X(scan::kF1)},     {"\x1b[[E", X(scan::kF5)},      {"\x1b[A", X(scan::kUp)},
-      {"\x1bOB", X(scan::kDown)},    {"\x1b[1;3A", X(scan::kUp)},    {"\x1b[1;8B", X(scan::kDown)},
-      {"\x1b[2~", X(scan::kInsert)}, {"\x1b[3~", X(scan::kDelete)},  {"\x1b[5~", X(scan::kPageUp)},
-      {"\x1bOM", C(13)},             {"\x1b[27u", C(27)},            {"\x1b[13u", C(13)},
+      {"\x1bOP", X(scan::kF1)},
+      {"\x1bOQ", X(scan::kF2)},
+      {"\x1bOR", X(scan::kF3)},
+      {"\x1bOS", X(scan::kF4)},
+      {"\x1b[15~", X(scan::kF5)},
+      {"\x1b[11~", X(scan::kF1)},
+      {"\x1b[12;5~", X(scan::kF2)},
+      {"\x1b[1;2P", X(scan::kF1)},
+      {"\x1b[1;2Q", X(scan::kF2)},
+      {"\x1b[[A", X(scan::kF1)},
+      {"\x1b[[E", X(scan::kF5)},
+      {"\x1b[A", X(scan::kUp)},
+      {"\x1bOB", X(scan::kDown)},
+      {"\x1b[1;3A", X(scan::kUp)},
+      {"\x1b[1;8B", X(scan::kDown)},
+      {"\x1b[2~", X(scan::kInsert)},
+      {"\x1b[3~", X(scan::kDelete)},
+      {"\x1b[5~", X(scan::kPageUp)},
+      {"\x1bOM", C(13)},
+      {"\x1b[27u", C(27)},
+      {"\x1b[13u", C(13)},
   };
   for (const Case& c : cases) {
     const auto keys = Decode(c.bytes);
@@ -54,12 +68,12 @@ TEST(KeyDecoder, PlainBytesAndUtf8BecomeCp437) {
       {"\x08", {C(8)}},
       {"\r", {C(13)}},
       {"\t", {C(9)}},
-      {"\xc3\xa9", {C(0x82)}},        // é
-      {"\xc2\xa3", {C(0x9C)}},        // £
-      {"\xc2\xbd", {C(0xAB)}},        // ½
-      {"\xe2\x95\x94", {C(0xC9)}},    // ╔
-      {"\xe2\x82\xac", {}},           // € is not in the code page
-      {"\xff", {}},                   // not UTF-8
+      {"\xc3\xa9", {C(0x82)}},      // é
+      {"\xc2\xa3", {C(0x9C)}},      // £
+      {"\xc2\xbd", {C(0xAB)}},      // ½
+      {"\xe2\x95\x94", {C(0xC9)}},  // ╔
+      {"\xe2\x82\xac", {}},         // € is not in the code page
+      {"\xff", {}},                 // not UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
 }
@@ -141,7 +155,6 @@ TEST(KeyDecoder, AnUnfinishedSequenceLeftInAPasteIsNoKey) {
   EXPECT_TRUE(keys.empty());
   EXPECT_FALSE(decoder.has_deadline());
 }
-
 
 TEST(KeyDecoder, BracketedPasteTypesTextWithoutMarkersOrControls) {
   EXPECT_EQ(Decode("\x1b[200~ab\r\x1b\x1b[201~c"), (std::vector<KeyEvent>{C('a'), C('b'), C('c')}));

@@ -1,4 +1,4 @@
-#include "platform/key_traps.h"
+#include "platform/core/key_traps.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +16,46 @@ TEST(KeyTraps, InterceptsOnlyWhenOnHeldOrRunning) {
   };
   const Case cases[] = {
       {"off", [](KeyTraps&) {}, false},
-      {"on", [](KeyTraps& t) { t.TurnOn(1); }, true},
-      {"held", [](KeyTraps& t) { t.Hold(1); }, true},
-      {"turned off again", [](KeyTraps& t) { t.TurnOn(1); t.TurnOff(1); }, false},
+      {"on", [](KeyTraps& t) { t.TurnOn(Trap::kF1); }, true},
+      {"held", [](KeyTraps& t) { t.Hold(Trap::kF1); }, true},
+      {"turned off again",
+       [](KeyTraps& t) {
+         t.TurnOn(Trap::kF1);
+         t.TurnOff(Trap::kF1);
+       },
+       false},
   };
   for (const Case& c : cases) {
     KeyTraps traps;
     c.setup(traps);
-    EXPECT_EQ(traps.Press(1), c.intercepted) << c.name;
+    EXPECT_EQ(traps.Press(Trap::kF1), c.intercepted) << c.name;
   }
 }
 
 TEST(KeyTraps, PressedOnceHoweverOftenAndServedOnce) {
   KeyTraps traps;
   int runs = 0;
-  traps.Bind(3, [&] { ++runs; });
-  traps.TurnOn(3);
-  traps.Press(3);
-  traps.Press(3);
-  traps.Press(3);
+  traps.Bind(Trap::kF3, [&] { ++runs; });
+  traps.TurnOn(Trap::kF3);
+  traps.Press(Trap::kF3);
+  traps.Press(Trap::kF3);
+  traps.Press(Trap::kF3);
   traps.Service();
   traps.Service();
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(traps.state(3), TrapState::kOn);
+  EXPECT_EQ(traps.state(Trap::kF3), TrapState::kOn);
 }
 
 TEST(KeyTraps, HeldRemembersWithoutServingUntilTurnedOn) {
   KeyTraps traps;
   int runs = 0;
-  traps.Bind(11, [&] { ++runs; });
-  traps.Hold(11);
-  traps.Press(11);
+  traps.Bind(Trap::kUp, [&] { ++runs; });
+  traps.Hold(Trap::kUp);
+  traps.Press(Trap::kUp);
   traps.Service();
   EXPECT_EQ(runs, 0);
-  EXPECT_TRUE(traps.pressed(11));
-  traps.TurnOn(11);
+  EXPECT_TRUE(traps.pressed(Trap::kUp));
+  traps.TurnOn(Trap::kUp);
   traps.Service();
   EXPECT_EQ(runs, 1);
 }
@@ -58,11 +63,11 @@ TEST(KeyTraps, HeldRemembersWithoutServingUntilTurnedOn) {
 TEST(KeyTraps, TurnOffForgetsThePress) {
   KeyTraps traps;
   int runs = 0;
-  traps.Bind(2, [&] { ++runs; });
-  traps.TurnOn(2);
-  traps.Press(2);
-  traps.TurnOff(2);
-  traps.TurnOn(2);
+  traps.Bind(Trap::kF2, [&] { ++runs; });
+  traps.TurnOn(Trap::kF2);
+  traps.Press(Trap::kF2);
+  traps.TurnOff(Trap::kF2);
+  traps.TurnOn(Trap::kF2);
   traps.Service();
   EXPECT_EQ(runs, 0);
 }
@@ -70,13 +75,14 @@ TEST(KeyTraps, TurnOffForgetsThePress) {
 TEST(KeyTraps, ServesInAscendingOrderSkippingTrapsAnEarlierHandlerTurnedOffOrHeld) {
   KeyTraps traps;
   std::vector<int> order;
-  traps.Bind(1, [&] {
+  traps.Bind(Trap::kF1, [&] {
     order.push_back(1);
-    traps.TurnOff(3);
-    traps.Hold(4);
+    traps.TurnOff(Trap::kF3);
+    traps.Hold(Trap::kF4);
   });
-  for (int n : {2, 3, 4, 5}) traps.Bind(n, [&order, n] { order.push_back(n); });
-  for (int n : {5, 4, 3, 2, 1}) {
+  for (Trap n : {Trap::kF2, Trap::kF3, Trap::kF4, Trap::kF5})
+    traps.Bind(n, [&order, n] { order.push_back(static_cast<int>(n)); });
+  for (Trap n : {Trap::kF5, Trap::kF4, Trap::kF3, Trap::kF2, Trap::kF1}) {
     traps.TurnOn(n);
     traps.Press(n);
   }
@@ -87,18 +93,18 @@ TEST(KeyTraps, ServesInAscendingOrderSkippingTrapsAnEarlierHandlerTurnedOffOrHel
 TEST(KeyTraps, AKeyPressedDuringItsOwnHandlerRunsOnceMoreAfterIt) {
   KeyTraps traps;
   int runs = 0;
-  traps.Bind(3, [&] {
+  traps.Bind(Trap::kF3, [&] {
     ++runs;
-    EXPECT_TRUE(traps.running(3));
-    EXPECT_EQ(traps.state(3), TrapState::kHeld);
-    EXPECT_TRUE(traps.Press(3));  // intercepted while running
-    traps.Service();              // nested service: not re-entered
+    EXPECT_TRUE(traps.running(Trap::kF3));
+    EXPECT_EQ(traps.state(Trap::kF3), TrapState::kHeld);
+    EXPECT_TRUE(traps.Press(Trap::kF3));  // intercepted while running
+    traps.Service();                      // nested service: not re-entered
   });
-  traps.TurnOn(3);
-  traps.Press(3);
+  traps.TurnOn(Trap::kF3);
+  traps.Press(Trap::kF3);
   traps.Service();
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(traps.state(3), TrapState::kOn);
+  EXPECT_EQ(traps.state(Trap::kF3), TrapState::kOn);
   traps.Service();
   EXPECT_EQ(runs, 2);
 }
@@ -106,16 +112,16 @@ TEST(KeyTraps, AKeyPressedDuringItsOwnHandlerRunsOnceMoreAfterIt) {
 TEST(KeyTraps, NestedServiceRunsOtherTrapsInsideAHandler) {
   KeyTraps traps;
   std::string log;
-  traps.Bind(3, [&] {
+  traps.Bind(Trap::kF3, [&] {
     log += "3(";
-    traps.Press(2);
+    traps.Press(Trap::kF2);
     traps.Service();
     log += ")";
   });
-  traps.Bind(2, [&] { log += "2"; });
-  traps.TurnOn(2);
-  traps.TurnOn(3);
-  traps.Press(3);
+  traps.Bind(Trap::kF2, [&] { log += "2"; });
+  traps.TurnOn(Trap::kF2);
+  traps.TurnOn(Trap::kF3);
+  traps.Press(Trap::kF3);
   traps.Service();
   EXPECT_EQ(log, "3(2)");
 }
@@ -127,24 +133,24 @@ TEST(KeyTraps, TurnOnDuringOwnHandlerIsDeferredAndOffOrHoldInsideItStays) {
     TrapState after;
   };
   const Case cases[] = {
-      {"turn on", [](KeyTraps& t) { t.TurnOn(1); }, TrapState::kOn},
-      {"turn off", [](KeyTraps& t) { t.TurnOff(1); }, TrapState::kOff},
-      {"hold", [](KeyTraps& t) { t.Hold(1); }, TrapState::kHeld},
+      {"turn on", [](KeyTraps& t) { t.TurnOn(Trap::kF1); }, TrapState::kOn},
+      {"turn off", [](KeyTraps& t) { t.TurnOff(Trap::kF1); }, TrapState::kOff},
+      {"hold", [](KeyTraps& t) { t.Hold(Trap::kF1); }, TrapState::kHeld},
   };
   for (const Case& c : cases) {
     KeyTraps traps;
     TrapState during = TrapState::kOff;
-    traps.Bind(1, [&] {
+    traps.Bind(Trap::kF1, [&] {
       c.inside(traps);
-      during = traps.state(1);
+      during = traps.state(Trap::kF1);
     });
-    traps.TurnOn(1);
-    traps.Press(1);
+    traps.TurnOn(Trap::kF1);
+    traps.Press(Trap::kF1);
     traps.Service();
     if (c.after == TrapState::kOn) {
       EXPECT_EQ(during, TrapState::kHeld) << c.name;
     }
-    EXPECT_EQ(traps.state(1), c.after) << c.name;
+    EXPECT_EQ(traps.state(Trap::kF1), c.after) << c.name;
   }
 }
 
@@ -152,19 +158,22 @@ TEST(KeyTraps, PumpRunsBeforeEveryStateChangeAndService) {
   KeyTraps traps;
   int pumps = 0;
   traps.SetPump([&] { ++pumps; });
-  traps.TurnOn(1);
-  traps.Hold(1);
-  traps.TurnOff(1);
+  traps.TurnOn(Trap::kF1);
+  traps.Hold(Trap::kF1);
+  traps.TurnOff(Trap::kF1);
   traps.Service();
   EXPECT_EQ(pumps, 4);
 }
 
 TEST(KeyTraps, TrapNumbersByScanCode) {
   const std::pair<std::uint8_t, int> cases[] = {
-      {0x3B, 1}, {0x3C, 2}, {0x3D, 3}, {0x3E, 4}, {0x3F, 5}, {0x48, 11}, {0x50, 14},
-      {0x40, 0}, {0x4B, 0}, {0x4D, 0}, {0x47, 0},
+      {0x3B, 1},  {0x3C, 2}, {0x3D, 3}, {0x3E, 4}, {0x3F, 5}, {0x48, 11},
+      {0x50, 14}, {0x40, 0}, {0x4B, 0}, {0x4D, 0}, {0x47, 0},
   };
-  for (auto [scan_code, trap] : cases) EXPECT_EQ(KeyTraps::TrapForScan(scan_code), trap) << int(scan_code);
+  for (auto [scan_code, number] : cases) {
+    const std::optional<Trap> trap = KeyTraps::TrapForScan(scan_code);
+    EXPECT_EQ(trap ? static_cast<int>(*trap) : 0, number) << int(scan_code);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
 
 namespace vemo {
 namespace {
@@ -34,7 +38,8 @@ TEST(KeyboardProtocolAnswer, ALateAnswerIsPassedOnWheneverItArrives) {
     HeadlessTerminal terminal(clock);
     MemoryFileSystem files;
     ScriptedPrinter printer;
-    Platform platform(terminal, clock, files, printer);
+    KeyDecoder keys;
+    Platform platform(terminal, clock, files, printer, keys);
     std::int64_t at = c.first_ms;
     for (const std::string& read : c.reads) {
       terminal.TypeAt(at, read);

@@ -1,13 +1,13 @@
 // SGR mouse reports: decoded among the keys, and moved from terminal cells
 // to the cells of the screen a layout shows.
-#include "platform/mouse_report.h"
+#include "platform/input/mouse_report.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/screen_layout.h"
+#include "platform/input/key_decoder.h"
+#include "platform/render/screen_layout.h"
 
 namespace vemo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/report_text.h"
+#include "platform/posix/report_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

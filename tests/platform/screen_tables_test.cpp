@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "platform/attribute.h"
-#include "platform/colour_table.h"
-#include "platform/cp437.h"
-#include "platform/narrow_glyphs.h"
-#include "platform/screen_layout.h"
+#include "platform/core/attribute.h"
+#include "platform/core/cp437.h"
+#include "platform/render/colour_table.h"
+#include "platform/render/narrow_glyphs.h"
+#include "platform/render/screen_layout.h"
 #include "support/utf8.h"
 
 namespace vemo {

@@ -1,14 +1,14 @@
 // The key decoder as the terminal backend sets it up for each $TERM: every
 // common encoding of F1-F5 and cursor up/down, with every combination of
 // Shift, Ctrl and Alt, decodes to the key by its position alone.
-#include "platform/terminal_keys.h"
+#include "platform/input/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/input/key_decoder.h"
 #include "platform/terminal/terminfo.h"
 
 namespace vemo {

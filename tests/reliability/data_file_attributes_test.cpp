@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "as_other_user.h"
-#include "platform/errors.h"
-#include "platform/posix_file_system.h"
+#include "platform/core/errors.h"
+#include "platform/posix/posix_file_system.h"
 #include "support/temp_files.h"
 
 namespace vemo {

@@ -2,8 +2,8 @@
 // an error ends the program after the missing-file recovery.
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
-#include "platform/error_recovery.h"
+#include "platform/core/cp437.h"
+#include "platform/core/error_recovery.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -115,7 +115,7 @@ TEST(HostileInput, NoCellCodeBecomesAControlCharacterOnTheTerminal) {
 // A command that meets a failure: the test binds it to F5, which the main
 // loop traps but leaves unbound. The edit stands for the session's work.
 void BindFailingCommand(HeadlessApp& app, int error_number, std::function<void()> before = {}) {
-  app.platform().traps().Bind(5, [&app, error_number, before] {
+  app.platform().traps().Bind(Trap::kF5, [&app, error_number, before] {
     app.app().session().store.SetEntry(1, "edited in this session");
     if (before) before();
     app.app().session().recovery.Run([error_number] { throw PlatformError(error_number); });
@@ -150,7 +150,7 @@ TEST(EndingOnAnError, AnotherProgramsChangeStaysAndTheEntriesGoBesideIt) {
   app.SetDataFile("mine\r\n");
   app.files.AfterNextRead("VEMO.DAT", [](MemoryFileSystem& f) { f.Put("VEMO.DAT", "theirs\r\n"); });
   // An error that trying again cannot cure ends the program.
-  app.platform().traps().Bind(5, [&app] {
+  app.platform().traps().Bind(Trap::kF5, [&app] {
     app.app().session().store.SetEntry(1, "edited in this session");
     app.app().session().recovery.Run([] { throw PlatformError(kPathAccessError, "", true); });
   });

@@ -12,12 +12,15 @@
 #include <optional>
 
 #include "as_other_user.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
-#include "platform/posix_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
+#include "platform/posix/posix_file_system.h"
 #include "shell/app.h"
-#include "support/screen_dump.h"
 #include "support/headless_app.h"
+#include "support/screen_dump.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -25,14 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // One run of the program in the current directory, on the real files.
 struct RealFilesRun {
   TestClock clock;
   HeadlessTerminal terminal{clock};
   PosixFileSystem files;
   ScriptedPrinter printer;
-  Platform platform{terminal, clock, files, printer};
+  KeyDecoder keys;
+  Platform platform{terminal, clock, files, printer, keys};
   App app{platform};
   std::int64_t next_ms = 0;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_recovery.h"
-#include "platform/posix_file_system.h"
+#include "platform/core/error_recovery.h"
+#include "platform/posix/posix_file_system.h"
 #include "shell/save_failure.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"
@@ -115,7 +115,7 @@ TEST(SaveAtEscape, ThePrinterMessageGoingFromAboveItLeavesTheSaveMessageWhole) {
   app.files.FailReplaces(kDiskFull, 1);
   app.printer.SetStatus(0x10);
   std::vector<CellGrid> seen;
-  app.platform().traps().Bind(5, [&] { seen.push_back(app.grid()); });
+  app.platform().traps().Bind(Trap::kF5, [&] { seen.push_back(app.grid()); });
   app.Type("x");
   for (int i = 0; i < 5; ++i) app.Type(keys::kDown);
   app.Type(keys::kEscape).Wait(300).Type(keys::kF3).Wait(300).Type(keys::kF4);

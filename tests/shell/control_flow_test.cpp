@@ -7,7 +7,6 @@
 namespace vemo {
 namespace {
 
-
 TEST(ControlFlow, EscapeAtTheTitleScreenLoadsThenSavesAndExits) {
   HeadlessApp app;
   app.SetDataFile("one\r\n\r\ntwo\r\n");
@@ -107,7 +106,7 @@ TEST(ControlFlow, KeyThatEndsTheTitleScreenIsDiscardedEvenACommandKey) {
     app.Type(key);
     EXPECT_EQ(app.Run(), std::nullopt);
     const std::string name = testing::PrintToString(key);
-    EXPECT_EQ(app.Row(8, 14, 5), "task ") << name;        // not cleared, not in edit mode
+    EXPECT_EQ(app.Row(8, 14, 5), "task ") << name;      // not cleared, not in edit mode
     EXPECT_EQ(app.Row(9, 6, 7), "\xBA    2:") << name;  // no help window over the list
     EXPECT_EQ(app.app().session().selected_row, 8) << name;
     EXPECT_EQ(app.printer.status_queries(), 0) << name;

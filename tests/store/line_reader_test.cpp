@@ -28,12 +28,17 @@ TEST(LineReader, LineRules) {
       {"bare CR ends a line", "A\rB\r", {"A", "B"}},
       {"lone LF is a character", "A\nB\r\nC\r\n", {"A\nB", "C"}},
       {"CR right after a kept LF is a character", "A\n\rB\r\n", {"A\n\rB"}},
-      {"Ctrl-Z ends the data", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}},
+      {"Ctrl-Z ends the data",
+       "A\r\nB\x1a"
+       "C\r\nD\r\n",
+       {"A", "B"}},
       {"last line without CR counts", "A\r\nB", {"A", "B"}},
       {"empty file", "", {}},
       {"only Ctrl-Z", "\x1a", {}},
       {"no CR at all: LF ends lines", "A\nB\n\nC", {"A", "B", "", "C"}},
-      {"NUL and control bytes are text", std::string("a\0\x1b[2J\x07\r\n", 9), {std::string("a\0\x1b[2J\x07", 7)}},
+      {"NUL and control bytes are text",
+       std::string("a\0\x1b[2J\x07\r\n", 9),
+       {std::string("a\0\x1b[2J\x07", 7)}},
       {"8-bit CP437 kept", "\x82t\xe9\x81\r\n", {"\x82t\xe9\x81"}},
   };
   for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.name;

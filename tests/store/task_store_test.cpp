@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error_recovery.h"
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
-#include "support/screen_dump.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
 #include "support/headless_app.h"
+#include "support/screen_dump.h"
 
 namespace vemo {
 namespace {
-
 
 class TaskStoreTest : public testing::Test {
  protected:
@@ -31,7 +34,8 @@ class TaskStoreTest : public testing::Test {
   HeadlessTerminal terminal_{clock_};
   MemoryFileSystem files_;
   ScriptedPrinter printer_;
-  Platform platform_{terminal_, clock_, files_, printer_};
+  KeyDecoder keys_;
+  Platform platform_{terminal_, clock_, files_, printer_, keys_};
   ErrorRecovery recovery_{platform_};
   TaskStore store_{platform_, recovery_};
 };
@@ -46,7 +50,8 @@ TEST_F(TaskStoreTest, LoadMovesNonEmptyEntriesUp) {
       {"A, empty, B", "A\r\n\r\nB\r\n" + CrLfs(10), Expect({"A", "B"})},
       {"thirteen empty lines", CrLfs(13), Expect({})},
       {"three blanks stay", "\r\n   \r\n", Expect({"   "})},
-      {"more than thirteen lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n",
+      {"more than thirteen lines",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n",
        Expect({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"})},
       {"short file", "only\r\n", Expect({"only"})},
       {"empty file", "", Expect({})},
@@ -72,8 +77,7 @@ TEST_F(TaskStoreTest, SaveWritesExactlyTheEntriesEachWithCrLf) {
   store_.SetEntry(1, "  lead and trail  ");
   store_.SetEntry(3, "\x82t\xe9");
   store_.SaveList();
-  EXPECT_EQ(files_.Get("VEMO.DAT"),
-            "  lead and trail  \r\n\r\n\x82t\xe9\r\n" + CrLfs(10));
+  EXPECT_EQ(files_.Get("VEMO.DAT"), "  lead and trail  \r\n\r\n\x82t\xe9\r\n" + CrLfs(10));
   // The save loads the file again, moving the third entry up.
   EXPECT_EQ(store_.Entry(2), "\x82t\xe9");
 }
@@ -138,9 +142,9 @@ TEST_F(TaskStoreTest, FailedWriteIsRetriedUntilItGoesThrough) {
 
 TEST_F(TaskStoreTest, ServicePointsBetweenLinesLetACommandChangeLinesNotYetWritten) {
   for (int n = 1; n <= 13; ++n) store_.SetEntry(n, "e" + std::to_string(n));
-  platform_.traps().Bind(4, [&] { store_.SetEntry(13, ""); });
-  platform_.traps().TurnOn(4);
-  platform_.traps().Press(4);
+  platform_.traps().Bind(Trap::kF4, [&] { store_.SetEntry(13, ""); });
+  platform_.traps().TurnOn(Trap::kF4);
+  platform_.traps().Press(Trap::kF4);
   store_.SaveList();
   EXPECT_EQ(files_.Get("VEMO.DAT").substr(files_.Get("VEMO.DAT").size() - 7), "e12\r\n\r\n");
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 #include "support/utf8.h"
 
 namespace vemo {

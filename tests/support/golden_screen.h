@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 
 namespace vemo {
 

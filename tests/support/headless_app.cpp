@@ -5,7 +5,7 @@
 namespace vemo {
 
 HeadlessApp::HeadlessApp()
-    : platform_(std::make_unique<Platform>(terminal, clock, files, printer)),
+    : platform_(std::make_unique<Platform>(terminal, clock, files, printer, keys)),
       app_(std::make_unique<App>(*platform_)) {}
 
 HeadlessApp::~HeadlessApp() = default;

@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
 #include "shell/app.h"
 
 namespace vemo {
@@ -18,7 +22,8 @@ namespace vemo {
 namespace keys {
 inline constexpr std::string_view kF1 = "\x1bOP", kF2 = "\x1bOQ", kF3 = "\x1bOR", kF4 = "\x1bOS";
 inline constexpr std::string_view kF5 = "\x1b[15~", kShiftF2 = "\x1b[1;2Q";
-inline constexpr std::string_view kUp = "\x1b[A", kDown = "\x1b[B", kLeft = "\x1b[D", kRight = "\x1b[C";
+inline constexpr std::string_view kUp = "\x1b[A", kDown = "\x1b[B", kLeft = "\x1b[D",
+                                  kRight = "\x1b[C";
 inline constexpr std::string_view kEnter = "\r", kBackspace = "\x7f", kTab = "\t";
 // A lone Escape: the decoder takes it as the Escape key once its delay has
 // passed, which the headless clock does when the program next waits.
@@ -53,6 +58,7 @@ class HeadlessApp {
   HeadlessTerminal terminal{clock};
   MemoryFileSystem files;
   ScriptedPrinter printer;
+  KeyDecoder keys;
 
   Platform& platform() { return *platform_; }
   App& app() { return *app_; }

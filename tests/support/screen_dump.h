@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 
 namespace vemo {
 

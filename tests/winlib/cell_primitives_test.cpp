@@ -54,15 +54,17 @@ struct CentringCase {
 };
 
 TEST(QPrintC, StartsAtHalfTheColumnSumLessHalfTheLength) {
-  const CentringCase cases[] = {
-      {6, 75, 64, 8},  {6, 75, 29, 26}, {1, 80, 1, 40},   {1, 80, 2, 39},
-      {1, 80, 3, 39},  {1, 80, 10, 35}, {10, 20, 20, 5},  {15, 65, 25, 28},
-      {262, 75, 29, 26},   // only the low byte of a column counts
-      {200, 100, 4, 20},   // the byte sum wraps: (300 mod 256) / 2 - 2
-  };
+  const CentringCase
+      cases[] =
+          {
+              {6, 75, 64, 8},    {6, 75, 29, 26}, {1, 80, 1, 40},  {1, 80, 2, 39},
+              {1, 80, 3, 39},    {1, 80, 10, 35}, {10, 20, 20, 5}, {15, 65, 25, 28},
+              {262, 75, 29, 26},  // only the low byte of a column counts
+              {200, 100, 4, 20},  // the byte sum wraps: (300 mod 256) / 2 - 2
+          };
   for (const CentringCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "left " << c.left << " right " << c.right << " length "
-                                      << c.length);
+    SCOPED_TRACE(::testing::Message()
+                 << "left " << c.left << " right " << c.right << " length " << c.length);
     const CellGrid before = PatternGrid();
     CellGrid grid = before;
     const std::string text(static_cast<std::size_t>(c.length), 'x');
@@ -94,7 +96,8 @@ TEST(QSave, StoresCellWordsRowByRowFromTheElement) {
   QSAVE(grid, 5, 10, 3, 4, buffer, 3);
   for (int i = 0; i < 12; ++i) {
     const Cell cell = grid.At(5 + i / 4, 10 + i % 4);
-    EXPECT_EQ(buffer[static_cast<std::size_t>(3 + i)], cell.ch | cell.attr << 8) << "element " << 3 + i;
+    EXPECT_EQ(buffer[static_cast<std::size_t>(3 + i)], cell.ch | cell.attr << 8)
+        << "element " << 3 + i;
   }
   EXPECT_EQ(buffer[2], 0xBEEF);
   EXPECT_EQ(buffer[15], 0xBEEF);

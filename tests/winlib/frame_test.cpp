@@ -21,14 +21,10 @@ struct StyleCase {
 };
 
 constexpr StyleCase kStyleCases[] = {
-    {1, {218, 196, 191, 179, 179, 192, 196, 217}},
-    {2, {201, 205, 187, 186, 186, 200, 205, 188}},
-    {3, {214, 196, 183, 186, 186, 211, 196, 189}},
-    {4, {213, 205, 184, 179, 179, 212, 205, 190}},
-    {5, {17, 205, 187, 186, 186, 200, 205, 188}},
-    {0, {32, 32, 32, 32, 32, 32, 32, 32}},
-    {6, {32, 32, 32, 32, 32, 32, 32, 32}},
-    {-1, {32, 32, 32, 32, 32, 32, 32, 32}},
+    {1, {218, 196, 191, 179, 179, 192, 196, 217}}, {2, {201, 205, 187, 186, 186, 200, 205, 188}},
+    {3, {214, 196, 183, 186, 186, 211, 196, 189}}, {4, {213, 205, 184, 179, 179, 212, 205, 190}},
+    {5, {17, 205, 187, 186, 186, 200, 205, 188}},  {0, {32, 32, 32, 32, 32, 32, 32, 32}},
+    {6, {32, 32, 32, 32, 32, 32, 32, 32}},         {-1, {32, 32, 32, 32, 32, 32, 32, 32}},
 };
 
 // The character a box of the style shows at (row, col).
@@ -55,9 +51,10 @@ TEST(DrawFrame, EveryStyleDrawsItsEightCharactersAroundABlankInterior) {
       ASSERT_EQ(ChangedCells(before, grid), Rectangle(top, left, height, width));
       for (int row = top; row < top + height; ++row)
         for (int col = left; col < left + width; ++col)
-          ASSERT_EQ(grid.At(row, col),
-                    (Cell{static_cast<std::uint8_t>(Expected(s, top, left, height, width, row, col)),
-                          0x70}))
+          ASSERT_EQ(
+              grid.At(row, col),
+              (Cell{static_cast<std::uint8_t>(Expected(s, top, left, height, width, row, col)),
+                    0x70}))
               << "row " << row << " col " << col;
     }
   }

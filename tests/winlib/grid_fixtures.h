@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 
 namespace vemo::testing {
 

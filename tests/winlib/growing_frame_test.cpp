@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cell_grid.h"
+#include "platform/core/cell_grid.h"
 #include "window_fixture.h"
 #include "winlib/frame.h"
 
@@ -18,13 +18,26 @@ TEST(GrowingFrame, BoxesOpenFromTheCentreOutToTheWindow) {
   const GrowCase cases[] = {
       // Step 4: the columns open four at a time, the rows one.
       {{7, 15, 12, 50},
-       {{12, 36, 2, 8}, {11, 32, 4, 16}, {10, 28, 6, 24}, {9, 24, 8, 32}, {8, 20, 10, 40},
-        {7, 16, 12, 48}, {7, 15, 12, 50}}},
+       {{12, 36, 2, 8},
+        {11, 32, 4, 16},
+        {10, 28, 6, 24},
+        {9, 24, 8, 32},
+        {8, 20, 10, 40},
+        {7, 16, 12, 48},
+        {7, 15, 12, 50}}},
       {{12, 30, 5, 20}, {{13, 36, 3, 8}, {12, 32, 5, 16}, {12, 30, 5, 20}}},
       // No wider than high: step 1, then only the rows go on opening.
       {{5, 10, 20, 10},
-       {{14, 14, 2, 2}, {13, 13, 4, 4}, {12, 12, 6, 6}, {11, 11, 8, 8}, {10, 10, 10, 10},
-        {9, 10, 12, 10}, {8, 10, 14, 10}, {7, 10, 16, 10}, {6, 10, 18, 10}, {5, 10, 20, 10}}},
+       {{14, 14, 2, 2},
+        {13, 13, 4, 4},
+        {12, 12, 6, 6},
+        {11, 11, 8, 8},
+        {10, 10, 10, 10},
+        {9, 10, 12, 10},
+        {8, 10, 14, 10},
+        {7, 10, 16, 10},
+        {6, 10, 18, 10},
+        {5, 10, 20, 10}}},
       {{4, 4, 3, 3}, {{4, 4, 3, 3}}},
       // Shapes no caller opens still end, at the window itself.
       {{5, 5, 1, 1}, {{5, 5, 1, 1}}},
@@ -58,7 +71,8 @@ TEST_F(OpeningAnimation, ShowsEveryBoxAsAFrameAndEndsAsTheWindowDrawnAtOnce) {
   }
   EXPECT_EQ(terminal.frames()[frames_before], before);  // the first box is too small to show
 
-  Platform plain_platform{terminal, clock, files, printer};
+  KeyDecoder plain_keys;
+  Platform plain_platform{terminal, clock, files, printer, plain_keys};
   WindowStack plain{plain_platform};
   plain_platform.grid() = before;
   plain.OpenWindow(7, 15, 12, 50, 112, 2, 1, 0);

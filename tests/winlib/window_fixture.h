@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixtures.h"
+#include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
-#include "platform/platform.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
 #include "winlib/window_stack.h"
 
 namespace vemo::testing {
@@ -18,7 +22,8 @@ class WindowTest : public ::testing::Test {
   HeadlessTerminal terminal{clock};
   MemoryFileSystem files;
   ScriptedPrinter printer;
-  Platform platform{terminal, clock, files, printer};
+  KeyDecoder keys;
+  Platform platform{terminal, clock, files, printer, keys};
   WindowStack windows{platform};
   CellGrid& grid = platform.grid();
 };

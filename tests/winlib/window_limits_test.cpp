@@ -53,14 +53,21 @@ struct OddWindow {
 
 TEST_F(WindowLimits, WindowsOffTheScreenOrOfNoSizeOpenAndCloseSafely) {
   const OddWindow cases[] = {
-      {0, 0, 2, 1, 1},          {-10, -10, 5, 5, 2},   {20, 70, 10, 20, 2},
-      {24, 1, 5, 80, 1},        {5, 5, 1, 1, 1},       {5, 5, 0, 0, 2},
-      {5, 5, -3, -7, 1},        {5, 5, 4, 0, 2},       {32767, 32767, 32767, 32767, 1},
-      {-32768, -32768, 32767, 32767, 2}, {INT_MAX, INT_MIN, INT_MAX, INT_MIN, 1},
+      {0, 0, 2, 1, 1},
+      {-10, -10, 5, 5, 2},
+      {20, 70, 10, 20, 2},
+      {24, 1, 5, 80, 1},
+      {5, 5, 1, 1, 1},
+      {5, 5, 0, 0, 2},
+      {5, 5, -3, -7, 1},
+      {5, 5, 4, 0, 2},
+      {32767, 32767, 32767, 32767, 1},
+      {-32768, -32768, 32767, 32767, 2},
+      {INT_MAX, INT_MIN, INT_MAX, INT_MIN, 1},
   };
   for (const OddWindow& w : cases) {
-    SCOPED_TRACE(::testing::Message() << w.row << "," << w.col << " " << w.height << "x"
-                                      << w.width << " shadow " << w.shadow);
+    SCOPED_TRACE(::testing::Message() << w.row << "," << w.col << " " << w.height << "x" << w.width
+                                      << " shadow " << w.shadow);
     grid = testing::PatternGrid();
     const CellGrid before = grid;
     WindowStack stack{platform};

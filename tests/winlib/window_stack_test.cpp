@@ -98,8 +98,7 @@ TEST_F(WindowStackTest, EachShadowSideSavesAndBlackensItsOwnCells) {
                            col < c.save_col + c.save_cols;
         ASSERT_EQ(stack.Covers(1, row, col), saved) << row << "," << col;
       }
-    EXPECT_EQ(stack.Record(2).SaveStart,
-              static_cast<float>(2 * c.save_rows * c.save_cols + 1));
+    EXPECT_EQ(stack.Record(2).SaveStart, static_cast<float>(2 * c.save_rows * c.save_cols + 1));
 
     QFILL(grid, 1, 1, 25, 80, 'z', 0x33);  // whatever is drawn later
     stack.RemoveWindow();

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/printer_port.h"
+#include "platform/core/printer_port.h"
 
 namespace vemo {
 

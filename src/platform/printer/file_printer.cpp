@@ -6,19 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "platform/posix/system_clock.h"
 #include "platform/printer/status_mapping.h"
 
 namespace vemo {
-
-namespace {
-std::int64_t MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-}  // namespace
 
 FilePrinter::~FilePrinter() { Close(); }
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/printer_port.h"
+#include "platform/core/printer_port.h"
 
 namespace vemo {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/printer_port.h"
+#include "platform/core/printer_port.h"
 
 namespace vemo {
 

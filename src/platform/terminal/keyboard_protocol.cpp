@@ -1,20 +1,15 @@
 #include "platform/terminal/keyboard_protocol.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/system_clock.h"
+
 namespace vemo {
 namespace {
-
-std::int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The length of an answer "ESC [ ? digits-and-semicolons final" at the
 // front of bytes, with its final byte, or 0 when none starts there.
@@ -58,10 +53,10 @@ KeyboardProtocolAnswer AskKeyboardProtocol(int input_fd,
                                            int wait_ms) {
   write_out(kKittyQuery);
   std::string bytes;
-  const std::int64_t until = NowMs() + wait_ms;
+  const std::int64_t until = MonotonicMs() + wait_ms;
   for (;;) {
     const KeyboardProtocolAnswer answer = SplitAnswers(bytes);
-    const std::int64_t left = until - NowMs();
+    const std::int64_t left = until - MonotonicMs();
     if (answer.complete || left <= 0) return answer;
     pollfd pfd{input_fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, static_cast<int>(left));

@@ -17,14 +17,14 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/frame_encoder.h"
-#include "platform/screen_layout.h"
+#include "platform/input/terminal_keys.h"
+#include "platform/render/frame_encoder.h"
+#include "platform/render/screen_layout.h"
 #include "platform/terminal/alternate_screen.h"
 #include "platform/terminal/keyboard_protocol.h"
 #include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
-#include "platform/terminal_keys.h"
 
 namespace vemo {
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/cell_grid.h"
-#include "platform/key_decoder.h"
-#include "platform/terminal.h"
+#include "platform/core/cell_grid.h"
+#include "platform/core/terminal.h"
+#include "platform/input/key_decoder.h"
 
 namespace vemo {
 

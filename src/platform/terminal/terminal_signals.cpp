@@ -11,7 +11,7 @@
 #include <exception>
 #include <new>
 
-#include "platform/report_text.h"
+#include "platform/posix/report_text.h"
 
 namespace vemo::terminal_signals {
 namespace {

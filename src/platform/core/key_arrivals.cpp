@@ -1,0 +1,26 @@
+#include "platform/core/key_arrivals.h"
+
+namespace vemo {
+
+std::optional<KeyEvent> KeyArrivals::TakeFront(std::int64_t now_ms) {
+  const KeyEvent key = waiting_.front();
+  waiting_.pop_front();
+  ready_ = false;
+  last_taken_ms_ = now_ms;
+  return key;
+}
+
+std::optional<KeyEvent> KeyArrivals::TakeAtWait(std::int64_t now_ms) {
+  if (waiting_.empty()) {
+    ready_ = true;
+    return std::nullopt;
+  }
+  return TakeFront(now_ms);
+}
+
+std::optional<KeyEvent> KeyArrivals::TakeIfReady(std::int64_t now_ms) {
+  if (!ready_ || waiting_.empty()) return std::nullopt;
+  return TakeFront(now_ms);
+}
+
+}  // namespace vemo

@@ -1,0 +1,60 @@
+// One decoded keystroke: an ordinary key (a CP437 byte), an extended key
+// (its PC scan code) or a mouse report, which travels among the keys in the
+// order it came. Modifiers of keys are not kept: a key is known by its
+// position, so Shift+F1 is F1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vemo {
+
+// Where and how the mouse acted, in terminal cells until the terminal moves
+// it to a screen cell (input/mouse_report.h reads the terminal's reports).
+struct MouseReport {
+  enum class Action : std::uint8_t { kPress, kRelease, kMotion, kWheelUp, kWheelDown, kOther };
+  Action action = Action::kOther;
+  int button = 0;  // 1 to 3 for a press, release or drag; 0 otherwise
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+  int row = 0;
+  int col = 0;
+  friend bool operator==(const MouseReport&, const MouseReport&) = default;
+};
+
+namespace scan {
+inline constexpr std::uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F;
+inline constexpr std::uint8_t kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+inline constexpr std::uint8_t kF11 = 0x85, kF12 = 0x86;
+inline constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B;
+inline constexpr std::uint8_t kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51;
+inline constexpr std::uint8_t kInsert = 0x52, kDelete = 0x53, kBackTab = 0x0F;
+inline constexpr std::uint8_t kAltBackspace = 0x0E;
+// Codes no key has, for clicks that reach the keyboard queue: a click that
+// counts as any key, and a click on entry n's row (kClickEntry1 + n - 1).
+inline constexpr std::uint8_t kClickAnyKey = 0xFF, kClickEntry1 = 0xF0;
+}  // namespace scan
+
+struct KeyEvent {
+  enum class Kind : std::uint8_t { kChar, kExtended, kMouse };
+  Kind kind = Kind::kChar;
+  std::uint8_t code = 0;  // the CP437 byte, or the scan code
+  MouseReport mouse{};    // for kMouse
+
+  static KeyEvent Char(std::uint8_t byte) { return {Kind::kChar, byte}; }
+  static KeyEvent Extended(std::uint8_t scan_code) { return {Kind::kExtended, scan_code}; }
+  static KeyEvent Mouse(const MouseReport& report) { return {Kind::kMouse, 0, report}; }
+  bool extended() const { return kind == Kind::kExtended; }
+  bool is_mouse() const { return kind == Kind::kMouse; }
+
+  // The keystroke text the keyboard hands out: one character, or code 0 and
+  // the scan code.
+  std::string Text() const {
+    return extended() ? std::string{'\0', static_cast<char>(code)}
+                      : std::string(1, static_cast<char>(code));
+  }
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+}  // namespace vemo

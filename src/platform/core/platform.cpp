@@ -1,0 +1,93 @@
+#include "platform/core/platform.h"
+
+#include <algorithm>
+
+namespace vemo {
+
+Platform::Platform(Terminal& terminal, Clock& clock, FileSystem& files, PrinterPort& printer,
+                   KeyReader& keys)
+    : terminal_(terminal), clock_(clock), files_(files), printer_(printer), keys_(keys) {
+  traps_.SetPump([this] { PumpInput(); });
+  keyboard_.SetPump([this] { PumpInput(); });
+  grid_.Fill(Cell{32, 7});
+}
+
+void Platform::PumpInput() {
+  if (const int sig = terminal_.TakeStopSignal()) pending_stop_ = sig;
+  if (pending_stop_ && !stops_deferred_) {
+    const int sig = pending_stop_;
+    pending_stop_ = 0;
+    throw StopRequested{sig};
+  }
+  const std::string bytes = terminal_.ReadAvailable();
+  const std::int64_t now = clock_.NowMs();
+  decoded_.clear();
+  keys_.Feed(bytes, now, decoded_);
+  keys_.Expire(now, decoded_);
+  if (keys_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
+  arrivals_.Add(decoded_, now);
+  if (const auto key = arrivals_.TakeIfReady(now)) HandOn(*key);
+}
+
+bool Platform::HandOnWaitingKey() {
+  const auto key = arrivals_.TakeAtWait(clock_.NowMs());
+  if (key) HandOn(*key);
+  return key.has_value();
+}
+
+// The key goes down now: to its trap, or into the keyboard queue. A click is
+// the key it acts as where it landed, by what the screen shows now.
+void Platform::HandOn(KeyEvent key) {
+  if (key.is_mouse() && !RouteMouse(key)) return;
+  if (terminal_.ScreenHidden() && key != key_passing_notice_) return;
+  if (key.extended()) {
+    const std::optional<Trap> trap = KeyTraps::TrapForScan(key.code);
+    if (trap && traps_.Press(*trap)) return;
+  }
+  keyboard_.Enqueue(key.Text());
+}
+
+// A click becomes the key it acts as where it landed, and goes on as that
+// key would.
+bool Platform::RouteMouse(KeyEvent& key) const {
+  MouseReport report = key.mouse;
+  if (!mouse_route_ || !terminal_.MouseToScreen(report)) return false;
+  const std::optional<KeyEvent> meaning = mouse_route_(report);
+  if (meaning) key = *meaning;
+  return meaning.has_value();
+}
+
+void Platform::WaitForInput(int timeout_ms) {
+  PumpInput();
+  if (!keyboard_.empty() || traps_.AnyPressPending()) return;
+  if (HandOnWaitingKey()) return;
+  if (keys_.has_deadline()) {
+    const auto until_expiry = std::max<std::int64_t>(0, keys_.deadline() - clock_.NowMs());
+    if (timeout_ms < 0 || until_expiry < timeout_ms) timeout_ms = static_cast<int>(until_expiry);
+  }
+  terminal_.Present(grid_);
+  terminal_.WaitForInput(timeout_ms);
+  PumpInput();
+}
+
+void Platform::PresentFrame() {
+  terminal_.Present(grid_);
+  terminal_.AnimationPause();
+}
+
+void Platform::Pause(std::int64_t milliseconds) {
+  std::int64_t waited = 0;
+  for (;;) {
+    traps_.Service();
+    if (waited >= milliseconds) break;
+    // A key that arrived with others acts now, as if typed during the pause.
+    if (HandOnWaitingKey()) continue;
+    const std::int64_t start = clock_.NowMs();
+    const auto left = static_cast<int>(milliseconds - waited);
+    terminal_.Present(grid_);
+    terminal_.WaitForInput(left);
+    waited += clock_.NowMs() - start;
+  }
+}
+
+}  // namespace vemo

@@ -1,0 +1,100 @@
+// The services everything above the platform uses, composed in one object:
+// the cell grid and console, the keyboard and key traps fed from the
+// terminal, the clock, the files and the printer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/core/cell_grid.h"
+#include "platform/core/clock.h"
+#include "platform/core/console.h"
+#include "platform/core/errors.h"
+#include "platform/core/file_system.h"
+#include "platform/core/key_arrivals.h"
+#include "platform/core/key_reader.h"
+#include "platform/core/key_traps.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/printer_port.h"
+#include "platform/core/terminal.h"
+
+namespace vemo {
+
+class Platform {
+ public:
+  // keys turns the terminal's bytes into keys: a KeyDecoder
+  // (input/key_decoder.h), set up for the terminal before it is given here.
+  Platform(Terminal& terminal, Clock& clock, FileSystem& files, PrinterPort& printer,
+           KeyReader& keys);
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  CellGrid& grid() { return grid_; }
+  Console& console() { return console_; }
+  Keyboard& keyboard() { return keyboard_; }
+  KeyTraps& traps() { return traps_; }
+  Clock& clock() { return clock_; }
+  FileSystem& files() { return files_; }
+  PrinterPort& printer() { return printer_; }
+
+  // Takes pending terminal input. The decoded keys wait in arrival order;
+  // when the program is ready for a key, the next one goes to its trap when
+  // the trap intercepts it, else into the keyboard queue.
+  void PumpInput();
+
+  // Shows the grid and sleeps until input arrives or timeout_ms passes
+  // (-1: until input). Returns at once when a key is already waiting to be
+  // read or a remembered press is due, so nothing is ever slept through,
+  // and when it can hand on the next of the keys that arrived together.
+  void WaitForInput(int timeout_ms = -1);
+
+  // Shows the grid now, as it is (the cleared screen at the end).
+  void Present() { terminal_.Present(grid_); }
+  // Shows the grid now: one step of an animation.
+  void PresentFrame();
+
+  // Waits the given time while serving the key traps. Only time spent
+  // waiting here counts: a handler run from inside the pause does not use
+  // up the pause.
+  void Pause(std::int64_t milliseconds);
+
+  // While the terminal is too small to show the screen, keys are dropped
+  // unhandled: nobody can see what they would do. The key given here still
+  // goes through (the main loop lets Escape save and quit).
+  void SetKeyPassingNotice(std::optional<KeyEvent> key) { key_passing_notice_ = key; }
+
+  // What a click at a screen cell means: the key it acts as, or nothing.
+  // Without a route mouse reports are dropped.
+  using MouseRoute = std::function<std::optional<KeyEvent>(const MouseReport&)>;
+  void SetMouseRoute(MouseRoute route) { mouse_route_ = std::move(route); }
+
+  // Stops honouring stop signals by throwing (during the final save).
+  void SetStopSignalsDeferred(bool deferred) { stops_deferred_ = deferred; }
+
+ private:
+  // At a point where the program would wait: hands on the next waiting key.
+  bool HandOnWaitingKey();
+  void HandOn(KeyEvent key);
+
+  Terminal& terminal_;
+  Clock& clock_;
+  FileSystem& files_;
+  PrinterPort& printer_;
+  CellGrid grid_;
+  Console console_{grid_};
+  Keyboard keyboard_;
+  KeyTraps traps_;
+  KeyReader& keys_;
+  bool RouteMouse(KeyEvent& key) const;
+
+  std::vector<KeyEvent> decoded_;
+  KeyArrivals arrivals_;
+  std::optional<KeyEvent> key_passing_notice_;
+  MouseRoute mouse_route_;
+  int pending_stop_ = 0;
+  bool stops_deferred_ = false;
+};
+
+}  // namespace vemo

@@ -1,0 +1,48 @@
+#include "platform/headless/memory_file_system.h"
+
+#include <new>
+
+#include "platform/core/errors.h"
+
+namespace vemo {
+
+std::string MemoryFileSystem::ReadFile(const std::string& path) {
+  ++reads_;
+  if (!read_failures_.empty()) {
+    const int number = read_failures_.front();
+    read_failures_.pop_front();
+    throw PlatformError(number, path);
+  }
+  auto it = files_.find(path);
+  if (it == files_.end()) throw PlatformError(kFileNotFound, path);
+  seen_[path] = versions_[path];
+  std::string bytes = it->second;
+  if (auto later = after_read_.find(path); later != after_read_.end()) {
+    const auto action = std::move(later->second);
+    after_read_.erase(later);
+    action(*this);
+  }
+  return bytes;
+}
+
+void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
+  ++replaces_;
+  if (out_of_memory_replaces_ > 0) {
+    --out_of_memory_replaces_;
+    throw std::bad_alloc();  // the old file stays as it was
+  }
+  if (!replace_failures_.empty()) {
+    const int number = replace_failures_.front();
+    replace_failures_.pop_front();
+    throw PlatformError(number, path);  // the old file stays as it was
+  }
+  files_[path] = std::string(bytes);
+  seen_[path] = ++versions_[path];
+}
+
+bool MemoryFileSystem::ChangedOnDisk(const std::string& path) {
+  const auto seen = seen_.find(path);
+  return Exists(path) && seen != seen_.end() && seen->second != versions_[path];
+}
+
+}  // namespace vemo

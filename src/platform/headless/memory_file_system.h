@@ -1,0 +1,60 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/core/file_system.h"
+
+namespace vemo {
+
+// Files in memory, keyed by name, with failures on request. Put is a write
+// by another program: after a read or replace here, it is a change on disk.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::string ReadFile(const std::string& path) override;
+  void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  bool ChangedOnDisk(const std::string& path) override;
+
+  void Put(const std::string& path, std::string bytes) {
+    files_[path] = std::move(bytes);
+    ++versions_[path];
+  }
+  // What another program does to the files right after this program's next
+  // read of path, while this one runs on (Put new bytes, Remove it).
+  void AfterNextRead(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
+    after_read_[path] = std::move(action);
+  }
+  bool Exists(const std::string& path) const { return files_.count(path) != 0; }
+  const std::string& Get(const std::string& path) const { return files_.at(path); }
+  void Remove(const std::string& path) { files_.erase(path); }
+
+  // The next `times` reads (or replaces) fail with this error number.
+  void FailReads(int error_number, int times = 1) {
+    read_failures_.assign(static_cast<std::size_t>(times), error_number);
+  }
+  void FailReplaces(int error_number, int times = 1) {
+    replace_failures_.assign(static_cast<std::size_t>(times), error_number);
+  }
+  // The next `times` replaces run out of memory: they throw std::bad_alloc,
+  // as the allocation of the bytes or a copy of them would.
+  void RunOutOfMemoryInReplaces(int times = 1) { out_of_memory_replaces_ = times; }
+
+  int reads() const { return reads_; }
+  int replaces() const { return replaces_; }
+
+ private:
+  std::map<std::string, std::string> files_;
+  std::map<std::string, int> versions_;  // writes of each file, by anyone
+  std::map<std::string, int> seen_;      // the version this program last read or wrote
+  std::map<std::string, std::function<void(MemoryFileSystem&)>> after_read_;
+  std::deque<int> read_failures_;
+  std::deque<int> replace_failures_;
+  int out_of_memory_replaces_ = 0;
+  int reads_ = 0;
+  int replaces_ = 0;
+};
+
+}  // namespace vemo

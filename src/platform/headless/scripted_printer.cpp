@@ -1,0 +1,17 @@
+#include "platform/headless/scripted_printer.h"
+
+namespace vemo {
+
+std::uint8_t ScriptedPrinter::Status() {
+  ++status_queries_;
+  return status_;
+}
+
+std::uint8_t ScriptedPrinter::SendByte(std::uint8_t byte) {
+  const int index = sends_++;
+  if (auto it = failures_.find(index); it != failures_.end()) return it->second;
+  sent_.push_back(static_cast<char>(byte));
+  return status_;
+}
+
+}  // namespace vemo

@@ -1,0 +1,24 @@
+// The save of a file with one name: a temporary file beside it
+// (.vemo-save-XXXXXX), given the old file's owner, group, attributes and
+// mode, written, fsync'd and renamed over it, so that a failure at any
+// point leaves either the old file or the new one, never a cut one.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/fault_hook.h"
+
+namespace vemo {
+
+// Replaces name in dir_fd with the bytes. old_fd and old are the file there
+// now, or -1 and nullptr when there is none (it gets the usual mode of a new
+// file). Returns 0 when done, kCannotKeepAll when a new file could not get
+// all the old one had (nothing is changed then), else the errno of the
+// failure; no temporary file is left either way.
+int ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
+                    std::string_view bytes, const FaultHook& fault);
+
+}  // namespace vemo

@@ -1,0 +1,81 @@
+#include "platform/posix/attribute_copy.h"
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace vemo {
+namespace {
+
+bool KeepOwnerAndGroup(const struct stat& old, int new_fd, const FaultHook& fault) {
+  if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return true;
+  if (!FaultOf(fault, "fchown") && ::fchown(new_fd, old.st_uid, old.st_gid) == 0) return true;
+  // Another user's file: the owner stays ours, but the group, which is who
+  // the file is shared with, can be kept when we belong to it.
+  return !FaultOf(fault, "fchown") && ::fchown(new_fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
+// The names of the old file's attributes, NUL-separated; empty when the file
+// system keeps none.
+bool AttributeNames(int fd, std::vector<char>& names) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    names.resize(static_cast<std::size_t>(size));
+    if (size == 0) return true;
+    const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: the list grew; ask again
+  }
+}
+
+// A failure that a new try could cure or that is the disk's (no space) fails
+// the save; one of permission or support means the attribute cannot be put
+// on a new file.
+int SetFailure(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EIO ? err : kCannotKeepAll;
+}
+
+int CopyAttribute(int old_fd, const char* name, int new_fd, const FaultHook& fault) {
+  std::vector<char> value;
+  for (;;) {
+    const ssize_t size = ::fgetxattr(old_fd, name, nullptr, 0);
+    if (size < 0) return errno == ENODATA ? 0 : kCannotKeepAll;  // ENODATA: removed meanwhile
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::fgetxattr(old_fd, name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return kCannotKeepAll;
+  }
+  if (const int err = FaultOf(fault, "fsetxattr")) return SetFailure(err);
+  if (::fsetxattr(new_fd, name, value.data(), value.size(), 0) != 0) return SetFailure(errno);
+  return 0;
+}
+
+}  // namespace
+
+int KeepOwnerModeAndAttributes(int old_fd, const struct stat& old, int new_fd,
+                               const FaultHook& fault) {
+  if (!KeepOwnerAndGroup(old, new_fd, fault)) return kCannotKeepAll;
+  std::vector<char> names;
+  if (!AttributeNames(old_fd, names)) return kCannotKeepAll;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name(names.data() + at);
+    at += name.size() + 1;
+    if (const int result = CopyAttribute(old_fd, name.c_str(), new_fd, fault)) return result;
+  }
+  // Last: a change of owner clears the set-id bits, and with an ACL the
+  // group bits are its mask, which the old mode holds.
+  if (const int err = FaultOf(fault, "fchmod")) return err;
+  return ::fchmod(new_fd, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+}  // namespace vemo

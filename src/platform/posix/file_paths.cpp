@@ -1,0 +1,49 @@
+#include "platform/posix/file_paths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace vemo {
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Where(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  std::vector<char> buffer(PATH_MAX + 1);
+  const char* absolute = ::realpath(directory.c_str(), buffer.data());
+  return BaseOf(path) + " in " + (absolute ? absolute : directory.c_str());
+}
+
+std::optional<std::string> PathOfDescriptor(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = ::readlink(link.c_str(), buffer.data(), PATH_MAX);
+  if (n <= 0 || buffer[0] != '/') return std::nullopt;
+  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() &&
+      path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    return std::nullopt;
+  return path;
+}
+
+std::string UserName(unsigned uid) {
+  const passwd* user = ::getpwuid(uid);
+  return user ? user->pw_name : "user " + std::to_string(uid);
+}
+
+}  // namespace vemo

@@ -1,0 +1,71 @@
+#include "platform/posix/in_place_save.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/temporary_file.h"
+
+namespace vemo {
+namespace {
+
+int ReadWhole(int fd, std::string& bytes, const FaultHook& fault) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+  char chunk[65536];
+  for (;;) {
+    if (const int err = FaultOf(fault, "read")) return err;
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// The file's content becomes exactly these bytes, made durable.
+int Overwrite(int fd, std::string_view bytes, const FaultHook& fault) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+  if (const int err = WriteAll(fd, bytes, fault)) return err;
+  if (const int err = FaultOf(fault, "ftruncate")) return err;
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  if (const int err = FaultOf(fault, "fsync")) return err;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view bytes,
+                          const FaultHook& fault) {
+  std::string old;
+  if (const int err = ReadWhole(fd, old, fault)) return {err};
+
+  std::string copy;
+  const int copy_fd = CreateUniqueFile(dir_fd, name + ".vemo-copy-", copy, fault);
+  if (copy_fd < 0) return {-copy_fd};
+  int err = WriteAll(copy_fd, old, fault);
+  if (!err) err = FaultOf(fault, "fsync");
+  if (!err && ::fsync(copy_fd) != 0) err = errno;
+  ::close(copy_fd);
+  if (err) {
+    ::unlinkat(dir_fd, copy.c_str(), 0);
+    return {err};
+  }
+  SyncDirectory(dir_fd);
+
+  if (const int failed = Overwrite(fd, bytes, fault)) {
+    // The file may be cut now: the old bytes go back, from memory, and the
+    // copy is kept only when even that does not go through.
+    if (Overwrite(fd, old, {}) != 0) return {failed, copy};
+    ::unlinkat(dir_fd, copy.c_str(), 0);
+    SyncDirectory(dir_fd);
+    return {failed};
+  }
+  ::unlinkat(dir_fd, copy.c_str(), 0);
+  SyncDirectory(dir_fd);
+  return {};
+}
+
+}  // namespace vemo

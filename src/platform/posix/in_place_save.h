@@ -1,0 +1,30 @@
+// The save of a file that has more than one name (hard links), or whose
+// group or attributes a new file could not get: a rename would give only
+// this name the new entries and leave the others with the old ones, so the
+// file itself is written, keeping its inode and so all it has.
+//
+// First its old bytes go to a copy beside it, NAME.vemo-copy-XXXXXX, made
+// durable; then the new bytes go over the old ones, the length is cut and
+// the file is made durable; then the copy is removed. A crash therefore
+// leaves either the new file or the copy of the old one. A write that fails
+// halfway puts the old bytes back; only when that fails too does the copy
+// stay, and the report names it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/fault_hook.h"
+
+namespace vemo {
+
+struct InPlaceResult {
+  int error = 0;            // 0 when saved
+  std::string copy_left{};  // the copy that keeps the old bytes, when it stays
+};
+
+// fd is the old file open for reading and writing, dir_fd its directory.
+InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view bytes,
+                          const FaultHook& fault);
+
+}  // namespace vemo

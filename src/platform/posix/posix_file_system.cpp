@@ -1,0 +1,266 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "platform/posix/atomic_replace.h"
+#include "platform/posix/attribute_copy.h"
+#include "platform/posix/file_paths.h"
+#include "platform/posix/in_place_save.h"
+#include "platform/posix/link_checks.h"
+
+namespace vemo {
+namespace {
+
+std::string WhatIsNotRegular(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode)) return Where(path) + " is a directory, not a data file";
+  if (S_ISFIFO(mode)) return Where(path) + " is a FIFO, not a data file";
+  return Where(path) + " is not a regular file";
+}
+
+[[noreturn]] void ReadFailed(int err, const std::string& path) {
+  ThrowFileError(err, "cannot read " + Where(path));
+}
+
+// A save that fails. A missing directory (removed while the program ran) is
+// "path not found", never "file not found": that number means a missing
+// data file to create, which a save cannot cure.
+[[noreturn]] void ThrowSaveError(int err, const std::string& target, const std::string& more = {}) {
+  const std::string detail = "cannot write " + Where(target);
+  if (err == ENOENT) throw PlatformError(kPathNotFound, detail + ": " + std::strerror(err) + more);
+  ThrowFileError(err, detail + more);
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A link whose target is missing: making the file would put it wherever the
+// link points, maybe in another user's directory.
+[[noreturn]] void RefuseDanglingLink(const std::string& path) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = ::readlink(path.c_str(), buffer.data(), PATH_MAX);
+  const std::string target = n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : "?";
+  throw PlatformError(kPathNotFound,
+                      Where(path) + " is a symbolic link to " + target +
+                          ", which does not exist; vemo makes no file there",
+                      true);
+}
+
+// The absolute path of an open descriptor, or of the path by name.
+std::string AbsolutePath(int fd, const std::string& path) {
+  if (auto found = PathOfDescriptor(fd)) return *found;
+  std::vector<char> buffer(PATH_MAX + 1);
+  const char* absolute = ::realpath(path.c_str(), buffer.data());
+  return absolute ? absolute : path;
+}
+
+// Closes a descriptor on every way out of a scope.
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The file a name in a directory holds now, never through a link. Taken
+// with fstat like the identity a load records, so the two always compare
+// alike (a clock faked for the process fakes both the same way).
+bool StatOfName(int dir_fd, const std::string& name, struct stat& st) {
+  const int fd = ::openat(dir_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool TooLarge(off_t size) { return size > PosixFileSystem::kMaxDataFileBytes; }
+
+[[noreturn]] void RefuseTooLarge(const std::string& path) {
+  throw PlatformError(
+      kPathAccessError,
+      Where(path) + " is larger than 64 MB, far more than a task list; " + "vemo does not load it",
+      true);
+}
+
+// The directory a save goes into, opened; refused when it is now reached
+// through a symbolic link.
+int OpenSaveDirectory(const std::string& directory, const std::string& target,
+                      const FaultHook& fault) {
+  const int err = FaultOf(fault, "open");
+  FdCloser closer{err ? -1 : ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (closer.fd < 0) ThrowSaveError(err ? err : errno, target);
+  if (auto reached = PathOfDescriptor(closer.fd); reached && *reached != directory)
+    throw PlatformError(kPermissionDenied,
+                        "the directory " + directory +
+                            " is now reached through a symbolic link; vemo does not follow it",
+                        true);
+  return std::exchange(closer.fd, -1);
+}
+
+// The rename would replace whatever the name holds, so the checks that
+// writing in place would make come first: a FIFO or a directory is not
+// replaced, and a file the user may not write (a read-only file) is kept.
+// Returns whether the name holds a file now; if so, old is its status and
+// old_file has it open.
+bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& target,
+                        const FaultHook& fault, struct stat& old, FdCloser& old_file) {
+  const bool existed = ::fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!existed && errno != ENOENT) ThrowSaveError(errno, target);
+  if (!existed) return false;
+  if (S_ISLNK(old.st_mode))
+    throw PlatformError(kPermissionDenied,
+                        Where(target) +
+                            " has been replaced by a symbolic link since it was loaded; " +
+                            "vemo does not follow it",
+                        true);
+  if (!S_ISREG(old.st_mode))
+    throw PlatformError(kPathAccessError, WhatIsNotRegular(target, old.st_mode), true);
+  const int err = FaultOf(fault, "access");
+  if (err || ::faccessat(dir_fd, name.c_str(), W_OK, 0) != 0)
+    ThrowSaveError(err ? err : errno, target);
+  old_file.fd =
+      ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (old_file.fd < 0) ThrowSaveError(errno, target);
+  return true;
+}
+
+}  // namespace
+
+std::string PosixFileSystem::ReadFile(const std::string& path) {
+  RefuseOtherUsersLinks(path);
+  // O_NONBLOCK so that opening a FIFO never waits for a writer.
+  int err = Fault("open");
+  const int fd = err ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // errno is taken before Where(), whose own calls may change it.
+  if (fd < 0) {
+    if (!err) err = errno;
+    if (err == ENOENT && IsLink(path)) RefuseDanglingLink(path);
+    ReadFailed(err, path);
+  }
+  FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ReadFailed(errno, path);
+  if (!S_ISREG(st.st_mode))
+    throw PlatformError(kPathAccessError, WhatIsNotRegular(path, st.st_mode), true);
+  if (TooLarge(st.st_size)) RefuseTooLarge(path);
+
+  // Read straight into a string of the file's size: the load holds one copy.
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  char chunk[65536];
+  for (;;) {
+    const bool full = got == bytes.size();
+    err = Fault("read");
+    const ssize_t n = err    ? -1
+                      : full ? ::read(fd, chunk, sizeof chunk)
+                             : ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (!err && errno == EINTR) continue;
+      ReadFailed(err ? err : errno, path);
+    }
+    if (full) {  // the file grew while it was read
+      if (TooLarge(static_cast<off_t>(bytes.size()) + n)) RefuseTooLarge(path);
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+
+  const std::string real = AbsolutePath(fd, path);
+  known_[path] =
+      Known{DirectoryOf(real), BaseOf(real), st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  return bytes;
+}
+
+PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
+  RefuseOtherUsersLinks(path);
+  if (IsLink(path)) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == ENOENT) RefuseDanglingLink(path);
+      ThrowSaveError(err, path);
+    }
+    FdCloser closer{fd};
+    const std::string real = AbsolutePath(fd, path);
+    return Known{DirectoryOf(real), BaseOf(real)};
+  }
+  const std::string directory = DirectoryOf(path);
+  const int fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowSaveError(errno, path);
+  FdCloser closer{fd};
+  return Known{AbsolutePath(fd, directory), BaseOf(path)};
+}
+
+void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd) {
+  struct stat st {};
+  if (!StatOfName(dir_fd, where.name, st)) return;
+  where.device = st.st_dev;
+  where.inode = st.st_ino;
+  where.size = st.st_size;
+  where.modified = st.st_mtim;
+  known_[path] = std::move(where);
+}
+
+void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
+  // The place the file was loaded from, not wherever the path's links point
+  // now; a path never loaded (a file to create) is located now.
+  const auto it = known_.find(path);
+  const Known where = it != known_.end() ? it->second : Locate(path);
+  const std::string target = where.directory + "/" + where.name;
+
+  FdCloser dir_closer{OpenSaveDirectory(where.directory, target, fault_)};
+  const int dir_fd = dir_closer.fd;
+  struct stat old {};
+  FdCloser old_closer;
+  const bool existed = CheckFileToReplace(dir_fd, where.name, target, fault_, old, old_closer);
+
+  // A file with one name is replaced; one with several, or one a new file
+  // could not match, is written in place.
+  int err = kCannotKeepAll;
+  if (!existed || old.st_nlink == 1) {
+    err =
+        ReplaceByRename(dir_fd, where.name, old_closer.fd, existed ? &old : nullptr, bytes, fault_);
+    if (err && err != kCannotKeepAll) ThrowSaveError(err, target);
+  }
+  if (err == kCannotKeepAll) {
+    const InPlaceResult result = SaveInPlace(dir_fd, where.name, old_closer.fd, bytes, fault_);
+    if (result.error) {
+      // The file's time changed even where its bytes were put back: that is
+      // this program's doing, not another's.
+      Remember(path, where, dir_fd);
+      ThrowSaveError(result.error, target,
+                     result.copy_left.empty()
+                         ? std::string()
+                         : "; the old entries are kept in " + result.copy_left);
+    }
+  }
+  Remember(path, where, dir_fd);
+}
+
+bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
+  const auto it = known_.find(path);
+  if (it == known_.end()) return false;
+  const Known& seen = it->second;
+  const int dir_fd = ::open(seen.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return false;
+  FdCloser closer{dir_fd};
+  struct stat now {};
+  if (!StatOfName(dir_fd, seen.name, now)) return false;
+  if (!S_ISREG(now.st_mode)) return false;
+  return now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
+         now.st_mtim.tv_sec != seen.modified.tv_sec || now.st_mtim.tv_nsec != seen.modified.tv_nsec;
+}
+
+}  // namespace vemo

@@ -1,0 +1,72 @@
+// The real files.
+//
+// A load opens the path through the kernel, which follows its links, after
+// RefuseOtherUsersLinks has turned away a link planted by another user in a
+// shared directory; it then remembers where the file really is (its
+// directory's absolute path and its name there) and which file it was.
+//
+// A save writes there, through a descriptor of that directory, never
+// through the path's links again: a link swapped in meanwhile is refused,
+// not followed, and a directory removed and made again at the same place is
+// written into. A file with one name is replaced atomically (a temporary
+// file beside it, written, fsync'd, given the old file's owner, group, mode
+// and extended attributes, and renamed over it). A file with more than one
+// name, or one whose group or attributes a new file could not get, is
+// written in place after a copy of its old bytes is made safe beside it, so
+// every name sees the new entries. Reads and saves refuse anything that is
+// not a regular file, a dangling link and a file larger than any task list.
+// Reports name the file and its directory.
+//
+// Every system call goes through one seam so a test can make a chosen call
+// fail with a chosen errno.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/core/file_system.h"
+#include "platform/posix/fault_hook.h"
+
+namespace vemo {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  using FaultHook = vemo::FaultHook;
+
+  // No task list comes near this; a larger file is refused before it is
+  // read, so a huge or sparse file never takes the machine's memory.
+  static constexpr std::int64_t kMaxDataFileBytes = 64 * 1024 * 1024;
+
+  std::string ReadFile(const std::string& path) override;
+  void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  bool ChangedOnDisk(const std::string& path) override;
+
+  // The call names: "open", "read", "access", "mkstemp", "fchown",
+  // "fsetxattr", "fchmod", "write", "fsync", "close", "rename", "ftruncate".
+  void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
+
+ private:
+  // Where a path's file really is, and the file it was when last read or
+  // written.
+  struct Known {
+    std::string directory;  // absolute, every link resolved
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+  };
+
+  Known Locate(const std::string& path) const;
+  void Remember(const std::string& path, Known where, int dir_fd);
+  int Fault(std::string_view call) const { return FaultOf(fault_, call); }
+
+  FaultHook fault_;
+  std::map<std::string, Known> known_;
+};
+
+}  // namespace vemo

@@ -1,0 +1,102 @@
+#include "platform/posix/report_text.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vemo {
+namespace {
+
+// The length of the printable character at the front of text: 1 for
+// printable ASCII, the sequence's length for a valid UTF-8 character that is
+// not a C1 control, 0 for a byte that must be escaped.
+std::size_t PrintableLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead >= 0x20 && lead < 0x7F) return 1;
+  // C0, DEL, stray continuation bytes, overlong two-byte leads and leads
+  // beyond U+10FFFF.
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (lead == 0xC2 && second < 0xA0) return 0;   // U+0080 to U+009F, the C1 controls
+  if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
+  if (lead == 0xED && second >= 0xA0) return 0;  // UTF-16 surrogates
+  if (lead == 0xF0 && second < 0x90) return 0;   // overlong
+  if (lead == 0xF4 && second >= 0x90) return 0;  // beyond U+10FFFF
+  return length;
+}
+
+// Hands the escaped text to put, piece by piece.
+template <class Put>
+void EscapeEach(std::string_view text, Put&& put) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  while (!text.empty()) {
+    if (const std::size_t length = PrintableLength(text)) {
+      put(text.substr(0, length));
+      text.remove_prefix(length);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[0]);
+    const char escaped[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    put(std::string_view(escaped, sizeof escaped));
+    text.remove_prefix(1);
+  }
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// Collects a line in a fixed buffer and writes it in as few writes as it
+// fits in, so that reports from two processes seldom mix.
+class LineWriter {
+ public:
+  void Put(std::string_view piece) {
+    while (!piece.empty()) {
+      if (used_ == sizeof buffer_) Flush();
+      const std::size_t n = std::min(piece.size(), sizeof buffer_ - used_);
+      std::memcpy(buffer_ + used_, piece.data(), n);
+      used_ += n;
+      piece.remove_prefix(n);
+    }
+  }
+  void Flush() {
+    WriteAll(STDERR_FILENO, buffer_, used_);
+    used_ = 0;
+  }
+
+ private:
+  char buffer_[512];
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+std::string EscapeForTerminal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  EscapeEach(text, [&out](std::string_view piece) { out.append(piece); });
+  return out;
+}
+
+void Report(std::initializer_list<std::string_view> pieces) {
+  LineWriter line;
+  line.Put("vemo: ");
+  for (std::string_view piece : pieces)
+    EscapeEach(piece, [&line](std::string_view escaped) { line.Put(escaped); });
+  line.Put("\n");
+  line.Flush();
+}
+
+}  // namespace vemo

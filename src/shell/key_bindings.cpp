@@ -1,0 +1,73 @@
+#include "shell/key_bindings.h"
+
+#include <optional>
+
+#include "platform/core/key_event.h"
+#include "platform/core/platform.h"
+#include "shell/mouse_actions.h"
+#include "store/list_field.h"
+#include "store/list_layout.h"
+#include "store/task_store.h"
+
+namespace vemo {
+
+namespace {
+
+// What a key read from the queue at the main screen does.
+enum class ReadKeyAction : std::uint8_t { kNone, kSaveAndQuit, kUndo, kRedo, kSelectEntry };
+
+struct ReadKeyBinding {
+  KeyEvent key;
+  ReadKeyAction action;
+};
+const ReadKeyBinding kReadKeyBindings[] = {
+    {KeyEvent::Char(0x1B), ReadKeyAction::kSaveAndQuit},              // Escape
+    {KeyEvent::Char(0x1A), ReadKeyAction::kUndo},                     // Ctrl+Z
+    {KeyEvent::Extended(scan::kAltBackspace), ReadKeyAction::kUndo},  // Alt+Backspace
+    {KeyEvent::Char(0x19), ReadKeyAction::kRedo},                     // Ctrl+Y
+};
+
+// The entry's text over the whole field in the list's colours, the pointer
+// beside it: the user sees what changed back.
+void ShowChangedEntry(Session& session, int entry) {
+  Console& console = session.platform.console();
+  const std::string text = list_field::Shown(session.store.Entry(entry));
+  const int row = list_layout::RowOf(entry);
+  console.SetColors(0, 7);
+  console.Locate(row, list_layout::kTextCol);
+  console.PrintLine(text + std::string(list_layout::kFieldCells - text.size(), ' '));
+  SelectRow(session, row);
+}
+
+ReadKeyAction ActionOfReadKey(const std::string& key) {
+  for (const ReadKeyBinding& binding : kReadKeyBindings)
+    if (key == binding.key.Text()) return binding.action;
+  if (ClickedEntry(key) != 0) return ReadKeyAction::kSelectEntry;
+  return ReadKeyAction::kNone;
+}
+
+}  // namespace
+
+void BindTraps(KeyTraps& traps, TrapGroup group, Session& session) {
+  for (const TrapBinding& binding : kTrapBindings)
+    if (binding.group == group && binding.handler)
+      traps.Bind(binding.trap, [&session, handler = binding.handler] { handler(session); });
+}
+
+bool ActOnReadKey(Session& session, const std::string& key,
+                  const std::function<bool()>& save_for_exit) {
+  std::optional<int> changed;
+  switch (ActionOfReadKey(key)) {
+    case ReadKeyAction::kNone: break;
+    case ReadKeyAction::kSaveAndQuit: return save_for_exit();
+    case ReadKeyAction::kUndo: changed = session.store.UndoChange(); break;
+    case ReadKeyAction::kRedo: changed = session.store.RedoChange(); break;
+    case ReadKeyAction::kSelectEntry:
+      SelectRow(session, list_layout::RowOf(ClickedEntry(key)));
+      break;
+  }
+  if (changed) ShowChangedEntry(session, *changed);
+  return false;
+}
+
+}  // namespace vemo
