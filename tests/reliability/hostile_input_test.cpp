@@ -2,6 +2,8 @@
 // an error ends the program after the missing-file recovery.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/core/cp437.h"
 #include "platform/core/error_recovery.h"
 #include "support/headless_app.h"
@@ -135,7 +137,7 @@ TEST(EndingOnAnError, TheEntriesAreSavedBeforeTheProgramEnds) {
 
 TEST(EndingOnAnError, ASaveThatFailsOnTheWayOutIsReportedAndLeavesTheFile) {
   HeadlessApp app;
-  BindFailingCommand(app, kOutOfPaper, [&app] { app.files.FailReplaces(kDiskFull); });
+  BindFailingCommand(app, kOutOfPaper, [&app] { app.files.FailReplaces(ENOSPC); });
   app.Type("x").Type(keys::kF5);
   const std::optional<FatalError> fatal = app.RunToFatalError();
   ASSERT_TRUE(fatal) << "the program did not end on an error";
@@ -166,7 +168,7 @@ TEST(EndingOnAnError, AnotherProgramsChangeStaysAndTheEntriesGoBesideIt) {
 TEST(EndingOnAnError, WhenTheSaveIsWhatFailedItIsNotTriedAgain) {
   HeadlessApp app;
   app.Type("x").Type(keys::kEscape);
-  app.files.FailReplaces(kDiskFull, 1);  // the recovery's own save
+  app.files.FailReplaces(ENOSPC, 1);  // the recovery's own save
   const std::optional<FatalError> fatal = app.RunToFatalError();
   ASSERT_TRUE(fatal) << "the program did not end on an error";
   EXPECT_EQ(fatal->error.number(), kDiskFull);

@@ -43,7 +43,7 @@ std::string ScreenText(const CellGrid& grid) {
 TEST(SaveAtEscape, AFailedSaveShowsTheMessageThenGoesOnAndEscapeTriesAgain) {
   HeadlessApp app;
   app.SetDataFile("keep me\r\n");
-  app.files.FailReplaces(kDiskFull, 1);
+  app.files.FailReplaces(ENOSPC, 1);
   app.Type("x").Type(keys::kF4);  // an edit in memory only
   app.Type(keys::kEscape);
   app.Wait(kSaveFailurePauseMs + 500).Type(keys::kEscape);
@@ -96,7 +96,7 @@ TEST(SaveAtEscape, RowsUnderTheMessageShowTheEntriesAsTheyAreOnceItGoes) {
 
   HeadlessApp app;
   app.SetDataFile(file);
-  app.files.FailReplaces(kDiskFull, 1);
+  app.files.FailReplaces(ENOSPC, 1);
   app.Type("x");
   for (int i = 0; i < 4; ++i) app.Type(keys::kDown);
   app.Type(keys::kEscape).Wait(500);
@@ -112,7 +112,7 @@ TEST(SaveAtEscape, ThePrinterMessageGoingFromAboveItLeavesTheSaveMessageWhole) {
       {"one", "two", "three", "four", "five", "six: a task long enough to run under both"});
   HeadlessApp app;
   app.SetDataFile(file);
-  app.files.FailReplaces(kDiskFull, 1);
+  app.files.FailReplaces(ENOSPC, 1);
   app.printer.SetStatus(0x10);
   std::vector<CellGrid> seen;
   app.platform().traps().Bind(Trap::kF5, [&] { seen.push_back(app.grid()); });
@@ -145,7 +145,7 @@ TEST(SaveAtEscape, TheMessageIsMadeToFitAndKeepsTheEndOfALongName) {
 TEST(SaveAtEscape, AStopSignalWhoseSaveFailsEndsWithTheReportInsteadOfWaiting) {
   HeadlessApp app;
   app.SetDataFile("a\r\n");
-  app.files.FailReplaces(kDiskFull, 1);
+  app.files.FailReplaces(ENOSPC, 1);
   app.Type("x");
   app.terminal.Signal(1, 500);
   const std::optional<FatalError> fatal = app.RunToFatalError();
@@ -190,7 +190,7 @@ TEST(SaveAtEscape, AFileThatIsGoneOrThatAFailedSaveLeftAsItWasIsSavedWithoutTheW
   }
   HeadlessApp app;
   app.SetDataFile("mine\r\n");
-  app.files.FailReplaces(kDiskFull, 1);
+  app.files.FailReplaces(ENOSPC, 1);
   app.Type("x").Type(keys::kEscape);
   app.Wait(kSaveFailurePauseMs + 500).Type(keys::kEscape);
   EXPECT_EQ(app.Run(), 0);

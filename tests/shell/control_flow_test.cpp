@@ -1,6 +1,8 @@
 // The program's control flow, driven end to end on the headless platform.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -40,7 +42,7 @@ TEST(ControlFlow, MissingFileIsCreatedAndStartUpRunsAgainOnTheWaitingKey) {
 TEST(ControlFlow, ErrorAfterTheRecoveryIsSpentEndsTheProgram) {
   HeadlessApp app;
   app.Type(keys::kEscape);
-  app.files.FailReplaces(kDiskFull, 1);  // the recovery's own save fails
+  app.files.FailReplaces(ENOSPC, 1);  // the recovery's own save fails
   const std::optional<FatalError> fatal = app.RunToFatalError();
   ASSERT_TRUE(fatal) << "the program did not end on an error";
   EXPECT_EQ(fatal->error.number(), kDiskFull);
@@ -49,10 +51,24 @@ TEST(ControlFlow, ErrorAfterTheRecoveryIsSpentEndsTheProgram) {
 TEST(ControlFlow, ReadErrorsOtherThan53AreRetriedServingTraps) {
   HeadlessApp app;
   app.SetDataFile("kept\r\n");
-  app.files.FailReads(kPermissionDenied, 3);
+  app.files.FailReads(EIO, 3);
   app.Type(keys::kEscape);
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(app.DataFile(), "kept\r\n" + CrLfs(12));
+}
+
+// Permission denied would fail the same way however often it were tried:
+// the program ends at once with the report, and the file stays as it was.
+TEST(ControlFlow, AReadErrorTryingAgainCannotCureEndsTheProgram) {
+  HeadlessApp app;
+  app.SetDataFile("kept\r\n");
+  app.files.FailReads(EACCES, 1);
+  app.Type(keys::kEscape);
+  const std::optional<FatalError> fatal = app.RunToFatalError();
+  ASSERT_TRUE(fatal) << "the read was tried again";
+  EXPECT_EQ(fatal->error.number(), kPermissionDenied);
+  EXPECT_EQ(app.files.reads(), 1);
+  EXPECT_EQ(app.DataFile(), "kept\r\n");
 }
 
 TEST(ControlFlow, PointerWrapsBothWaysAndThirteenDownsComeBack) {

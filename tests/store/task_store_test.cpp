@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/core/error_recovery.h"
 #include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
@@ -134,7 +136,7 @@ TEST_F(TaskStoreTest, FreshFileOfEmptyEntriesIs26Bytes) {
 
 TEST_F(TaskStoreTest, FailedWriteIsRetriedUntilItGoesThrough) {
   store_.SetEntry(1, "keep me");
-  files_.FailReplaces(kDiskFull, 3);
+  files_.FailReplaces(ENOSPC, 3);
   store_.SaveList();
   EXPECT_EQ(files_.replaces(), 4);
   EXPECT_EQ(files_.Get("VEMO.DAT").substr(0, 9), "keep me\r\n");

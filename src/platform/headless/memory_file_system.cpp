@@ -9,9 +9,9 @@ namespace vemo {
 std::string MemoryFileSystem::ReadFile(const std::string& path) {
   ++reads_;
   if (!read_failures_.empty()) {
-    const int number = read_failures_.front();
+    const int err = read_failures_.front();
     read_failures_.pop_front();
-    throw PlatformError(number, path);
+    ThrowFileError(err, "cannot read " + path);
   }
   auto it = files_.find(path);
   if (it == files_.end()) throw PlatformError(kFileNotFound, path);
@@ -32,9 +32,9 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view byt
     throw std::bad_alloc();  // the old file stays as it was
   }
   if (!replace_failures_.empty()) {
-    const int number = replace_failures_.front();
+    const int err = replace_failures_.front();
     replace_failures_.pop_front();
-    throw PlatformError(number, path);  // the old file stays as it was
+    ThrowFileError(err, "cannot write " + path);  // the old file stays as it was
   }
   files_[path] = std::string(bytes);
   seen_[path] = ++versions_[path];

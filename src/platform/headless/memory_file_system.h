@@ -31,12 +31,14 @@ class MemoryFileSystem final : public FileSystem {
   const std::string& Get(const std::string& path) const { return files_.at(path); }
   void Remove(const std::string& path) { files_.erase(path); }
 
-  // The next `times` reads (or replaces) fail with this error number.
-  void FailReads(int error_number, int times = 1) {
-    read_failures_.assign(static_cast<std::size_t>(times), error_number);
+  // The next `times` reads (or replaces) fail with this errno. The failure
+  // becomes the same numbered error as from the real files, lasting or not,
+  // through the one errno mapping.
+  void FailReads(int err, int times = 1) {
+    read_failures_.assign(static_cast<std::size_t>(times), err);
   }
-  void FailReplaces(int error_number, int times = 1) {
-    replace_failures_.assign(static_cast<std::size_t>(times), error_number);
+  void FailReplaces(int err, int times = 1) {
+    replace_failures_.assign(static_cast<std::size_t>(times), err);
   }
   // The next `times` replaces run out of memory: they throw std::bad_alloc,
   // as the allocation of the bytes or a copy of them would.
