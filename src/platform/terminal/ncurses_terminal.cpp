@@ -48,6 +48,7 @@ struct NcursesTerminal::State {
   CellGrid last;                  // the last frame presented
   std::string early_input;        // typed while we asked the terminal questions
   std::string leave_alternate;    // home, then the terminal's exit string
+  std::string modes_off;          // ModesOff() as the crash restore was armed with
 };
 
 namespace {
@@ -197,9 +198,7 @@ void NcursesTerminal::Leave() {
   std::string reset;
   s.encoder.Release(reset);
   WriteAll(reset);
-  if (s.kitty) WriteAll(kKittyPop);
-  WriteAll(kPasteOff);
-  if (s.mouse) WriteAll(kMouseReportsOff);
+  WriteAll(s.modes_off);  // made in advance: leaving must not need memory
   curs_set(1);
   endwin();
   WriteAll(s.leave_alternate);
@@ -215,16 +214,25 @@ void NcursesTerminal::QueryKeyboardProtocol() {
   state_->early_input += answer.other_input;
 }
 
-// What a crash writes: the same resets as Leave(), prepared as bytes now
-// because a signal handler cannot ask ncurses.
-void NcursesTerminal::ArmCrashRestore() {
-  State& s = *state_;
+// The modes this program turns on itself, turned off again: the one list
+// that both Leave() and the crash restore send.
+std::string NcursesTerminal::ModesOff() const {
+  const State& s = *state_;
   std::string bytes;
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
   if (s.mouse) bytes += kMouseReportsOff;
-  bytes += Capability("sgr0") + Capability("rmacs") + Capability("cnorm") + s.leave_alternate +
-           Capability("rmkx");
+  return bytes;
+}
+
+// What a crash writes: the same resets as Leave(), prepared as bytes now
+// because a signal handler cannot ask ncurses; what endwin() does there is
+// done here by the terminal's own strings.
+void NcursesTerminal::ArmCrashRestore() {
+  State& s = *state_;
+  s.modes_off = ModesOff();
+  const std::string bytes = s.modes_off + Capability("sgr0") + Capability("rmacs") +
+                            Capability("cnorm") + s.leave_alternate + Capability("rmkx");
   signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
 }
 

@@ -50,6 +50,7 @@ class NcursesTerminal final : public Terminal {
   void Enter();
   void Leave();
   void QueryKeyboardProtocol();
+  std::string ModesOff() const;
   void ArmCrashRestore();
   void HandleEvents();
   void Relayout();
