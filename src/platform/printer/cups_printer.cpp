@@ -113,19 +113,19 @@ std::uint8_t CupsPrinter::StartJob() {
   job_ = cups_->CreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), kJobTitle, 0, nullptr);
   if (job_ == 0) {
     // A queue that refuses jobs is an I/O error; no scheduler is a time-out.
-    return cups_->LastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? std::uint8_t{0x08}
+    return cups_->LastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? printer_status::kIoError
                                                                      : printer_status::kTimeOut;
   }
   if (cups_->StartDocument(CUPS_HTTP_DEFAULT, destination_.c_str(), job_, "page", CUPS_FORMAT_RAW,
                            1) != HTTP_STATUS_CONTINUE) {
     CancelJob();
-    return 0x08;
+    return printer_status::kIoError;
   }
   // A job started again after a failure gets the lines the lost one took.
   if (!page_.empty() && cups_->WriteRequestData(CUPS_HTTP_DEFAULT, page_.data(), page_.size()) !=
                             HTTP_STATUS_CONTINUE) {
     CancelJob();
-    return 0x08;
+    return printer_status::kIoError;
   }
   return printer_status::kReady;
 }
@@ -141,7 +141,7 @@ std::uint8_t CupsPrinter::WriteLine() {
   if (cups_->WriteRequestData(CUPS_HTTP_DEFAULT, line.data(), line.size()) !=
       HTTP_STATUS_CONTINUE) {
     CancelJob();
-    return 0x08;
+    return printer_status::kIoError;
   }
   page_ += line;
   return printer_status::kReady;
