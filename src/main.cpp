@@ -100,14 +100,14 @@ int Run(int argc, char** argv) {
     return 1;
   }
   if (const auto problem = vemo::DataDirectoryProblem(data_file)) {
-    vemo::ReportProblem(*problem);
+    vemo::Report(*problem);
     return 1;
   }
   // Before the terminal is touched: a second vemo saving into the same file
   // would overwrite the first one's entries.
   const vemo::InstanceLock lock(data_file);
   if (lock.state() != vemo::InstanceLock::State::kHeld) {
-    vemo::ReportProblem(lock.Report());
+    vemo::Report(lock.Report());
     return 1;
   }
   lock.RemoveStaleSaveTemporaries();

@@ -3,12 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include "platform/posix/file_paths.h"
-#include "platform/posix/report_text.h"
 
 namespace vemo {
 
@@ -23,9 +19,5 @@ std::optional<std::string> DataDirectoryProblem(const std::string& path) {
   if (!S_ISDIR(status.st_mode)) return directory + " in " + path + " is not a directory";
   return std::nullopt;
 }
-
-std::string FileAndDirectory(const std::string& path) { return Where(path); }
-
-void ReportProblem(std::string_view message) { Report(message); }
 
 }  // namespace vemo

@@ -4,7 +4,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/posix/posix_file_system.h"
-#include "shell/data_file_option.h"
+#include "platform/posix/report_text.h"
 #include "shell/standard_output.h"
 #include "store/entry_listing.h"
 
@@ -17,10 +17,10 @@ int ListEntries(const std::string& data_file, bool all) {
     bytes = PosixFileSystem().ReadFile(data_file);
   } catch (const PlatformError& error) {
     // The detail names the file, its directory and the system's reason.
-    ReportProblem(error.detail().empty()
-                      ? "cannot read " + data_file + ": error " + std::to_string(error.number()) +
-                            ", " + ErrorText(error.number())
-                      : error.detail());
+    Report(error.detail().empty()
+               ? "cannot read " + data_file + ": error " + std::to_string(error.number()) + ", " +
+                     ErrorText(error.number())
+               : error.detail());
     return 1;
   }
   return WriteStandardOutputAndClose(EntryListing(EntriesOfFile(bytes), all)) ? 0 : 1;
