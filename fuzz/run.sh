@@ -18,7 +18,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined -I "$root/src")
 # The fuzzers run on the headless doubles: no OS code (platform/posix) is
 # linked in.
-sources=("$root"/src/platform/{core,input,render}/*.cpp "$root"/src/platform/headless/*.cpp "$root"/src/store/*.cpp)
+sources=("$root"/src/platform/{keys,core,input,render}/*.cpp "$root"/src/platform/headless/*.cpp "$root"/src/store/*.cpp)
 
 # The targets share one set of objects; ctest runs them side by side, so one
 # build at a time.

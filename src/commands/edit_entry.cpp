@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/core/key_event.h"
 #include "platform/core/platform.h"
+#include "platform/keys/key_event.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"

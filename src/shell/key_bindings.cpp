@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/core/key_event.h"
 #include "platform/core/platform.h"
+#include "platform/keys/key_event.h"
 #include "shell/mouse_actions.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"

@@ -19,7 +19,7 @@
 #include "commands/print_list.h"
 #include "commands/session.h"
 #include "commands/show_help.h"
-#include "platform/core/key_traps.h"
+#include "platform/keys/key_traps.h"
 #include "shell/selection.h"
 
 namespace vemo {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "commands/session.h"
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "as_other_user.h"
 #include "platform/core/errors.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/as_other_user.h"
 #include "support/temp_files.h"
 
 namespace vemo {

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "as_other_user.h"
 #include "platform/core/errors.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/as_other_user.h"
 #include "support/temp_files.h"
 
 namespace vemo {

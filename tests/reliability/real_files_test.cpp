@@ -11,7 +11,6 @@
 #include <iterator>
 #include <optional>
 
-#include "as_other_user.h"
 #include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/scripted_printer.h"
@@ -19,6 +18,7 @@
 #include "platform/input/key_decoder.h"
 #include "platform/posix/posix_file_system.h"
 #include "shell/app.h"
+#include "support/as_other_user.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 #include "support/temp_files.h"

@@ -13,12 +13,12 @@
 #include "platform/core/console.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_system.h"
-#include "platform/core/key_arrivals.h"
-#include "platform/core/key_reader.h"
-#include "platform/core/key_traps.h"
-#include "platform/core/keyboard.h"
 #include "platform/core/printer_port.h"
 #include "platform/core/terminal.h"
+#include "platform/keys/key_arrivals.h"
+#include "platform/keys/key_reader.h"
+#include "platform/keys/key_traps.h"
+#include "platform/keys/keyboard.h"
 
 namespace vemo {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/cell_grid.h"
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

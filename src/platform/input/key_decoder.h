@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/key_event.h"
-#include "platform/core/key_reader.h"
 #include "platform/input/typed_charset.h"
+#include "platform/keys/key_event.h"
+#include "platform/keys/key_reader.h"
 
 namespace vemo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo::key_sequences {
 

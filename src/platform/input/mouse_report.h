@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

@@ -1,4 +1,4 @@
-#include "as_other_user.h"
+#include "support/as_other_user.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/core/keyboard.h"
+#include "platform/keys/keyboard.h"
 
 namespace vemo {
 

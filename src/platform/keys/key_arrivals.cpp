@@ -1,4 +1,4 @@
-#include "platform/core/key_arrivals.h"
+#include "platform/keys/key_arrivals.h"
 
 namespace vemo {
 

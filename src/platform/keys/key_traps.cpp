@@ -1,6 +1,6 @@
-#include "platform/core/key_traps.h"
+#include "platform/keys/key_traps.h"
 
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../reliability/as_other_user.h"
+#include "support/as_other_user.h"
 #include "support/temp_files.h"
 
 namespace vemo {

@@ -1,4 +1,4 @@
-#include "platform/core/key_traps.h"
+#include "platform/keys/key_traps.h"
 
 #include <gtest/gtest.h>
 

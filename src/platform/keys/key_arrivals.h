@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/key_event.h"
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 

@@ -1,6 +1,6 @@
 // When decoded keys go on to the traps and the keyboard: one at a time when
 // they came bunched, at once when they came typed apart.
-#include "platform/core/key_arrivals.h"
+#include "platform/keys/key_arrivals.h"
 
 #include <gtest/gtest.h>
 
