@@ -11,10 +11,14 @@ block letters leave gaps between rows, the PC screen's never did; the frame
 glyphs become lines (box_glyphs.py) for the same reason.
 """
 
-import re
+import os
+import sys
 from xml.sax.saxutils import escape
 
 from box_glyphs import ARMS, segments
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from sgr_capture import capture_lines  # noqa: E402
 
 # ANSI colour order (red at 1, blue at 4) in the VGA palette.
 VGA = [
@@ -42,9 +46,6 @@ BLOCKS = {
 }
 SHADES = {"\u2591": 0.25, "\u2592": 0.5, "\u2593": 0.75}
 
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
-
-
 def palette(index):
     """An xterm 256-colour index as RGB, the first 16 in VGA values."""
     if index < 16:
@@ -57,105 +58,37 @@ def palette(index):
     return (grey, grey, grey)
 
 
-class Pen:
-    """The SGR state: colours as RGB or palette index, and the attributes."""
+def rgb_of(colour, default, bright):
+    if colour is None:
+        return default
+    if colour[0] == "rgb":
+        return tuple(colour[1:])
+    # A bold low colour is the bright one, as on the PC screen.
+    index = colour[1]
+    return palette(index + 8 if bright and index < 8 else index)
 
-    def __init__(self):
-        self.reset()
 
-    def reset(self):
-        self.fg = None  # None, ("p", index) or ("rgb", (r, g, b))
-        self.bg = None
-        self.bold = self.reverse = self.hidden = False
-
-    def apply(self, params):
-        codes = [int(p) if p else 0 for p in re.split(r"[;:]", params)] if params else [0]
-        i = 0
-        while i < len(codes):
-            code = codes[i]
-            if code in (38, 48) and i + 1 < len(codes):
-                colour, i = self._extended(codes, i)
-                if code == 38:
-                    self.fg = colour
-                else:
-                    self.bg = colour
-            else:
-                self._simple(code)
-            i += 1
-
-    @staticmethod
-    def _extended(codes, i):
-        if codes[i + 1] == 5 and i + 2 < len(codes):
-            return ("p", codes[i + 2]), i + 2
-        if codes[i + 1] == 2 and i + 4 < len(codes):
-            return ("rgb", tuple(codes[i + 2:i + 5])), i + 4
-        return None, len(codes)
-
-    def _simple(self, code):
-        if code == 0:
-            self.reset()
-        elif code == 1:
-            self.bold = True
-        elif code == 22:
-            self.bold = False
-        elif code == 7:
-            self.reverse = True
-        elif code == 27:
-            self.reverse = False
-        elif code == 8:
-            self.hidden = True
-        elif code == 28:
-            self.hidden = False
-        elif 30 <= code <= 37:
-            self.fg = ("p", code - 30)
-        elif code == 39:
-            self.fg = None
-        elif 40 <= code <= 47:
-            self.bg = ("p", code - 40)
-        elif code == 49:
-            self.bg = None
-        elif 90 <= code <= 97:
-            self.fg = ("p", code - 90 + 8)
-        elif 100 <= code <= 107:
-            self.bg = ("p", code - 100 + 8)
-
-    def colours(self):
-        """The (foreground, background) RGB pair this pen paints with."""
-        fg = self._rgb(self.fg, DEFAULT_FG, bright=self.bold)
-        bg = self._rgb(self.bg, DEFAULT_BG, bright=False)
-        if self.reverse:
-            fg, bg = bg, fg
-        if self.hidden:
-            fg = bg
-        return fg, bg
-
-    @staticmethod
-    def _rgb(colour, default, bright):
-        if colour is None:
-            return default
-        kind, value = colour
-        if kind == "rgb":
-            return value
-        # A bold low colour is the bright one, as on the PC screen.
-        return palette(value + 8 if bright and value < 8 else value)
+def painted(cell):
+    """The cell as (char, foreground RGB, background RGB)."""
+    fg = rgb_of(cell.fg, DEFAULT_FG, bright=cell.bold)
+    bg = rgb_of(cell.bg, DEFAULT_BG, bright=False)
+    if cell.reverse:
+        fg, bg = bg, fg
+    if cell.hidden:
+        fg = bg
+    return (cell.ch, fg, bg)
 
 
 def parse(capture, columns, rows):
     """The capture as rows of (char, fg, bg) cells, padded to the size."""
-    pen = Pen()
     blank = (" ", DEFAULT_FG, DEFAULT_BG)
     grid = []
-    for line in capture.split("\n")[:rows]:
-        cells = []
-        pos = 0
-        for match in SGR.finditer(line):
-            cells += [(ch,) + pen.colours() for ch in line[pos:match.start()]]
-            pen.apply(match.group(1))
-            pos = match.end()
-        cells += [(ch,) + pen.colours() for ch in line[pos:]]
-        cells = cells[:columns]
-        cells += [(" ",) + pen.colours()] * (columns - len(cells))
-        grid.append(cells)
+    for cells, rest in capture_lines(capture):
+        if len(grid) == rows:
+            break
+        row = [painted(cell) for cell in cells[:columns]]
+        row += [painted(rest)] * (columns - len(row))
+        grid.append(row)
     grid += [[blank] * columns for _ in range(rows - len(grid))]
     return grid
 

@@ -7,13 +7,13 @@ vemo starts and after it ends, and vemo's exit status, so a test can check
 that every way out puts the terminal back.
 """
 import os
-import re
 import shutil
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from sgr_capture import Cell, parse_capture  # noqa: E402
 from tmux_pane import TMUX, TmuxPane  # noqa: E402
 
 VEMO = os.environ.get("VEMO_BIN", "")
@@ -25,88 +25,6 @@ def data_file(entries):
     """The thirteen-line data file for the given entries (bytes)."""
     lines = list(entries) + [b""] * (13 - len(entries))
     return b"".join(line + CR_LF for line in lines)
-
-
-class Cell:
-    __slots__ = ("ch", "fg", "bg", "bold", "blink", "reverse")
-
-    def __init__(self, ch, style):
-        self.ch = ch
-        self.fg, self.bg, self.bold, self.blink, self.reverse = style
-
-    def __repr__(self):
-        return "Cell(%r fg=%r bg=%r%s%s%s)" % (
-            self.ch, self.fg, self.bg, " bold" if self.bold else "",
-            " blink" if self.blink else "", " reverse" if self.reverse else "")
-
-
-# The VT100 line-drawing letters as tmux shows them.
-VT100_LINE_DRAWING = {
-    "j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514", "n": "\u253c",
-    "q": "\u2500", "t": "\u251c", "u": "\u2524", "v": "\u2534", "w": "\u252c",
-    "x": "\u2502", "a": "\u2592", "0": "\u2588", "h": "\u2591", "f": "\u00b0",
-}
-
-
-def _colour(params, i):
-    """Parses 38/48 extended colour at params[i]; returns (colour, next index)."""
-    kind = params[i + 1] if i + 1 < len(params) else None
-    if kind == 2:
-        r, g, b = params[i + 2:i + 5]
-        return ("rgb", r, g, b), i + 5
-    if kind == 5:
-        return ("idx", params[i + 2]), i + 3
-    return None, len(params)
-
-
-def parse_capture(text):
-    """Turns `capture-pane -p -e -N` output into rows of Cells (0-based)."""
-    rows = []
-    fg = bg = None
-    bold = blink = reverse = False
-    line_drawing = False
-    for line in text.split("\n"):
-        cells = []
-        for m in re.finditer(r"\x1b\[([0-9;:]*)m|\x1b[^m]*?[A-Za-z]|(.)", line, re.S):
-            ch = m.group(2)
-            if ch in ("\x0e", "\x0f"):  # shift out / in: the line-drawing set
-                line_drawing = ch == "\x0e"
-                continue
-            if ch is not None:
-                if line_drawing:
-                    ch = VT100_LINE_DRAWING.get(ch, ch)
-                cells.append(Cell(ch, (fg, bg, bold, blink, reverse)))
-                continue
-            if m.group(1) is None:
-                continue
-            raw = m.group(1).replace(":", ";")
-            params = [int(p) if p else 0 for p in raw.split(";")] if raw else [0]
-            i = 0
-            while i < len(params):
-                p = params[i]
-                if p == 0:
-                    fg = bg = None
-                    bold = blink = reverse = False
-                elif p == 1: bold = True
-                elif p == 5: blink = True
-                elif p == 7: reverse = True
-                elif p == 22: bold = False
-                elif p == 25: blink = False
-                elif p == 27: reverse = False
-                elif 30 <= p <= 37: fg = ("idx", p - 30)
-                elif 90 <= p <= 97: fg = ("idx", p - 90 + 8)
-                elif p == 39: fg = None
-                elif 40 <= p <= 47: bg = ("idx", p - 40)
-                elif 100 <= p <= 107: bg = ("idx", p - 100 + 8)
-                elif p == 49: bg = None
-                elif p in (38, 48):
-                    colour, i = _colour(params, i)
-                    if p == 38: fg = colour
-                    else: bg = colour
-                    continue
-                i += 1
-        rows.append(cells)
-    return rows
 
 
 class Session(TmuxPane):
@@ -173,7 +91,7 @@ class Session(TmuxPane):
         """The cell at 1-based (row, col) of the pane."""
         rows = self.screen()
         line = rows[row - 1] if row - 1 < len(rows) else []
-        return line[col - 1] if col - 1 < len(line) else Cell(" ", (None, None, False, False, False))
+        return line[col - 1] if col - 1 < len(line) else Cell(" ")
 
     def wait_exit(self, timeout=15.0):
         self.wait_for(lambda: os.path.exists(self.path("stty.after")) and
