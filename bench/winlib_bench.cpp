@@ -4,13 +4,8 @@
 // per_cell counter is the time for one of them.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
-#include "platform/core/platform.h"
-#include "platform/headless/memory_file_system.h"
-#include "platform/headless/scripted_printer.h"
-#include "platform/headless/test_clock.h"
-#include "platform/input/key_decoder.h"
+#include "platform/core/cell_grid.h"
+#include "platform/core/console.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/growing_frame.h"
 #include "winlib/window_stack.h"
@@ -18,23 +13,12 @@
 namespace vemo {
 namespace {
 
-// Shows nothing and keeps nothing: the benchmarks time the library, not a
-// terminal (the headless one keeps every animation frame).
-class NullTerminal final : public Terminal {
- public:
-  std::string ReadAvailable() override { return {}; }
-  void WaitForInput(int) override {}
-  void Present(const CellGrid& grid) override { benchmark::DoNotOptimize(&grid); }
-};
-
-struct BenchPlatform {
-  TestClock clock;
-  NullTerminal terminal;
-  MemoryFileSystem files;
-  ScriptedPrinter printer;
-  KeyDecoder keys;
-  Platform platform{terminal, clock, files, printer, keys};
-  WindowStack windows{platform};
+// Each animation step is shown to nobody: the benchmarks time the library,
+// not a terminal.
+struct BenchScreen {
+  CellGrid grid;
+  Console console{grid};
+  WindowStack windows{grid, console, [this] { benchmark::DoNotOptimize(&grid); }};
 };
 
 void ReportCells(benchmark::State& state, double cells_per_iteration) {
@@ -69,22 +53,22 @@ void BM_QFillFullScreen(benchmark::State& state) {
 BENCHMARK(BM_QFillFullScreen);
 
 void BM_OpenRemove69x15(benchmark::State& state) {
-  BenchPlatform p;
+  BenchScreen s;
   for (auto _ : state) {
-    p.windows.OpenWindow(5, 6, 15, 69, 112, 2, 1, 0);
-    p.windows.RemoveWindow();
-    benchmark::DoNotOptimize(&p.platform.grid());
+    s.windows.OpenWindow(5, 6, 15, 69, 112, 2, 1, 0);
+    s.windows.RemoveWindow();
+    benchmark::DoNotOptimize(&s.grid);
   }
   ReportCells(state, WindowCells(5, 6, 15, 69, false));
 }
 BENCHMARK(BM_OpenRemove69x15);
 
 void BM_AnimatedTitleWindow(benchmark::State& state) {
-  BenchPlatform p;
+  BenchScreen s;
   for (auto _ : state) {
-    p.windows.OpenWindow(7, 15, 12, 50, 112, 2, 1, 1);
-    p.windows.RemoveWindow();
-    benchmark::DoNotOptimize(&p.platform.grid());
+    s.windows.OpenWindow(7, 15, 12, 50, 112, 2, 1, 1);
+    s.windows.RemoveWindow();
+    benchmark::DoNotOptimize(&s.grid);
   }
   ReportCells(state, WindowCells(7, 15, 12, 50, true));
 }

@@ -12,7 +12,7 @@ namespace vemo {
 App::App(Platform& platform, std::string data_file)
     : platform_(platform),
       data_file_(std::move(data_file)),
-      windows_(platform, WindowStack::kTableBound, WindowStack::kBufferBound),
+      windows_(platform.grid(), platform.console(), [&platform] { platform.PresentFrame(); }),
       recovery_(platform),
       store_(platform, recovery_),
       session_{platform, windows_, store_, recovery_} {

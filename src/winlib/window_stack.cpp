@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
-#include "platform/core/platform.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/frame.h"
 #include "winlib/growing_frame.h"
@@ -42,8 +42,11 @@ std::int16_t Narrow(int value) { return static_cast<std::int16_t>(value); }
 
 }  // namespace
 
-WindowStack::WindowStack(Platform& platform, int table_bound, int buffer_bound)
-    : platform_(platform),
+WindowStack::WindowStack(CellGrid& grid, Console& console, PresentStep present_step,
+                         int table_bound, int buffer_bound)
+    : grid_(grid),
+      console_(console),
+      present_step_(std::move(present_step)),
       table_(static_cast<std::size_t>(std::max(table_bound, 1)) + 1),
       buffer_(static_cast<std::size_t>(std::max(buffer_bound, 0)) + 1) {}
 
@@ -94,17 +97,16 @@ void WindowStack::OpenWindow(int row, int col, int height, int width, int attr, 
   entry = record;
   entry.SaveStart = save_start;
 
-  CellGrid& grid = platform_.grid();
-  QSAVE(grid, area.row, area.col, area.rows, area.cols, buffer_, BufferIndex(save_start));
+  QSAVE(grid_, area.row, area.col, area.rows, area.cols, buffer_, BufferIndex(save_start));
   if (Narrow(explode) == 1) {
     // Each box is shown as its own frame; the terminal sets the pace.
     for (const Box& box :
          GrowingFrameBoxes(record.TopRow, record.LeftCol, record.Height, record.Width)) {
-      DrawFrame(grid, box.row, box.col, box.height, box.width, record.Attr, record.FrameStyle);
-      platform_.PresentFrame();
+      DrawFrame(grid_, box.row, box.col, box.height, box.width, record.Attr, record.FrameStyle);
+      if (present_step_) present_step_();
     }
   } else {
-    DrawFrame(grid, record.TopRow, record.LeftCol, record.Height, record.Width, record.Attr,
+    DrawFrame(grid_, record.TopRow, record.LeftCol, record.Height, record.Width, record.Attr,
               record.FrameStyle);
   }
   CastShadow(record);
@@ -113,14 +115,13 @@ void WindowStack::OpenWindow(int row, int col, int height, int width, int attr, 
 // Blank black cells two columns wide beside the window from its second row
 // down, and one row high below it, shifted two columns toward the shadow side.
 void WindowStack::CastShadow(const WindowRecord& w) {
-  CellGrid& grid = platform_.grid();
   const int below = w.TopRow + w.Height;
   if (w.ShadowSide == 1) {
-    QFILL(grid, w.TopRow + 1, w.LeftCol - 2, w.Height - 1, 2, 32, 0);
-    QFILL(grid, below, w.LeftCol - 2, 1, w.Width, 32, 0);
+    QFILL(grid_, w.TopRow + 1, w.LeftCol - 2, w.Height - 1, 2, 32, 0);
+    QFILL(grid_, below, w.LeftCol - 2, 1, w.Width, 32, 0);
   } else if (w.ShadowSide == 2) {
-    QFILL(grid, w.TopRow + 1, w.LeftCol + w.Width, w.Height - 1, 2, 32, 0);
-    QFILL(grid, below, w.LeftCol + 2, 1, w.Width, 32, 0);
+    QFILL(grid_, w.TopRow + 1, w.LeftCol + w.Width, w.Height - 1, 2, 32, 0);
+    QFILL(grid_, below, w.LeftCol + 2, 1, w.Width, 32, 0);
   }
 }
 
@@ -128,13 +129,12 @@ void WindowStack::CastShadow(const WindowRecord& w) {
 void WindowStack::RemoveWindow() {
   const int n = CurrentWindow();
   if (n == 0) {
-    platform_.console().PrintLine("NO WINDOW TO REMOVE");
+    console_.PrintLine("NO WINDOW TO REMOVE");
     return;
   }
   const WindowRecord& w = Record(n);
   const Area area = SavedArea(w);
-  QREST(platform_.grid(), area.row, area.col, area.rows, area.cols, buffer_,
-        BufferIndex(w.SaveStart));
+  QREST(grid_, area.row, area.col, area.rows, area.cols, buffer_, BufferIndex(w.SaveStart));
   current_ -= 1;
 }
 

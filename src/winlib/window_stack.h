@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
-#include <string_view>
 #include <vector>
 
-namespace vemo {
+#include "platform/core/cell_grid.h"
+#include "platform/core/console.h"
 
-class Platform;
+namespace vemo {
 
 struct WindowRecord {
   std::int16_t TopRow = 0;
@@ -30,8 +31,14 @@ class WindowStack {
   static constexpr int kTableBound = 30;
   static constexpr int kBufferBound = 8000;
 
-  explicit WindowStack(Platform& platform, int table_bound = kTableBound,
-                       int buffer_bound = kBufferBound);
+  // Shows the grid as it stands, as one step of the opening animation, and
+  // waits out the step. Without one the animation is drawn but not shown.
+  using PresentStep = std::function<void()>;
+
+  // Windows are drawn on the grid; removing one when none is open says so
+  // on the console.
+  WindowStack(CellGrid& grid, Console& console, PresentStep present_step = {},
+              int table_bound = kTableBound, int buffer_bound = kBufferBound);
 
   void OpenWindow(int row, int col, int height, int width, int attr, int style, int shadow,
                   int explode);
@@ -45,10 +52,10 @@ class WindowStack {
   std::span<const std::uint16_t> ScreenSaveBuffer() const;
   // Whether open window n, its shadow included, covers the cell.
   bool Covers(int n, int row, int col) const;
+  // The screen the windows are drawn on, for text written into them.
+  CellGrid& grid() { return grid_; }
 
  private:
-  friend void WPrint(WindowStack& windows, int rowOffset, std::string_view text);
-
   // The rectangle a window saves: the window, and its shadow when it has one.
   struct Area {
     int row;
@@ -60,7 +67,9 @@ class WindowStack {
   int BufferIndex(float save_start) const;
   void CastShadow(const WindowRecord& record);
 
-  Platform& platform_;
+  CellGrid& grid_;
+  Console& console_;
+  PresentStep present_step_;
   std::vector<WindowRecord> table_;
   std::vector<std::uint16_t> buffer_;
   float current_ = 0;  // whole numbers only; rounded where it indexes

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/core/attribute.h"
-#include "platform/core/platform.h"
 #include "winlib/cell_primitives.h"
 #include "winlib/window_stack.h"
 
@@ -18,7 +17,7 @@ void WPrint(WindowStack& windows, int rowOffset, std::string_view text) {
   const int n = windows.CurrentWindow();
   if (n == 0) return;
   const WindowRecord& w = windows.Record(n);
-  QPRINTC(windows.platform_.grid(), w.TopRow + static_cast<std::int16_t>(rowOffset), w.LeftCol,
+  QPRINTC(windows.grid(), w.TopRow + static_cast<std::int16_t>(rowOffset), w.LeftCol,
           w.LeftCol + w.Width, text, w.Attr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/cell_grid.h"
+#include "platform/core/console.h"
 #include "window_fixture.h"
 #include "winlib/frame.h"
 
@@ -58,33 +59,45 @@ using OpeningAnimation = testing::WindowTest;
 // shadow comes after the last.
 TEST_F(OpeningAnimation, ShowsEveryBoxAsAFrameAndEndsAsTheWindowDrawnAtOnce) {
   const CellGrid before = grid;
-  const std::size_t frames_before = terminal.frames().size();
   windows.OpenWindow(7, 15, 12, 50, 112, 2, 1, 1);
 
   const std::vector<Box> boxes = GrowingFrameBoxes(7, 15, 12, 50);
-  ASSERT_EQ(terminal.frames().size() - frames_before, boxes.size());
-  EXPECT_EQ(terminal.animation_steps(), static_cast<int>(boxes.size()));
+  ASSERT_EQ(shown.size(), boxes.size());
   CellGrid expected = before;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     DrawFrame(expected, boxes[i].row, boxes[i].col, boxes[i].height, boxes[i].width, 112, 2);
-    EXPECT_EQ(terminal.frames()[frames_before + i], expected) << "frame " << i;
+    EXPECT_EQ(shown[i], expected) << "frame " << i;
   }
-  EXPECT_EQ(terminal.frames()[frames_before], before);  // the first box is too small to show
+  EXPECT_EQ(shown[0], before);  // the first box is too small to show
 
-  KeyDecoder plain_keys;
-  Platform plain_platform{terminal, clock, files, printer, plain_keys};
-  WindowStack plain{plain_platform};
-  plain_platform.grid() = before;
+  CellGrid plain_grid = before;
+  Console plain_console{plain_grid};
+  WindowStack plain{plain_grid, plain_console, KeepShown()};
   plain.OpenWindow(7, 15, 12, 50, 112, 2, 1, 0);
-  EXPECT_EQ(grid, plain_platform.grid());
-  EXPECT_EQ(terminal.frames().size() - frames_before, boxes.size());  // no frames of its own
+  EXPECT_EQ(plain_grid, grid);
+  EXPECT_EQ(shown.size(), boxes.size());  // no frames of its own
 }
 
 TEST_F(OpeningAnimation, OnlyExplodeOneAnimates) {
   for (int explode : {0, 2, -1}) windows.OpenWindow(5, 10, 10, 30, 112, 2, 1, explode);
-  EXPECT_EQ(terminal.animation_steps(), 0);
+  EXPECT_TRUE(shown.empty());
   windows.OpenWindow(5, 10, 3, 3, 112, 2, 0, 1);
-  EXPECT_EQ(terminal.animation_steps(), 1);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+// Without a present step the animation is drawn unseen and ends on the same
+// screen.
+TEST_F(OpeningAnimation, WithNoPresentStepEndsOnTheWindowUnseen) {
+  const CellGrid before = grid;
+  windows.OpenWindow(7, 15, 12, 50, 112, 2, 1, 1);
+
+  CellGrid unseen_grid = before;
+  Console unseen_console{unseen_grid};
+  WindowStack unseen{unseen_grid, unseen_console};
+  unseen.OpenWindow(7, 15, 12, 50, 112, 2, 1, 1);
+  EXPECT_EQ(unseen_grid, grid);
+  unseen.RemoveWindow();
+  EXPECT_EQ(unseen_grid, before);
 }
 
 }  // namespace

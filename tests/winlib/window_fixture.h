@@ -1,31 +1,29 @@
-// A window stack on the headless platform, over a patterned screen.
+// A window stack on a bare cell grid and console, over a patterned screen.
+// Each animation step the stack shows is kept as the grid stood.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "grid_fixtures.h"
-#include "platform/core/platform.h"
-#include "platform/headless/headless_terminal.h"
-#include "platform/headless/memory_file_system.h"
-#include "platform/headless/scripted_printer.h"
-#include "platform/headless/test_clock.h"
-#include "platform/input/key_decoder.h"
+#include "platform/core/cell_grid.h"
+#include "platform/core/console.h"
 #include "winlib/window_stack.h"
 
 namespace vemo::testing {
 
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() { grid = PatternGrid(); }
+  // A present step that keeps the grid in `shown`.
+  WindowStack::PresentStep KeepShown() {
+    return [this] { shown.push_back(grid); };
+  }
 
-  TestClock clock;
-  HeadlessTerminal terminal{clock};
-  MemoryFileSystem files;
-  ScriptedPrinter printer;
-  KeyDecoder keys;
-  Platform platform{terminal, clock, files, printer, keys};
-  WindowStack windows{platform};
-  CellGrid& grid = platform.grid();
+  CellGrid grid = PatternGrid();
+  Console console{grid};
+  std::vector<CellGrid> shown;
+  WindowStack windows{grid, console, KeepShown()};
 };
 
 }  // namespace vemo::testing

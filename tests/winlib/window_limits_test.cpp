@@ -70,7 +70,7 @@ TEST_F(WindowLimits, WindowsOffTheScreenOrOfNoSizeOpenAndCloseSafely) {
                                       << " shadow " << w.shadow);
     grid = testing::PatternGrid();
     const CellGrid before = grid;
-    WindowStack stack{platform};
+    WindowStack stack{grid, console};
     for (int explode : {0, 1}) {
       stack.OpenWindow(w.row, w.col, w.height, w.width, 112, 2, w.shadow, explode);
       stack.RemoveWindow();

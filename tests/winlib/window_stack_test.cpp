@@ -83,7 +83,7 @@ TEST_F(WindowStackTest, EachShadowSideSavesAndBlackensItsOwnCells) {
     SCOPED_TRACE(::testing::Message() << "shadow " << c.shadow);
     grid = testing::PatternGrid();
     const CellGrid before = grid;
-    WindowStack stack{platform};
+    WindowStack stack{grid, console};
     stack.OpenWindow(5, 20, 6, 30, 87, 2, c.shadow, 0);
 
     CellGrid expected = before;
@@ -138,15 +138,15 @@ TEST_F(WindowStackTest, RemovingInReverseOrderPutsEveryCellBack) {
 }
 
 TEST_F(WindowStackTest, RemovingWithNoWindowOpenSaysSoThroughTheConsole) {
-  platform.console().SetColors(14, 1);
-  platform.console().Locate(10, 5);
+  console.SetColors(14, 1);
+  console.Locate(10, 5);
   const CellGrid before = grid;
   windows.RemoveWindow();
   EXPECT_EQ(ChangedCells(before, grid), Rectangle(10, 5, 1, 19));
   EXPECT_EQ(RowText(grid, 10, 5, 19), "NO WINDOW TO REMOVE");
   EXPECT_EQ(grid.At(10, 5).attr, 0x1E);
-  EXPECT_EQ(platform.console().row(), 11);
-  EXPECT_EQ(platform.console().col(), 1);
+  EXPECT_EQ(console.row(), 11);
+  EXPECT_EQ(console.col(), 1);
   EXPECT_EQ(windows.CurrentWindow(), 0);
 
   windows.OpenWindow(5, 10, 4, 10, 112, 2, 1, 0);

@@ -32,7 +32,7 @@ TEST_F(WindowText, LinesAreCentredAcrossTheCurrentWindowInItsAttribute) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
-    WindowStack stack{platform};
+    WindowStack stack{grid, console};
     stack.OpenWindow(c.row, c.col, c.height, c.width, c.attr, 2, 1, 0);
     const CellGrid before = grid;
     WPrint(stack, c.offset, c.text);
