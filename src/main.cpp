@@ -73,7 +73,8 @@ int RunOnTerminal(const std::string& data_file) {
   vemo::PosixFileSystem files;
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
   vemo::KeyDecoder keys(vemo::EscapeDelayFromEnvironment());
-  terminal.RegisterKeys(keys);
+  keys.SetTypedCharset(terminal.TypedTextCharset());
+  keys.AddSequences(terminal.ExtraKeySequences());
   vemo::Platform platform(terminal, clock, files, *printer, keys);
   vemo::App app(platform, data_file);
   try {

@@ -1,5 +1,7 @@
 #include "commands/edit_entry.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/core/platform.h"
@@ -17,13 +19,6 @@ constexpr std::size_t kFieldCells = list_layout::kFieldCells;
 constexpr std::size_t kMaxText = list_layout::kWholeText;
 constexpr int kLastTextCol = list_layout::kLastTextCol;
 
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
-constexpr char kEnter = 13;
-// Keypad Enter in some terminals (tmux, alacritty), and Ctrl+J.
-constexpr char kLineFeed = 10;
-constexpr char kEscape = 27;
-
 // The traps edit mode turns off; F5 is left alone.
 constexpr Trap kTrapsOff[] = {Trap::kF1, Trap::kF2, Trap::kF3, Trap::kF4, Trap::kUp, Trap::kDown};
 
@@ -35,31 +30,45 @@ void Redraw(Console& console, int row, const std::string& text) {
   console.PrintLine(std::string(shown) + "_" + std::string(kMaxText - shown.size(), ' '));
 }
 
-// One keystroke of edit mode, or none waiting (an empty key). Returns true
-// at Enter, when the text is done.
-bool TakeKey(Platform& platform, int row, std::string& text, std::string key) {
+// What a keystroke does in edit mode. Alt+Backspace, which undoes at the
+// main screen, erases here as Backspace does; every other extended key
+// does nothing.
+enum class EditKey : std::uint8_t { kNoneWaiting, kErase, kFinish, kCharacter, kIgnored };
+
+EditKey EditKeyOf(const std::optional<KeyEvent>& keystroke) {
+  if (!keystroke) return EditKey::kNoneWaiting;
+  if (keystroke == key::kBackspace || keystroke == key::kAltBackspace) return EditKey::kErase;
+  if (keystroke == key::kEnter || keystroke == key::kLineFeed) return EditKey::kFinish;
+  if (keystroke->is_char()) return EditKey::kCharacter;
+  return EditKey::kIgnored;
+}
+
+// One keystroke of edit mode, or none waiting. Returns true at Enter, when
+// the text is done.
+bool TakeKey(Platform& platform, int row, std::string& text,
+             const std::optional<KeyEvent>& keystroke) {
   Console& console = platform.console();
-  // Alt+Backspace, which undoes at the main screen, erases here as
-  // Backspace does.
-  if (key == KeyEvent::Extended(scan::kAltBackspace).Text()) key = std::string(1, kBackspace);
-  if (key.size() == 2) return false;  // an extended key
-  if (key.size() == 1 && key[0] == kBackspace) {
-    if (!text.empty()) text.pop_back();
-    Redraw(console, row, text);
-    return false;
+  const EditKey what = EditKeyOf(keystroke);
+  switch (what) {
+    case EditKey::kIgnored: return false;
+    case EditKey::kErase:
+      if (!text.empty()) text.pop_back();
+      Redraw(console, row, text);
+      return false;
+    case EditKey::kFinish: return true;
+    case EditKey::kNoneWaiting:
+    case EditKey::kCharacter: break;
   }
-  if (key.size() == 1 && (key[0] == kEnter || key[0] == kLineFeed)) return true;
   if (text.size() >= kMaxText) {
     console.Locate(row, kLastTextCol);
-    if (key.empty()) platform.WaitForInput();
+    if (what == EditKey::kNoneWaiting) platform.WaitForInput();
     return false;
   }
-  if (key.size() == 1) {
-    const auto code = static_cast<unsigned char>(key[0]);
+  if (what == EditKey::kCharacter) {
     // Escape and Tab are dropped, and so is every other control code, so
     // an entry always reads back from the file as the same single line.
-    if (code < 32 || key[0] == kEscape || key[0] == kTab) return false;
-    text += key;
+    if (keystroke->code < 32) return false;
+    text += static_cast<char>(keystroke->code);
     Redraw(console, row, text);
     return false;
   }

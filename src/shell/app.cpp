@@ -130,18 +130,20 @@ void App::MainLoop() {
     }
     BindTraps(traps, TrapGroup::kCommand, session_);
     traps.Service();
-    const std::string key = keyboard.ReadKey();
-    if (ActOnReadKey(session_, key, [this] { return SaveForExit(); })) return;
+    const std::optional<KeyEvent> key = keyboard.ReadKey();
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
-    if (key.empty()) WaitAtMainScreen();
+    if (!key)
+      WaitAtMainScreen();
+    else if (ActOnReadKey(session_, *key, [this] { return SaveForExit(); }))
+      return;
   }
 }
 
 // While the terminal is too small to show the screen, keys are dropped
 // unhandled; at the main screen Escape still gets through, to save and quit.
 void App::WaitAtMainScreen() {
-  platform_.SetKeyPassingNotice(KeyEvent::Char(27));
+  platform_.SetKeyPassingNotice(key::kEscape);
   platform_.WaitForInput();
   platform_.SetKeyPassingNotice(std::nullopt);
 }

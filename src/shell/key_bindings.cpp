@@ -21,10 +21,10 @@ struct ReadKeyBinding {
   ReadKeyAction action;
 };
 const ReadKeyBinding kReadKeyBindings[] = {
-    {KeyEvent::Char(0x1B), ReadKeyAction::kSaveAndQuit},              // Escape
-    {KeyEvent::Char(0x1A), ReadKeyAction::kUndo},                     // Ctrl+Z
-    {KeyEvent::Extended(scan::kAltBackspace), ReadKeyAction::kUndo},  // Alt+Backspace
-    {KeyEvent::Char(0x19), ReadKeyAction::kRedo},                     // Ctrl+Y
+    {key::kEscape, ReadKeyAction::kSaveAndQuit},
+    {key::kCtrlZ, ReadKeyAction::kUndo},
+    {key::kAltBackspace, ReadKeyAction::kUndo},
+    {key::kCtrlY, ReadKeyAction::kRedo},
 };
 
 // The entry's text over the whole field in the list's colours, the pointer
@@ -39,9 +39,9 @@ void ShowChangedEntry(Session& session, int entry) {
   SelectRow(session, row);
 }
 
-ReadKeyAction ActionOfReadKey(const std::string& key) {
+ReadKeyAction ActionOfReadKey(const KeyEvent& key) {
   for (const ReadKeyBinding& binding : kReadKeyBindings)
-    if (key == binding.key.Text()) return binding.action;
+    if (key == binding.key) return binding.action;
   if (ClickedEntry(key) != 0) return ReadKeyAction::kSelectEntry;
   return ReadKeyAction::kNone;
 }
@@ -54,7 +54,7 @@ void BindTraps(KeyTraps& traps, TrapGroup group, Session& session) {
       traps.Bind(binding.trap, [&session, handler = binding.handler] { handler(session); });
 }
 
-bool ActOnReadKey(Session& session, const std::string& key,
+bool ActOnReadKey(Session& session, const KeyEvent& key,
                   const std::function<bool()>& save_for_exit) {
   std::optional<int> changed;
   switch (ActionOfReadKey(key)) {

@@ -12,13 +12,13 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "commands/clear_entry.h"
 #include "commands/edit_entry.h"
 #include "commands/print_list.h"
 #include "commands/session.h"
 #include "commands/show_help.h"
+#include "platform/keys/key_event.h"
 #include "platform/keys/key_traps.h"
 #include "shell/selection.h"
 
@@ -46,7 +46,7 @@ void BindTraps(KeyTraps& traps, TrapGroup group, Session& session);
 
 // Acts on a key read from the queue at the main screen. Escape calls
 // save_for_exit; true when it saved, and the program ends.
-bool ActOnReadKey(Session& session, const std::string& key,
+bool ActOnReadKey(Session& session, const KeyEvent& key,
                   const std::function<bool()>& save_for_exit);
 
 }  // namespace vemo

@@ -15,11 +15,8 @@ struct MenuItem {
 };
 // The key names on the menu's row, at their columns.
 const MenuItem kMenu[] = {
-    {9, 17, KeyEvent::Extended(scan::kF1)},
-    {21, 29, KeyEvent::Extended(scan::kF2)},
-    {34, 43, KeyEvent::Extended(scan::kF3)},
-    {48, 57, KeyEvent::Extended(scan::kF4)},
-    {62, 71, KeyEvent::Char(27)},
+    {9, 17, key::kF1},  {21, 29, key::kF2},     {34, 43, key::kF3},
+    {48, 57, key::kF4}, {62, 71, key::kEscape},
 };
 
 std::optional<KeyEvent> MainScreenClick(int row, int col) {
@@ -42,22 +39,21 @@ std::optional<KeyEvent> KeyForClick(ClickMeaning meaning, const MouseReport& rep
   switch (meaning) {
     case ClickMeaning::kNothing: return std::nullopt;
     case ClickMeaning::kAnyKey:
-      if (click) return KeyEvent::Extended(scan::kClickAnyKey);
+      if (click) return key::kClickAnyKey;
       return std::nullopt;
     case ClickMeaning::kMainScreen:
-      if (report.action == Action::kWheelUp) return KeyEvent::Extended(scan::kUp);
-      if (report.action == Action::kWheelDown) return KeyEvent::Extended(scan::kDown);
+      if (report.action == Action::kWheelUp) return key::kUp;
+      if (report.action == Action::kWheelDown) return key::kDown;
       if (click) return MainScreenClick(report.row, report.col);
       return std::nullopt;
   }
   return std::nullopt;
 }
 
-int ClickedEntry(const std::string& keystroke) {
-  if (keystroke.size() != 2 || keystroke[0] != '\0') return 0;
-  const int code = static_cast<unsigned char>(keystroke[1]);
-  const int entry = code - scan::kClickEntry1 + 1;
-  return entry >= 1 && entry <= 13 ? entry : 0;
+int ClickedEntry(const KeyEvent& key) {
+  if (!key.extended()) return 0;
+  const int entry = key.code - scan::kClickEntry1 + 1;
+  return entry >= 1 && entry <= list_layout::EntryAt(list_layout::kLastRow) ? entry : 0;
 }
 
 }  // namespace vemo

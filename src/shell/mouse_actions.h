@@ -11,7 +11,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "commands/session.h"
 #include "platform/keys/key_event.h"
@@ -20,7 +19,8 @@ namespace vemo {
 
 std::optional<KeyEvent> KeyForClick(ClickMeaning meaning, const MouseReport& report);
 
-// The entry whose row a click key from KeyForClick names, or 0.
-int ClickedEntry(const std::string& keystroke);
+// The entry whose row a click key from KeyForClick names, or 0 for any
+// other key.
+int ClickedEntry(const KeyEvent& key);
 
 }  // namespace vemo

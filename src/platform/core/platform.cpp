@@ -44,7 +44,7 @@ void Platform::HandOn(KeyEvent key) {
     const std::optional<Trap> trap = KeyTraps::TrapForScan(key.code);
     if (trap && traps_.Press(*trap)) return;
   }
-  keyboard_.Enqueue(key.Text());
+  keyboard_.Enqueue(key);
 }
 
 // A click becomes the key it acts as where it landed, and goes on as that

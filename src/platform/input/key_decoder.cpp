@@ -34,6 +34,10 @@ void KeyDecoder::AddSequence(std::string bytes, KeyEvent key) {
   if (bytes.size() >= 2 && bytes[0] == kEsc) extra_[std::move(bytes)] = key;
 }
 
+void KeyDecoder::AddSequences(const KeySequences& sequences) {
+  for (const auto& [bytes, key] : sequences) AddSequence(bytes, key);
+}
+
 void KeyDecoder::Feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyEvent>& out) {
   if (bytes.empty()) return;
   pending_.append(bytes);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/input/key_sequences.h"
 #include "platform/input/typed_charset.h"
 #include "platform/keys/key_event.h"
 #include "platform/keys/key_reader.h"
@@ -33,8 +34,10 @@ class KeyDecoder final : public KeyReader {
   explicit KeyDecoder(int escape_delay_ms = kDefaultEscapeDelayMs);
 
   // Extra sequences for this terminal (from its terminfo entry, say). They
-  // are tried before the built-in forms.
+  // are tried before the built-in forms; of two for the same bytes the later
+  // one counts.
   void AddSequence(std::string bytes, KeyEvent key);
+  void AddSequences(const KeySequences& sequences);
 
   // The character set of typed text, the locale's (UTF-8 unless told).
   void SetTypedCharset(TypedCharset charset) { charset_ = std::move(charset); }

@@ -5,9 +5,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/keys/key_event.h"
+
+namespace vemo {
+
+// Key strings one terminal sends beyond the common forms, each with its key:
+// what a terminal reports of itself for the decoder to learn.
+using KeySequences = std::vector<std::pair<std::string, KeyEvent>>;
+
+}  // namespace vemo
 
 namespace vemo::key_sequences {
 

@@ -4,15 +4,17 @@
 
 namespace vemo {
 
-void RegisterTerminalFamilyKeys(KeyDecoder& decoder, std::string_view term) {
+KeySequences TerminalFamilyKeys(std::string_view term) {
+  KeySequences sequences;
   const bool shift_is_f11 =
       term.starts_with("linux") || term.starts_with("rxvt") || term.starts_with("Eterm");
-  if (!shift_is_f11) return;
+  if (!shift_is_f11) return sequences;
   // ~ plain Shift, ^ Ctrl+Shift, @ Ctrl+Shift+Alt in rxvt.
   for (const char suffix : {'~', '^', '@'}) {
-    decoder.AddSequence(std::string("\x1b[23") + suffix, KeyEvent::Extended(scan::kF1));
-    decoder.AddSequence(std::string("\x1b[24") + suffix, KeyEvent::Extended(scan::kF2));
+    sequences.emplace_back(std::string("\x1b[23") + suffix, key::kF1);
+    sequences.emplace_back(std::string("\x1b[24") + suffix, key::kF2);
   }
+  return sequences;
 }
 
 }  // namespace vemo

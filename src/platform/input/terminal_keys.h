@@ -9,10 +9,11 @@
 
 #include <string_view>
 
-#include "platform/input/key_decoder.h"
+#include "platform/input/key_sequences.h"
 
 namespace vemo {
 
-void RegisterTerminalFamilyKeys(KeyDecoder& decoder, std::string_view term);
+// The key strings of the family that term names, beyond the common forms.
+KeySequences TerminalFamilyKeys(std::string_view term);
 
 }  // namespace vemo

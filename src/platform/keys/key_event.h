@@ -42,19 +42,41 @@ struct KeyEvent {
   std::uint8_t code = 0;  // the CP437 byte, or the scan code
   MouseReport mouse{};    // for kMouse
 
-  static KeyEvent Char(std::uint8_t byte) { return {Kind::kChar, byte}; }
-  static KeyEvent Extended(std::uint8_t scan_code) { return {Kind::kExtended, scan_code}; }
-  static KeyEvent Mouse(const MouseReport& report) { return {Kind::kMouse, 0, report}; }
-  bool extended() const { return kind == Kind::kExtended; }
-  bool is_mouse() const { return kind == Kind::kMouse; }
+  static constexpr KeyEvent Char(std::uint8_t byte) { return {Kind::kChar, byte}; }
+  static constexpr KeyEvent Extended(std::uint8_t scan_code) {
+    return {Kind::kExtended, scan_code};
+  }
+  static constexpr KeyEvent Mouse(const MouseReport& report) { return {Kind::kMouse, 0, report}; }
+  constexpr bool is_char() const { return kind == Kind::kChar; }
+  constexpr bool extended() const { return kind == Kind::kExtended; }
+  constexpr bool is_mouse() const { return kind == Kind::kMouse; }
 
-  // The keystroke text the keyboard hands out: one character, or code 0 and
-  // the scan code.
+  // The keystroke as text: one character, or code 0 and the scan code.
   std::string Text() const {
     return extended() ? std::string{'\0', static_cast<char>(code)}
                       : std::string(1, static_cast<char>(code));
   }
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
+
+// The keys the program gives a meaning to, by name.
+namespace key {
+inline constexpr KeyEvent kBackspace = KeyEvent::Char(8);
+// Keypad Enter in some terminals (tmux, alacritty), and Ctrl+J.
+inline constexpr KeyEvent kLineFeed = KeyEvent::Char(10);
+inline constexpr KeyEvent kEnter = KeyEvent::Char(13);
+inline constexpr KeyEvent kCtrlY = KeyEvent::Char(0x19);
+inline constexpr KeyEvent kCtrlZ = KeyEvent::Char(0x1A);
+inline constexpr KeyEvent kEscape = KeyEvent::Char(27);
+inline constexpr KeyEvent kF1 = KeyEvent::Extended(scan::kF1);
+inline constexpr KeyEvent kF2 = KeyEvent::Extended(scan::kF2);
+inline constexpr KeyEvent kF3 = KeyEvent::Extended(scan::kF3);
+inline constexpr KeyEvent kF4 = KeyEvent::Extended(scan::kF4);
+inline constexpr KeyEvent kUp = KeyEvent::Extended(scan::kUp);
+inline constexpr KeyEvent kDown = KeyEvent::Extended(scan::kDown);
+inline constexpr KeyEvent kAltBackspace = KeyEvent::Extended(scan::kAltBackspace);
+// A click that counts as any key (at the title screen and in the help window).
+inline constexpr KeyEvent kClickAnyKey = KeyEvent::Extended(scan::kClickAnyKey);
+}  // namespace key
 
 }  // namespace vemo

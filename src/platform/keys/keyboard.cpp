@@ -2,10 +2,10 @@
 
 namespace vemo {
 
-std::string Keyboard::ReadKey() {
+std::optional<KeyEvent> Keyboard::ReadKey() {
   Pump();
-  if (queue_.empty()) return {};
-  std::string key = std::move(queue_.front());
+  if (queue_.empty()) return std::nullopt;
+  const KeyEvent key = queue_.front();
   queue_.pop_front();
   return key;
 }

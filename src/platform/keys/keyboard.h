@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <functional>
-#include <string>
+#include <optional>
+
+#include "platform/keys/key_event.h"
 
 namespace vemo {
 
@@ -12,21 +14,19 @@ class Keyboard {
  public:
   void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
 
-  // Takes one waiting keystroke: the empty text when none is waiting, one
-  // character for an ordinary key, code 0 and the scan code for an extended
-  // key.
-  std::string ReadKey();
+  // Takes one waiting keystroke, or nothing when none is waiting.
+  std::optional<KeyEvent> ReadKey();
   // Whether a keystroke is waiting, without taking it.
   bool KeyWaiting();
 
-  void Enqueue(std::string keystroke) { queue_.push_back(std::move(keystroke)); }
+  void Enqueue(const KeyEvent& keystroke) { queue_.push_back(keystroke); }
   bool empty() const { return queue_.empty(); }
 
  private:
   void Pump() {
     if (pump_) pump_();
   }
-  std::deque<std::string> queue_;
+  std::deque<KeyEvent> queue_;
   std::function<void()> pump_;
 };
 

@@ -161,10 +161,14 @@ NcursesTerminal::~NcursesTerminal() { Restore(); }
 
 bool NcursesTerminal::active() const { return state_->active; }
 
-void NcursesTerminal::RegisterKeys(KeyDecoder& decoder) const {
-  decoder.SetTypedCharset(TypedCharset::ForCodeset(nl_langinfo(CODESET)));
-  RegisterTerminalFamilyKeys(decoder, state_->term);
-  for (const auto& [bytes, key] : state_->terminfo_keys) decoder.AddSequence(bytes, key);
+KeySequences NcursesTerminal::ExtraKeySequences() const {
+  KeySequences sequences = TerminalFamilyKeys(state_->term);
+  sequences.insert(sequences.end(), state_->terminfo_keys.begin(), state_->terminfo_keys.end());
+  return sequences;
+}
+
+TypedCharset NcursesTerminal::TypedTextCharset() const {
+  return TypedCharset::ForCodeset(nl_langinfo(CODESET));
 }
 
 // Into our modes: the alternate screen (sent by ncurses' first update,

@@ -5,10 +5,10 @@
 // is presented as the cells that changed since the last one, encoded by the
 // frame encoder and sent in one write, so no input poll ever shows a
 // half-drawn frame. Keys are read as raw bytes from
-// the terminal and decoded by the shared key decoder; ncurses never reads
-// input. Signals wake the wait through a self-pipe and are acted on there.
-// The terminal is restored on every way out by Restore(), which is safe to
-// call more than once.
+// the terminal and decoded by the shared key decoder, which learns this
+// terminal's own key strings from it; ncurses never reads input. Signals wake the wait through a
+// self-pipe and are acted on there. The terminal is restored on every way out by Restore(), which
+// is safe to call more than once.
 #pragma once
 
 #include <memory>
@@ -16,7 +16,8 @@
 
 #include "platform/core/cell_grid.h"
 #include "platform/core/terminal.h"
-#include "platform/input/key_decoder.h"
+#include "platform/input/key_sequences.h"
+#include "platform/input/typed_charset.h"
 
 namespace vemo {
 
@@ -27,9 +28,12 @@ class NcursesTerminal final : public Terminal {
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
-  // Teaches the decoder this terminal's own key strings, and the locale's
-  // character set for typed text.
-  void RegisterKeys(KeyDecoder& decoder) const;
+  // The key strings this terminal sends beyond the common forms: its
+  // family's, then its terminfo entry's, which count where both have the
+  // same bytes.
+  KeySequences ExtraKeySequences() const;
+  // The character set typed text arrives in: the locale's.
+  TypedCharset TypedTextCharset() const;
 
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;

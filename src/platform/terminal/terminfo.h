@@ -3,14 +3,10 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "platform/keys/key_event.h"
+#include "platform/input/key_sequences.h"
 
 namespace vemo {
-
-using KeySequences = std::vector<std::pair<std::string, KeyEvent>>;
 
 // The key strings of the named entry (F1 to F5, the cursor keys, Home, End,
 // keypad Enter ...), each with its key. Empty when there is no such entry.

@@ -49,7 +49,7 @@ TEST(KeyboardProtocolAnswer, ALateAnswerIsPassedOnWheneverItArrives) {
     try {
       for (;;) {
         platform.WaitForInput();
-        for (std::string key; !(key = platform.keyboard().ReadKey()).empty();) typed += key;
+        while (const auto key = platform.keyboard().ReadKey()) typed += key->Text();
       }
     } catch (const ScriptExhausted&) {
     }

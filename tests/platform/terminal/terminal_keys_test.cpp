@@ -80,8 +80,8 @@ std::vector<Encoding> Encodings(const std::string& term) {
 
 KeyDecoder DecoderFor(const std::string& term) {
   KeyDecoder decoder;
-  RegisterTerminalFamilyKeys(decoder, term);
-  for (const auto& [bytes, key] : TerminfoKeysOf(term)) decoder.AddSequence(bytes, key);
+  decoder.AddSequences(TerminalFamilyKeys(term));
+  decoder.AddSequences(TerminfoKeysOf(term));
   return decoder;
 }
 
