@@ -27,7 +27,8 @@ struct Store {
   vemo::KeyDecoder keys;
   vemo::Platform platform{terminal, clock, files, printer, keys};
   vemo::ErrorRecovery recovery{platform};
-  vemo::TaskStore store{platform, recovery};
+  vemo::TaskStore store{files, platform.console(), [this] { platform.traps().Service(); },
+                        recovery};
 };
 
 // How many lines the reader finds in the bytes.

@@ -49,15 +49,16 @@ std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
   return std::nullopt;
 }
 
-// The report of an error that ended the program, after the terminal is put
-// back.
-int ReportFatalError(const vemo::FatalError& fatal, const vemo::App& app) {
-  const int number = fatal.error.number();
-  vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
-  if (!fatal.error.detail().empty()) vemo::Report(fatal.error.detail());
-  if (fatal.unsaved) vemo::Report({"the entries could not be saved: ", fatal.unsaved->what()});
+// What the program has to tell once the terminal is put back: the error
+// that ended it, when one did, and where the entries went.
+void ReportEnding(const vemo::App& app) {
+  if (const std::optional<vemo::FatalError>& fatal = app.fatal_error()) {
+    const int number = fatal->error.number();
+    vemo::Report({"error ", std::to_string(number), ": ", vemo::ErrorText(number)});
+    if (!fatal->error.detail().empty()) vemo::Report(fatal->error.detail());
+    if (fatal->unsaved) vemo::Report({"the entries could not be saved: ", fatal->unsaved->what()});
+  }
   if (!app.exit_note().empty()) vemo::Report(app.exit_note());
-  return 1;
 }
 
 // The list on the real terminal, files, clock and printer, while the lock
@@ -77,15 +78,10 @@ int RunOnTerminal(const std::string& data_file) {
   keys.AddSequences(terminal.ExtraKeySequences());
   vemo::Platform platform(terminal, clock, files, *printer, keys);
   vemo::App app(platform, data_file);
-  try {
-    const int status = app.Run();
-    terminal.Restore();
-    if (!app.exit_note().empty()) vemo::Report(app.exit_note());
-    return status;
-  } catch (const vemo::FatalError& fatal) {
-    terminal.Restore();
-    return ReportFatalError(fatal, app);
-  }
+  const int status = app.Run();
+  terminal.Restore();
+  ReportEnding(app);
+  return status;
 }
 
 int Run(int argc, char** argv) {

@@ -50,7 +50,7 @@ void SendPage(Session& session) {
   for (int n = 1; n <= kPageLines; ++n) {
     // A failed line is sent again from its first character, its pieces
     // built afresh; the line position carries on from where the head is.
-    session.recovery.Run([&] {
+    session.recovery.UntilDone([&] {
       for (const std::string& piece : PageLinePieces(n, source)) line.Piece(piece);
       line.End();
     });

@@ -14,50 +14,59 @@ App::App(Platform& platform, std::string data_file)
       data_file_(std::move(data_file)),
       windows_(platform.grid(), platform.console(), [&platform] { platform.PresentFrame(); }),
       recovery_(platform),
-      store_(platform, recovery_),
+      store_(
+          platform.files(), platform.console(), [&platform] { platform.traps().Service(); },
+          recovery_),
       session_{platform, windows_, store_, recovery_} {
   platform.SetMouseRoute(
       [this](const MouseReport& report) { return KeyForClick(session_.clicks, report); });
 }
 
 int App::Run() {
-  try {
-    return RunToEnd();
-  } catch (FatalError& fatal) {
-    SaveBeforeEnding(fatal);
-    throw;
-  } catch (const PlatformError& error) {
-    // A missing file met after start-up (the file removed between the save
-    // and its read-back): nothing left to recover, end as for any error.
-    FatalError fatal{error};
-    SaveBeforeEnding(fatal);
-    throw fatal;
-  }
-}
-
-int App::RunToEnd() {
   Console& console = platform_.console();
   console.SetColors(7, 0);
   console.Clear();
   console.HideFunctionKeyLine();
-  try {
+  return RunEndingOnError([this] {
     StartUp();
     MainLoop();
-  } catch (const StopRequested& stop) {
-    // A terminal closed or a kill from outside: save exactly as Escape does,
-    // once the entries are the file's.
-    // Nobody is left to see a message, so a failed save ends the program
-    // with its report.
-    platform_.SetStopSignalsDeferred(true);
-    if (store_.loaded()) {
-      platform_.console().SetColors(0, 7);
-      if (auto failure = SaveForStopSignal()) throw FatalError{*failure, true};
-      Exit();
-    }
-    return 128 + stop.signal_number;
+    Exit();
+    return 0;
+  });
+}
+
+// The one handler of the error vocabulary: whatever ends the part early
+// decides how the program ends. The save made for a stop signal may itself
+// end on an error, which comes back here.
+int App::RunEndingOnError(const std::function<int()>& part) {
+  try {
+    return part();
+  } catch (...) {
+    Ending ending = CurrentEnding();
+    if (auto* stop = std::get_if<StopRequested>(&ending))
+      return RunEndingOnError(
+          [this, signal = stop->signal_number] { return EndAtStopSignal(signal); });
+    return EndOnError(std::get<FatalError>(std::move(ending)));
   }
-  Exit();
-  return 0;
+}
+
+// A terminal closed or a kill from outside: save exactly as Escape does,
+// once the entries are the file's. Nobody is left to see a message, so a
+// failed save ends the program with its report.
+int App::EndAtStopSignal(int signal_number) {
+  platform_.SetStopSignalsDeferred(true);
+  if (store_.loaded()) {
+    platform_.console().SetColors(0, 7);
+    if (auto failure = SaveForStopSignal()) return EndOnError(FatalError{*failure, During::kSave});
+    Exit();
+  }
+  return 128 + signal_number;
+}
+
+int App::EndOnError(FatalError fatal) {
+  SaveBeforeEnding(fatal);
+  fatal_error_ = std::move(fatal);
+  return 1;
 }
 
 // The program is ending on an error: the session's edits are written first,
@@ -66,7 +75,7 @@ int App::RunToEnd() {
 // commands are shut off so none starts during this last save, and any error
 // in it ends the save at once.
 void App::SaveBeforeEnding(FatalError& fatal) {
-  if (fatal.during_save || !store_.loaded()) return;
+  if (fatal.during_save() || !store_.loaded()) return;
   platform_.SetStopSignalsDeferred(true);
   for (const TrapBinding& binding : kTrapBindings) platform_.traps().TurnOff(binding.trap);
   recovery_.Spend();
@@ -77,7 +86,7 @@ void App::SaveBeforeEnding(FatalError& fatal) {
   try {
     store_.SaveList();
   } catch (const FatalError& again) {
-    if (again.during_save) fatal.unsaved = again.error;
+    if (again.during_save()) fatal.unsaved = again.error;
   } catch (const PlatformError&) {
     // The read-back after a save that went through: the entries are saved.
   }
@@ -95,7 +104,7 @@ void App::StartUp() {
       store_.LoadList();
       return;
     } catch (const PlatformError& error) {
-      if (error.number() != kFileNotFound || recovery_.spent()) throw FatalError{error};
+      if (error.number() != kFileNotFound || recovery_.spent()) throw;  // ends the program
       // Create the file from the thirteen empty entries and start over. The
       // recovery is spent from here on: any later error ends the program.
       recovery_.Spend();

@@ -3,6 +3,7 @@
 // creates a missing data file and starts over at the title screen.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,9 +21,10 @@ class App {
   explicit App(Platform& platform, std::string data_file = TaskStore::kDefaultFileName);
 
   // Runs the program to its end. Returns the exit status: 0 after Escape,
-  // 128 + signal after a stop signal. A FatalError goes up to the caller,
-  // which restores the terminal and reports it; the entries have been saved
-  // by then where that could be done.
+  // 128 + signal after a stop signal, 1 after an error that ended the
+  // program (fatal_error() then says which, for the caller to report once
+  // the terminal is restored; the entries have been saved by then where
+  // that could be done). Running out of memory goes up to the caller.
   int Run();
 
   Session& session() { return session_; }
@@ -30,9 +32,12 @@ class App {
   // (where the entries went when they could not go into the data file), in
   // plain words; empty when nothing.
   const std::string& exit_note() const { return exit_note_; }
+  const std::optional<FatalError>& fatal_error() const { return fatal_error_; }
 
  private:
-  int RunToEnd();
+  int RunEndingOnError(const std::function<int()>& part);
+  int EndAtStopSignal(int signal_number);
+  int EndOnError(FatalError fatal);
   void SaveBeforeEnding(FatalError& fatal);
   void StartUp();
   void MainLoop();
@@ -50,6 +55,7 @@ class App {
   Session session_;
   bool outside_change_shown_ = false;
   std::string exit_note_;
+  std::optional<FatalError> fatal_error_;
 };
 
 }  // namespace vemo

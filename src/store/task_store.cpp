@@ -1,20 +1,22 @@
 #include "store/task_store.h"
 
-#include <cerrno>
-#include <cstring>
-#include <new>
 #include <optional>
 
+#include "platform/core/console.h"
 #include "platform/core/error_recovery.h"
-#include "platform/core/platform.h"
+#include "platform/core/file_system.h"
 #include "store/line_reader.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 
 namespace vemo {
 
-TaskStore::TaskStore(Platform& platform, ErrorRecovery& recovery)
-    : platform_(platform), recovery_(recovery) {}
+TaskStore::TaskStore(FileSystem& files, Console& console, std::function<void()> service_point,
+                     ErrorRecovery& recovery)
+    : files_(files),
+      console_(console),
+      service_point_(std::move(service_point)),
+      recovery_(recovery) {}
 
 const std::string& TaskStore::Entry(int n) const {
   return entries_.at(static_cast<std::size_t>(n - 1));
@@ -52,7 +54,7 @@ void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
 
 void TaskStore::LoadList() {
   std::string bytes;
-  recovery_.Run([&] { bytes = platform_.files().ReadFile(file_name_); });
+  recovery_.UntilDone([&] { bytes = files_.ReadFile(file_name_); });
   LineReader reader(bytes);
   for (std::size_t n = 0; n < entries_.size(); ++n) {
     // A file that ends early gives empty entries for its missing lines.
@@ -61,7 +63,7 @@ void TaskStore::LoadList() {
     std::string().swap(entries_[n]);
     std::optional<std::string> line = reader.Next();
     entries_[n] = line ? std::move(*line) : std::string();
-    platform_.traps().Service();
+    service_point_();
   }
   extra_lines_ = reader.Rest();
   MoveNonEmptyUp(entries_);
@@ -71,10 +73,9 @@ void TaskStore::LoadList() {
 }
 
 void TaskStore::ShowEntries() {
-  Console& console = platform_.console();
   for (int n = 1; n <= kEntries; ++n) {
-    console.Locate(list_layout::RowOf(n), list_layout::kTextCol);
-    console.PrintLine(list_field::Shown(Entry(n)));
+    console_.Locate(list_layout::RowOf(n), list_layout::kTextCol);
+    console_.PrintLine(list_field::Shown(Entry(n)));
   }
 }
 
@@ -88,47 +89,32 @@ std::string TaskStore::Encode() {
   for (const std::string& entry : entries_) {
     bytes += entry;
     bytes += "\r\n";
-    platform_.traps().Service();
+    service_point_();
   }
   bytes += extra_lines_;
   return bytes;
 }
 
+// Building the bytes, writing them or reading them back: when memory runs
+// out in any of these the entries in memory are whole, and the old file is
+// either as it was or holds them.
 std::optional<PlatformError> TaskStore::SaveListOnce() {
-  try {
-    try {
-      platform_.files().ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
-    } catch (const PlatformError& error) {
-      return error;
-    }
-    LoadList();
-  } catch (const std::bad_alloc&) {
-    // Building the bytes, writing them or reading them back: the entries in
-    // memory are whole whichever it was, and the old file is either as it
-    // was or holds them.
-    return PlatformError(kOutOfMemory, file_name_ + ": " + std::strerror(ENOMEM));
-  }
-  return std::nullopt;
+  return recovery_.Once(
+      [&] {
+        files_.ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
+        LoadList();
+      },
+      file_name_);
 }
 
 std::optional<PlatformError> TaskStore::SaveCopyOnce(const std::string& path) {
   const std::string bytes = Encode();
-  try {
-    platform_.files().ReplaceFile(path, bytes);
-  } catch (const PlatformError& error) {
-    return error;
-  }
-  return std::nullopt;
+  return recovery_.Once([&] { files_.ReplaceFile(path, bytes); }, path);
 }
 
 void TaskStore::SaveList() {
   std::string bytes = Encode();
-  try {
-    recovery_.Run([&] { platform_.files().ReplaceFile(file_name_, bytes); });
-  } catch (FatalError& fatal) {
-    fatal.during_save = true;
-    throw;
-  }
+  recovery_.UntilDone([&] { files_.ReplaceFile(file_name_, bytes); }, During::kSave);
   std::string().swap(bytes);  // before the read-back
   LoadList();
 }

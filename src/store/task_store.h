@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,15 +19,20 @@
 
 namespace vemo {
 
-class Platform;
+class Console;
 class ErrorRecovery;
+class FileSystem;
 
 class TaskStore {
  public:
   static constexpr int kEntries = 13;
   static constexpr const char* kDefaultFileName = "VEMO.DAT";
 
-  TaskStore(Platform& platform, ErrorRecovery& recovery);
+  // The store reads and writes the data file through `files`, retried by
+  // `recovery`, calls `service_point` between lines (where the key traps
+  // are served) and shows the entries on `console`.
+  TaskStore(FileSystem& files, Console& console, std::function<void()> service_point,
+            ErrorRecovery& recovery);
 
   void SetFileName(std::string name) { file_name_ = std::move(name); }
   const std::string& file_name() const { return file_name_; }
@@ -62,7 +68,9 @@ class TaskStore {
   // The file's bytes for the entries, serving the key traps between lines.
   std::string Encode();
 
-  Platform& platform_;
+  FileSystem& files_;
+  Console& console_;
+  std::function<void()> service_point_;
   ErrorRecovery& recovery_;
   std::string file_name_;
   bool loaded_ = false;

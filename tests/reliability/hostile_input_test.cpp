@@ -120,7 +120,7 @@ void BindFailingCommand(HeadlessApp& app, int error_number, std::function<void()
   app.platform().traps().Bind(Trap::kF5, [&app, error_number, before] {
     app.app().session().store.SetEntry(1, "edited in this session");
     if (before) before();
-    app.app().session().recovery.Run([error_number] { throw PlatformError(error_number); });
+    app.app().session().recovery.UntilDone([error_number] { throw PlatformError(error_number); });
   });
 }
 
@@ -154,7 +154,7 @@ TEST(EndingOnAnError, AnotherProgramsChangeStaysAndTheEntriesGoBesideIt) {
   // An error that trying again cannot cure ends the program.
   app.platform().traps().Bind(Trap::kF5, [&app] {
     app.app().session().store.SetEntry(1, "edited in this session");
-    app.app().session().recovery.Run([] { throw PlatformError(kPathAccessError, "", true); });
+    app.app().session().recovery.UntilDone([] { throw PlatformError(kPathAccessError, "", true); });
   });
   app.Type("x").Type(keys::kF5);
   const std::optional<FatalError> fatal = app.RunToFatalError();
@@ -172,7 +172,7 @@ TEST(EndingOnAnError, WhenTheSaveIsWhatFailedItIsNotTriedAgain) {
   const std::optional<FatalError> fatal = app.RunToFatalError();
   ASSERT_TRUE(fatal) << "the program did not end on an error";
   EXPECT_EQ(fatal->error.number(), kDiskFull);
-  EXPECT_TRUE(fatal->during_save);
+  EXPECT_TRUE(fatal->during_save());
   EXPECT_EQ(app.files.replaces(), 1);
 }
 

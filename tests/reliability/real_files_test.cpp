@@ -52,9 +52,9 @@ struct RealFilesRun {
   };
   Outcome Run() {
     try {
-      return {app.Run(), std::nullopt};
-    } catch (const FatalError& fatal) {
-      return {std::nullopt, fatal};
+      const int status = app.Run();
+      if (app.fatal_error()) return {std::nullopt, app.fatal_error()};
+      return {status, std::nullopt};
     } catch (const ScriptExhausted&) {
       return {};
     }

@@ -151,7 +151,7 @@ TEST(SaveAtEscape, AStopSignalWhoseSaveFailsEndsWithTheReportInsteadOfWaiting) {
   const std::optional<FatalError> fatal = app.RunToFatalError();
   ASSERT_TRUE(fatal) << "the program did not end on an error";
   EXPECT_EQ(fatal->error.number(), kDiskFull);
-  EXPECT_TRUE(fatal->during_save);
+  EXPECT_TRUE(fatal->during_save());
   EXPECT_EQ(app.DataFile(), "a\r\n");
 }
 

@@ -39,7 +39,7 @@ class TaskStoreTest : public testing::Test {
   KeyDecoder keys_;
   Platform platform_{terminal_, clock_, files_, printer_, keys_};
   ErrorRecovery recovery_{platform_};
-  TaskStore store_{platform_, recovery_};
+  TaskStore store_{files_, platform_.console(), [this] { platform_.traps().Service(); }, recovery_};
 };
 
 TEST_F(TaskStoreTest, LoadMovesNonEmptyEntriesUp) {

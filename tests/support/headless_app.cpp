@@ -33,12 +33,8 @@ std::optional<int> HeadlessApp::Run() {
 }
 
 std::optional<FatalError> HeadlessApp::RunToFatalError() {
-  try {
-    Run();
-  } catch (const FatalError& fatal) {
-    return fatal;
-  }
-  return std::nullopt;
+  if (!Run()) return std::nullopt;
+  return app_->fatal_error();
 }
 
 std::string HeadlessApp::Row(int row, int col, int length) const {

@@ -43,8 +43,9 @@ class HeadlessApp {
   HeadlessApp& Type(std::string_view bytes);
   HeadlessApp& Wait(std::int64_t ms);
 
-  // Runs the program until it exits (returns its status) or waits for input
-  // with nothing left to type (returns nothing; the program is still "running").
+  // Runs the program until it exits (returns its status, 1 after an error
+  // that ended it) or waits for input with nothing left to type (returns
+  // nothing; the program is still "running").
   std::optional<int> Run();
   // Runs the program expecting it to end on an error: the error, or nothing
   // when it exited or went on waiting instead.

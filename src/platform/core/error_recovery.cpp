@@ -1,15 +1,22 @@
 #include "platform/core/error_recovery.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/core/platform.h"
 
 namespace vemo {
 
-void ErrorRecovery::BeforeRetry(const PlatformError& error) {
-  if (spent_ || error.lasting()) throw FatalError{error};
-  if (error.number() == kFileNotFound) throw error;
+void ErrorRecovery::BeforeRetry(const PlatformError& error, During during) {
+  if (spent_ || error.lasting()) throw FatalError{error, during};
+  if (error.number() == kFileNotFound) throw MissingFileSentUp{error};
   // A short sleep, not a spin; traps are served meanwhile so commands can
   // still start.
   platform_.Pause(kRetryPauseMs);
+}
+
+PlatformError ErrorRecovery::OutOfMemory(const std::string& subject) {
+  return PlatformError(kOutOfMemory, subject + ": " + std::strerror(ENOMEM));
 }
 
 }  // namespace vemo

@@ -70,4 +70,16 @@ void ThrowFileError(int err, const std::string& detail) {
                       IsLastingFileError(err));
 }
 
+Ending CurrentEnding() {
+  try {
+    throw;
+  } catch (const StopRequested& stop) {
+    return stop;
+  } catch (const FatalError& fatal) {
+    return fatal;
+  } catch (const PlatformError& error) {
+    return FatalError{error};
+  }
+}
+
 }  // namespace vemo

@@ -5,6 +5,9 @@
 //                  (53 file not found above all).
 //   FatalError     the program must end with a PlatformError's report.
 //   StopRequested  a stop signal arrived at a service point.
+//
+// CurrentEnding() maps whichever of them reaches the top to how the program
+// ends, so the shell handles them in one place.
 #pragma once
 
 #include <exception>
@@ -12,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace vemo {
 
@@ -61,16 +65,20 @@ bool IsLastingFileError(int err);
 // says what failed, the system's reason is added to it.
 [[noreturn]] void ThrowFileError(int err, const std::string& detail);
 
+// What the failing statement was doing, as far as ending the program cares.
+enum class During { kOther, kSave };
+
 // The program must end with this error's report (error_recovery.h).
 struct FatalError : std::exception {
-  explicit FatalError(PlatformError failure, bool in_save = false)
-      : error(std::move(failure)), during_save(in_save) {}
+  explicit FatalError(PlatformError failure, During in = During::kOther)
+      : error(std::move(failure)), during(in) {}
   const char* what() const noexcept override { return error.what(); }
-
-  PlatformError error;
   // The failing statement was writing the data file, so the entries cannot
   // be saved before the program ends.
-  bool during_save = false;
+  bool during_save() const { return during == During::kSave; }
+
+  PlatformError error;
+  During during;
   // Why the save made on the way out failed, when it did.
   std::optional<PlatformError> unsaved{};
 };
@@ -83,5 +91,14 @@ struct StopRequested : std::exception {
 
   int signal_number;
 };
+
+// How a run that did not end by its own way out ends: at a stop signal, or
+// on an error with its report.
+using Ending = std::variant<StopRequested, FatalError>;
+
+// Only inside a catch block: the exception being handled as an Ending. A
+// PlatformError that has come this far has nothing left to recover it and
+// ends the program. Anything else (running out of memory) is thrown on.
+Ending CurrentEnding();
 
 }  // namespace vemo
