@@ -182,7 +182,9 @@ class PtyTerminal:
         """Reads one burst of output: waits up to first_within_s (or to the
         timeout) for its first byte, then until nothing comes for quiet_s.
         Once done(bytes so far) holds, done_quiet_s of silence is enough.
-        Stops after timeout_s in all, when given."""
+        Stops after timeout_s in all; one of the two limits is needed."""
+        if first_within_s is None and timeout_s is None:
+            raise ValueError("read_burst needs first_within_s or timeout_s")
         start = len(self.output)
         first = last = None
         deadline = None if timeout_s is None else now() + timeout_s
