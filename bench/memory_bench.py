@@ -4,7 +4,7 @@
 Runs the release binary in a pseudo-terminal in a fresh temporary directory
 whose VEMO.DAT holds one line just under the program's 64 MB limit, leaves
 the title screen, presses Escape (a save and the read-back) and prints the
-peak resident size of the process (getrusage of the child) against the
+peak resident size of the process (its rusage when it ends) against the
 file's size:
 
     name: value unit (target ...)
@@ -18,50 +18,44 @@ Usage: memory_bench.py [BINARY]
 """
 
 import os
-import pty
-import resource
-import select
 import shutil
 import sys
 import tempfile
-import time
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from pty_terminal import PtyTerminal  # noqa: E402
 
 FILE_MB = 60
 
 
-def pump(fd, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        ready, _, _ = select.select([fd], [], [], 0.05)
-        if ready:
-            try:
-                if not os.read(fd, 65536):
-                    return
-            except OSError:
-                return
+def write_data_file(path):
+    # A megabyte at a time: the program is started with posix_spawn, so the
+    # peak of this process's own memory would count in the program's.
+    with open(path, "wb") as f:
+        block = b"x" * (1 << 20)
+        for _ in range(FILE_MB):
+            f.write(block)
+        f.write(b"\r\nsecond\r\n")
 
 
 def main():
     binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/vemo")
     work = tempfile.mkdtemp(prefix="vemo-memory-")
     try:
-        with open(os.path.join(work, "VEMO.DAT"), "wb") as f:
-            f.write(b"x" * (FILE_MB << 20) + b"\r\nsecond\r\n")
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(work)
-            os.environ["TERM"] = "xterm-256color"
-            os.execv(binary, [binary])
-        pump(fd, 2.0)
-        os.write(fd, b"x")       # leaves the title screen; the load follows
-        pump(fd, 2.0)
-        os.write(fd, b"\x1b")    # the save and its read-back
-        pump(fd, 5.0)
-        _, status = os.waitpid(pid, 0)
-        peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+        write_data_file(os.path.join(work, "VEMO.DAT"))
+        with PtyTerminal([binary], cwd=work, env=dict(os.environ, TERM="xterm-256color")) as term:
+            term.read_until(b"Press any key", timeout=30)
+            term.send(b"x")  # leaves the title screen; the load follows
+            term.read_until(b"Things to do", timeout=60)
+            term.send(b"\x1b")  # the save and its read-back
+            status = term.wait_exit(timeout=60)
+            if status is None:
+                sys.exit("memory_bench: vemo did not end after Escape")
+        peak_mb = term.rusage.ru_maxrss / 1024
         ratio = peak_mb / FILE_MB
         verdict = "" if ratio <= 2.2 else "  MISSED"
-        print("exit status: %d" % os.waitstatus_to_exitcode(status))
+        print("exit status: %d" % status)
         print("peak resident with a %d MB line: %.0f MB = %.2f x the file (target <= 2.2 x)%s"
               % (FILE_MB, peak_mb, ratio, verdict))
     finally:

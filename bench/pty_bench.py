@@ -14,19 +14,16 @@ Usage: pty_bench.py [BINARY] [--startup-runs N] [--idle-seconds S]
 """
 
 import argparse
-import fcntl
 import os
 import re
-import select
 import shutil
-import signal
 import statistics
-import struct
 import sys
 import tempfile
-import termios
-import time
-import tty
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from pty_terminal import PtyTerminal, now  # noqa: E402
 
 ROWS, COLS = 25, 80
 QUIET_MS = 50          # no output for this long after the first byte: painted
@@ -49,67 +46,21 @@ CURSOR_REPORT = re.compile(rb"\x1b\[6n")
 CONTROLS = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]")
 
 
-def now():
-    return time.perf_counter()
-
-
 def data_file_bytes():
     lines = [f"Task number {n} with some words in it" for n in range(1, 14)]
     return "".join(line + "\r\n" for line in lines).encode()
 
 
-class Vemo:
-    """One running program and the terminal end of its pty."""
+class Vemo(PtyTerminal):
+    """One running program and the terminal end of its pty, with what the
+    kernel counts for it under /proc."""
 
     def __init__(self, binary, workdir, kitty=False, raw=False):
         self.kitty = kitty
-        self.output = bytearray()
-        self.closed = False
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        if raw:  # for a program that does not set the terminal up itself
-            tty.setraw(slave)
-        slave_name = os.ttyname(slave)
         env = {k: v for k, v in os.environ.items() if k not in ("LINES", "COLUMNS", "ESCDELAY")}
         env["TERM"] = "xterm-256color"
-        # After setsid the first terminal the child opens becomes its
-        # controlling terminal, as under a real terminal emulator.
-        actions = [(os.POSIX_SPAWN_CLOSE, 0), (os.POSIX_SPAWN_OPEN, 0, slave_name, os.O_RDWR, 0),
-                   (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2),
-                   (os.POSIX_SPAWN_CLOSE, master), (os.POSIX_SPAWN_CLOSE, slave)]
-        cwd = os.getcwd()
-        os.chdir(workdir)
-        try:
-            self.spawned_at = now()
-            self.pid = os.posix_spawn(binary, [binary], env, file_actions=actions, setsid=True)
-        finally:
-            os.chdir(cwd)
-        os.close(slave)
-        self.master = master
-        self.pidfd = os.pidfd_open(self.pid)
-        self.exited_at = None
-        self.rusage = None
-
-    # -- reading ---------------------------------------------------------
-
-    def _take(self, timeout_s):
-        """Reads what is there within timeout_s; returns (bytes, time) or None."""
-        if self.closed:
-            return None
-        ready, _, _ = select.select([self.master], [], [], max(0.0, timeout_s))
-        if not ready:
-            return None
-        at = now()
-        try:
-            chunk = os.read(self.master, 65536)
-        except OSError:  # the child has gone and the pty is closed
-            chunk = b""
-        if not chunk:
-            self.closed = True
-            return None
-        self.output += chunk
-        self._answer(chunk)
-        return chunk, at
+        super().__init__([binary], cwd=workdir, env=env, rows=ROWS, cols=COLS, raw=raw,
+                         answer=self._answer)
 
     def _answer(self, chunk):
         replies = b""
@@ -120,61 +71,15 @@ class Vemo:
         if self.kitty:
             for _ in KITTY_QUERY.findall(chunk):
                 replies += b"\x1b[?1u"
-        if replies:
-            os.write(self.master, replies)
+        return replies
 
-    def read_burst(self, mark=None, quiet_ms=QUIET_MS, timeout_s=TIMEOUT_S):
+    def read_paint(self, mark=None, quiet_ms=QUIET_MS, timeout_s=TIMEOUT_S):
         """Reads until a paint is complete: the mark has arrived and output
         has stopped, or, without the mark, output has been quiet for quiet_ms
-        after its first byte. Returns (bytes, first byte time, last byte
-        time); times are None when nothing came."""
-        start = len(self.output)
-        first = last = None
-        deadline = now() + timeout_s
-        while now() < deadline:
-            seen = mark is not None and mark in CONTROLS.sub(b"", self.output[start:])
-            # Once the mark is in, a short silence ends the paint; the time
-            # taken to notice it is not counted.
-            wait = 0.02 if seen else (quiet_ms / 1000 if first is not None else deadline - now())
-            got = self._take(wait)
-            if got is None:
-                if first is not None or self.closed:
-                    break
-                continue
-            first = first or got[1]
-            last = got[1]
-        return bytes(self.output[start:]), first, last
-
-    def send(self, keys):
-        os.write(self.master, keys)
-        return now()
-
-    # -- process ---------------------------------------------------------
-
-    def wait_exit(self, timeout_s=TIMEOUT_S):
-        """Drains output until the process ends; returns the exit time."""
-        deadline = now() + timeout_s
-        while now() < deadline:
-            fds = [self.pidfd] + ([] if self.closed else [self.master])
-            ready, _, _ = select.select(fds, [], [], deadline - now())
-            if self.pidfd in ready:
-                self.exited_at = now()
-                _, status, self.rusage = os.wait4(self.pid, 0)
-                self.status = status
-                return self.exited_at
-            if self.master in ready:
-                self._take(0)
-        return None
-
-    def kill(self):
-        if self.exited_at is None:
-            os.kill(self.pid, signal.SIGKILL)
-            self.wait_exit()
-
-    def close(self):
-        self.kill()
-        os.close(self.pidfd)
-        os.close(self.master)
+        after its first byte. Once the mark is in, a short silence ends the
+        paint; the time taken to notice it is not counted."""
+        seen = None if mark is None else (lambda data: mark in CONTROLS.sub(b"", data))
+        return self.read_burst(quiet_ms / 1000, timeout_s=timeout_s, done=seen)
 
     def cpu_seconds(self):
         """CPU time of every thread, from the scheduler's nanosecond count."""
@@ -227,11 +132,11 @@ def fresh_dir(root, n):
 
 
 def to_main_screen(vemo):
-    title, _, title_at = vemo.read_burst(TITLE_MARK)
+    title, _, title_at = vemo.read_paint(TITLE_MARK)
     if title_at is None:
         raise RuntimeError("no title screen")
     sent = vemo.send(b" ")
-    main, _, main_at = vemo.read_burst(MAIN_MARK)
+    main, _, main_at = vemo.read_paint(MAIN_MARK)
     if main_at is None:
         raise RuntimeError("no main screen")
     return title, title_at, main, main_at - sent
@@ -242,11 +147,11 @@ def measure_startup(binary, root, runs):
     for n in range(runs):
         vemo = Vemo(binary, fresh_dir(root, f"start{n}"))
         try:
-            paint, first, at = vemo.read_burst(TITLE_MARK)
+            paint, first, at = vemo.read_paint(TITLE_MARK)
             if at is None:
                 raise RuntimeError("no title screen")
-            times.append(at - vemo.spawned_at)
-            firsts.append(first - vemo.spawned_at)
+            times.append(at - vemo.started_at)
+            firsts.append(first - vemo.started_at)
             sizes.append(len(paint))
             writes.append(vemo.write_calls())
         finally:
@@ -272,7 +177,7 @@ def measure_pty_floor(root, presses=20):
         firsts = []
         for _ in range(presses):
             sent = echo.send(CURSOR_DOWN)
-            _, first, _ = echo.read_burst(quiet_ms=5, timeout_s=1.0)
+            _, first, _ = echo.read_paint(quiet_ms=5, timeout_s=1.0)
             if first is not None:
                 firsts.append(first - sent)
         if firsts:
@@ -287,7 +192,7 @@ def measure_cursor(vemo, presses=20):
     cpu0, writes0 = vemo.cpu_seconds(), vemo.write_calls()
     for _ in range(presses):
         sent = vemo.send(CURSOR_DOWN)
-        out, first, _ = vemo.read_burst(quiet_ms=QUIET_MS, timeout_s=1.0)
+        out, first, _ = vemo.read_paint(quiet_ms=QUIET_MS, timeout_s=1.0)
         if first is not None:
             firsts.append(first - sent)
         sizes.append(len(out))
@@ -305,12 +210,12 @@ def measure_cursor(vemo, presses=20):
 
 
 def measure_idle(vemo, seconds):
-    vemo.read_burst(quiet_ms=200, timeout_s=1.0)  # let anything pending land
+    vemo.read_paint(quiet_ms=200, timeout_s=1.0)  # let anything pending land
     start_len = len(vemo.output)
     cpu0, wake0, t0 = vemo.cpu_seconds(), vemo.wakeups(), now()
     end = t0 + seconds
     while now() < end:
-        vemo._take(end - now())
+        vemo.read(end - now())
     cpu, wake, elapsed = vemo.cpu_seconds() - cpu0, vemo.wakeups() - wake0, now() - t0
     report("idle_cpu", 100 * cpu / elapsed, "%", f"0.0 %; {cpu:.6f} s CPU over {elapsed:.1f} s", "{:.3f}")
     report("idle_bytes", len(vemo.output) - start_len, "bytes", f"0 over {seconds:g} s", "{:.0f}")
@@ -324,9 +229,8 @@ def escape_to_exit(binary, root, tag, keys, runs):
         try:
             to_main_screen(vemo)
             sent = vemo.send(keys)
-            exited = vemo.wait_exit()
-            if exited is not None:
-                times.append(exited - sent)
+            if vemo.wait_exit(TIMEOUT_S) is not None:
+                times.append(vemo.exited_at - sent)
         finally:
             vemo.close()
     return times
@@ -357,7 +261,7 @@ def main():
             measure_idle(vemo, args.idle_seconds)
             hwm = vemo.status_field("VmHWM")
             sent = vemo.send(LONE_ESCAPE)
-            vemo.wait_exit()
+            vemo.wait_exit(TIMEOUT_S)
             # VmHWM, not wait4's ru_maxrss: the kernel counts the spawning
             # Python's memory in the child's maxrss when exec replaces it.
             report("peak_rss", hwm / 1024, "MB", "< 3.5 MB; VmHWM before Escape")

@@ -5,53 +5,41 @@ a pseudo-terminal in a scratch directory; bench/run.sh runs it.
 
 Usage: bench/terminal/measure.py [VEMO]   (default build/release/vemo)
 """
-import fcntl, os, pty, select, shutil, signal, struct, sys, tempfile, termios, time
+import os
+import shutil
+import sys
+import tempfile
 
-QUIET_MS = 150  # output has settled when nothing comes for this long
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from pty_terminal import PtyTerminal  # noqa: E402
+
+QUIET_S = 0.15  # output has settled when nothing comes for this long
 
 
-class Pty:
+def answer_device_query(chunk):
+    """Answers the device query like a VT220."""
+    return b"\x1b[?62;22c" if b"\x1b[c" in chunk else None
+
+
+class Vemo(PtyTerminal):
+    """vemo in an 80 x 25 pty in a scratch directory of its own."""
+
     def __init__(self, vemo, env):
         self.dir = tempfile.mkdtemp(prefix="vemo-bench-")
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.chdir(self.dir)
-            os.execve(vemo, [vemo], env)
-        self.set_size(80, 25)
+        super().__init__([vemo], cwd=self.dir, env=env, answer=answer_device_query)
 
-    def set_size(self, cols, rows):
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+    def settle(self):
+        return self.read_burst(QUIET_S, first_within_s=QUIET_S)
 
-    def read_until_quiet(self):
-        """(bytes, ms from the call to the first byte)"""
-        start = time.monotonic()
-        data, first = b"", None
-        while True:
-            r, _, _ = select.select([self.fd], [], [], QUIET_MS / 1000)
-            if not r:
-                return data, first
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:
-                return data, first
-            if not chunk:
-                return data, first
-            if first is None:
-                first = (time.monotonic() - start) * 1000
-            if b"\x1b[c" in chunk:  # answer the device query like a VT220
-                os.write(self.fd, b"\x1b[?62;22c")
-            data += chunk
-
-    def send(self, keys):
-        os.write(self.fd, keys)
-        return self.read_until_quiet()
+    def press(self, keys):
+        """(bytes, ms from the key to the first byte)"""
+        sent = self.send(keys)
+        burst = self.settle()
+        return burst.data, None if burst.first_at is None else (burst.first_at - sent) * 1000
 
     def close(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        os.waitpid(self.pid, 0)
+        super().close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -60,21 +48,18 @@ def main():
     for label, extra in (("16 colours", {}), ("truecolor", {"COLORTERM": "truecolor"})):
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", **extra)
         env.pop("NO_COLOR", None)
-        p = Pty(vemo, env)
-        p.read_until_quiet()
-        p.send(b"\r")  # past the title screen
-        moves = [len(p.send(b"\x1b[B")[0]) for _ in range(12)]
-        p.send(b"\x1b[A" * 12)
-        unchanged = len(p.send(b"\x1b[D")[0])  # a key that changes nothing
-        p.set_size(82, 25)  # moves the centred screen one column: every cell again
-        os.kill(p.pid, signal.SIGWINCH)
-        repaint = len(p.read_until_quiet()[0])
-        p.close()
-        p = Pty(vemo, env)  # a fresh one: Escape on the main screen saves and quits
-        p.read_until_quiet()
-        p.send(b"\r")
-        _, latency = p.send(b"\x1b")
-        p.close()
+        with Vemo(vemo, env) as p:
+            p.settle()
+            p.press(b"\r")  # past the title screen
+            moves = [len(p.press(b"\x1b[B")[0]) for _ in range(12)]
+            p.press(b"\x1b[A" * 12)
+            unchanged = len(p.press(b"\x1b[D")[0])  # a key that changes nothing
+            p.resize(25, 82)  # moves the centred screen one column: every cell again
+            repaint = len(p.settle().data)
+        with Vemo(vemo, env) as p:  # a fresh one: Escape on the main screen saves and quits
+            p.settle()
+            p.press(b"\r")
+            _, latency = p.press(b"\x1b")
         print("%-11s pointer move: %d-%d bytes; unchanged frame: %d bytes; full repaint: %d bytes; "
               "lone Escape to first output: %.1f ms (ESCDELAY default 25)"
               % (label, min(moves), max(moves), unchanged, repaint, latency or -1))

@@ -1,16 +1,13 @@
 """Runs the real vemo binary on a pseudo-terminal of its own, with standard
 error on a pipe, so a test sees the exact bytes of its reports apart from
 the screen, and the terminal modes before and after."""
-import fcntl
 import os
-import pty
-import select
-import struct
-import subprocess
-import termios
+import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from pty_terminal import PtyTerminal  # noqa: E402
 
 
 class Run:
@@ -39,46 +36,21 @@ def run(args, cwd, env, keys=b"\r", step=None, timeout=30.0):
 
     step(screen_so_far, pid) is called as output comes; it may act on the
     running program (send it a signal, change its files)."""
-    master, slave = pty.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    before = termios.tcgetattr(slave)
-    err_read, err_write = os.pipe()
-    process = subprocess.Popen(args, cwd=cwd, env=env, stdin=slave, stdout=slave,
-                               stderr=err_write, start_new_session=True)
-    os.close(err_write)
-    screen = bytearray()
-    stderr = bytearray()
-    deadline = time.monotonic() + timeout
-    next_key = time.monotonic() + 0.5
-    sources = [master, err_read]
-    try:
+    with PtyTerminal(args, cwd=cwd, env=env, stderr_pipe=True) as term:
+        deadline = time.monotonic() + timeout
+        next_key = time.monotonic() + 0.5
         while True:
-            ready, _, _ = select.select(sources, [], [], 0.1)
-            if master in ready:
-                screen += os.read(master, 65536)
-            if err_read in ready:
-                chunk = os.read(err_read, 65536)
-                stderr += chunk
-                if not chunk:
-                    sources.remove(err_read)
-                    ready.remove(err_read)
+            came = term.read(0.1)
             if step:
-                step(bytes(screen), process.pid)
-            if process.poll() is not None and not ready:
+                step(bytes(term.output), term.pid)
+            if term.poll() is not None and came is None:
                 break
             now = time.monotonic()
             if now > deadline:
                 raise AssertionError("vemo did not end; stderr %r, screen: %r"
-                                     % (bytes(stderr), bytes(screen[-400:])))
-            if keys and now >= next_key and process.poll() is None:
-                os.write(master, keys)
+                                     % (bytes(term.stderr), bytes(term.output[-400:])))
+            if keys and now >= next_key and term.status is None:
+                term.send(keys)
                 next_key = now + 0.5
-        after = termios.tcgetattr(slave)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        os.close(master)
-        os.close(slave)
-        os.close(err_read)
-    return Run(process.returncode, bytes(screen), bytes(stderr), before, after)
+        return Run(term.status, bytes(term.output), bytes(term.stderr), term.modes_at_start,
+                   term.modes())
