@@ -63,7 +63,6 @@ class PosixFileSystem final : public FileSystem {
 
   Known Locate(const std::string& path) const;
   void Remember(const std::string& path, Known where, int dir_fd);
-  int Fault(std::string_view call) const { return FaultOf(fault_, call); }
 
   FaultHook fault_;
   std::map<std::string, Known> known_;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <random>
 
+#include "platform/posix/system_call.h"
+
 namespace vemo {
 
 int CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
@@ -30,13 +32,11 @@ int CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
 int WriteAll(int fd, std::string_view bytes, const FaultHook& fault) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    if (const int err = FaultOf(fault, "write")) return err;
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<std::size_t>(n);
+    const auto put = SystemCall(
+        fault, "write", [&] { return ::write(fd, bytes.data() + written, bytes.size() - written); },
+        OnInterrupt::kRetry);
+    if (!put.ok()) return put.error();
+    written += static_cast<std::size_t>(put.value());
   }
   return 0;
 }
