@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/posix/file_paths.h"
+#include "platform/posix/save_temporary_name.h"
 #include "platform/posix/system_call.h"
-#include "platform/posix/temporary_file.h"
 
 namespace vemo {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/posix/in_place_save.h"
+#include "platform/posix/files/in_place_save.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/posix/files/temporary_file.h"
 #include "platform/posix/system_call.h"
-#include "platform/posix/temporary_file.h"
 
 namespace vemo {
 namespace {

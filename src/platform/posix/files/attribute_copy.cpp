@@ -1,4 +1,4 @@
-#include "platform/posix/attribute_copy.h"
+#include "platform/posix/files/attribute_copy.h"
 
 #include <sys/xattr.h>
 #include <unistd.h>

@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "platform/posix/fault_hook.h"
+#include "platform/posix/save_temporary_name.h"
 
 namespace vemo {
-
-// A save's temporary file is this prefix and six letters or digits; a killed
-// save leaves one behind, which the next start removes.
-inline constexpr std::string_view kSaveTemporaryPrefix = ".vemo-save-";
 
 // Makes a new file, mode 0600, named prefix + six random letters or digits
 // in the directory dir_fd, never over an existing name. Returns its

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/core/errors.h"
-#include "platform/posix/atomic_replace.h"
-#include "platform/posix/attribute_copy.h"
 #include "platform/posix/file_paths.h"
-#include "platform/posix/in_place_save.h"
-#include "platform/posix/link_checks.h"
+#include "platform/posix/files/atomic_replace.h"
+#include "platform/posix/files/attribute_copy.h"
+#include "platform/posix/files/in_place_save.h"
+#include "platform/posix/files/link_checks.h"
 #include "platform/posix/system_call.h"
 
 namespace vemo {

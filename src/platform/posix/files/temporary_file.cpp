@@ -1,4 +1,4 @@
-#include "platform/posix/temporary_file.h"
+#include "platform/posix/files/temporary_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

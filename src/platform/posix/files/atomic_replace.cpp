@@ -1,11 +1,11 @@
-#include "platform/posix/atomic_replace.h"
+#include "platform/posix/files/atomic_replace.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/posix/attribute_copy.h"
+#include "platform/posix/files/attribute_copy.h"
+#include "platform/posix/files/temporary_file.h"
 #include "platform/posix/system_call.h"
-#include "platform/posix/temporary_file.h"
 
 namespace vemo {
 namespace {
