@@ -35,8 +35,9 @@ int PrepareTemporary(int fd, int old_fd, const struct stat* old, std::string_vie
 int ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
                     std::string_view bytes, const FaultHook& fault) {
   std::string temp;
-  const int fd = CreateUniqueFile(dir_fd, kSaveTemporaryPrefix, temp, fault);
-  if (fd < 0) return -fd;
+  const auto made = CreateUniqueFile(dir_fd, kSaveTemporaryPrefix, temp, fault);
+  if (!made.ok()) return made.error();
+  const int fd = made.value();
   int err = PrepareTemporary(fd, old_fd, old, bytes, fault);
   const auto closed = CloseDescriptor(fault, fd);
   if (!err) err = closed.error();

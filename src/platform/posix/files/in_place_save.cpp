@@ -41,8 +41,9 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::stri
   if (const int err = ReadWhole(fd, old, fault)) return {err};
 
   std::string copy;
-  const int copy_fd = CreateUniqueFile(dir_fd, name + ".vemo-copy-", copy, fault);
-  if (copy_fd < 0) return {-copy_fd};
+  const auto made = CreateUniqueFile(dir_fd, name + ".vemo-copy-", copy, fault);
+  if (!made.ok()) return {made.error()};
+  const int copy_fd = made.value();
   int err = WriteAll(copy_fd, old, fault);
   if (!err) err = SystemCall(fault, "fsync", [copy_fd] { return ::fsync(copy_fd); }).error();
   ::close(copy_fd);

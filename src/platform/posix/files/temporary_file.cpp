@@ -6,13 +6,10 @@
 #include <cerrno>
 #include <random>
 
-#include "platform/posix/system_call.h"
-
 namespace vemo {
 
-int CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
-                     const FaultHook& fault) {
-  if (const int err = FaultOf(fault, "mkstemp")) return -err;
+SystemCallResult<int> CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
+                                       const FaultHook& fault) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
@@ -21,12 +18,13 @@ int CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = prefix;
     for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
-    const int fd =
-        ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return -errno;
+    const auto made = SystemCall(fault, "mkstemp", [&] {
+      return ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+    });
+    if (made.error() != EEXIST) return made;
   }
-  return -EEXIST;
+  return SystemCallResult<int>::Failed(EEXIST);
 }
 
 int WriteAll(int fd, std::string_view bytes, const FaultHook& fault) {
