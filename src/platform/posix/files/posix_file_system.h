@@ -17,7 +17,7 @@
 // not a regular file, a dangling link and a file larger than any task list.
 // Reports name the file and its directory.
 //
-// Every system call of a save's steps goes through SystemCall
+// The calls of a load's and a save's steps go through SystemCall
 // (platform/posix/system_call.h) and its fault hook, so a test can make a
 // chosen call fail with a chosen errno.
 #pragma once
