@@ -189,14 +189,13 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
 PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
   RefuseOtherUsersLinks(path);
   if (IsLink(path)) {
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == ENOENT) RefuseDanglingLink(path);
-      ThrowSaveError(err, path);
+    const auto opened = SystemCall([&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
+    if (!opened.ok()) {
+      if (opened.error() == ENOENT) RefuseDanglingLink(path);
+      ThrowSaveError(opened.error(), path);
     }
-    FdCloser closer{fd};
-    const std::string real = AbsolutePath(fd, path);
+    FdCloser closer{opened.value()};
+    const std::string real = AbsolutePath(closer.fd, path);
     return Known{DirectoryOf(real), BaseOf(real)};
   }
   const std::string directory = DirectoryOf(path);
