@@ -32,7 +32,7 @@ TEST(SystemCallTest, RetriesOnlyInterruptsAndKeepsTheErrnoOfTheFailure) {
     const char* what;
     std::vector<int> failures;
     OnInterrupt interrupt;
-    int hook_error;  // what the hook fails the call with, 0 for none
+    int hook_error;  // what the hook fails the first attempt with, 0 for none
     int want_error;
     int want_runs;
   };
@@ -48,9 +48,11 @@ TEST(SystemCallTest, RetriesOnlyInterruptsAndKeepsTheErrnoOfTheFailure) {
   for (const Case& c : cases) {
     ScriptedCall call{c.failures};
     std::vector<std::string> asked;
+    // Fails only the first attempt, so a wrongly retried failure shows as a
+    // run of the call, not as a loop.
     const FaultHook hook = [&](std::string_view name) {
       asked.emplace_back(name);
-      return c.hook_error;
+      return asked.size() == 1 ? c.hook_error : 0;
     };
     const auto result = SystemCall(hook, "write", std::ref(call), c.interrupt);
     EXPECT_EQ(result.ok(), c.want_error == 0) << c.what;
