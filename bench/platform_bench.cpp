@@ -28,7 +28,7 @@
 
 #include "platform/core/cell_grid.h"
 #include "platform/input/key_decoder.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "winlib/cell_primitives.h"
 

@@ -3,7 +3,7 @@
 #include <clocale>
 
 #include "platform/core/errors.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/report_text.h"
 #include "shell/standard_output.h"
 #include "store/entry_listing.h"

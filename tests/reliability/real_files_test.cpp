@@ -16,7 +16,7 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 #include "shell/app.h"
 #include "support/as_other_user.h"
 #include "support/headless_app.h"

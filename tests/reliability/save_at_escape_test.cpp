@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/error_recovery.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 #include "shell/save_failure.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "platform/core/errors.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 #include "support/as_other_user.h"
 #include "support/temp_files.h"
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/posix/file_paths.h"
-#include "platform/posix/temporary_file.h"
+#include "platform/posix/save_temporary_name.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
@@ -45,14 +46,14 @@ InstanceLock::InstanceLock(const std::string& data_file) : data_file_(data_file)
 bool InstanceLock::Lock(const std::string& path, bool directory) {
   const int flags =
       directory ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = ::open(path.c_str(), flags);
-  const int open_error = errno;  // before the calls that find the place's name
+  const auto opened = SystemCall([&] { return ::open(path.c_str(), flags); });
   place_ = directory ? AbsoluteDirectory(path) : Where(path);
-  if (fd < 0) {
-    error_ = open_error;
+  if (!opened.ok()) {
+    error_ = opened.error();
     state_ = State::kNoLock;
     return false;
   }
+  const int fd = opened.value();
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
     const std::pair<unsigned long, unsigned long> id{st.st_dev, st.st_ino};
@@ -64,12 +65,10 @@ bool InstanceLock::Lock(const std::string& path, bool directory) {
     }
     locked_.push_back(id);
   }
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    error_ = errno;
+  const auto locked =
+      SystemCall([fd] { return ::flock(fd, LOCK_EX | LOCK_NB); }, OnInterrupt::kRetry);
+  if (!locked.ok()) {
+    error_ = locked.error();
     state_ = error_ == EWOULDBLOCK ? State::kInUse : State::kNoLock;
     ::close(fd);
     return false;

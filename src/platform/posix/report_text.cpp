@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
@@ -50,11 +51,10 @@ void EscapeEach(std::string_view text, Put&& put) {
 
 void WriteAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+    const auto put = SystemCall([&] { return ::write(fd, bytes, length); }, OnInterrupt::kRetry);
+    if (!put.ok() || put.value() == 0) return;
+    bytes += put.value();
+    length -= static_cast<std::size_t>(put.value());
   }
 }
 

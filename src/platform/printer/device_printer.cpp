@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/posix/system_call.h"
 #include "platform/printer/status_mapping.h"
 
 namespace vemo {
@@ -92,10 +93,10 @@ std::uint8_t DevicePrinter::SendByte(std::uint8_t byte) {
   }
   int waited = 0;
   for (;;) {
-    const ssize_t written = calls_.write_byte(fd_, byte);
-    if (written == 1) return printer_status::kReady;
-    const int err = written < 0 ? errno : EIO;
-    if (err == EINTR) continue;
+    const auto written =
+        SystemCall([&] { return calls_.write_byte(fd_, byte); }, OnInterrupt::kRetry);
+    if (written.ok() && written.value() == 1) return printer_status::kReady;
+    const int err = written.ok() ? EIO : written.error();
     if (err == EAGAIN && waited < busy_timeout_ms_) {
       SleepMs(kBusyPollMs);
       waited += kBusyPollMs;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/system_call.h"
 #include "platform/posix/system_clock.h"
 #include "platform/printer/status_mapping.h"
 
@@ -51,10 +52,9 @@ std::uint8_t FilePrinter::SendByte(std::uint8_t byte) {
   }
   const std::int64_t deadline = MonotonicMs() + busy_timeout_ms_;
   for (;;) {
-    const ssize_t written = ::write(fd_, &byte, 1);
-    if (written == 1) return printer_status::kReady;
-    const int err = written < 0 ? errno : EIO;
-    if (err == EINTR) continue;
+    const auto written = SystemCall([&] { return ::write(fd_, &byte, 1); }, OnInterrupt::kRetry);
+    if (written.ok() && written.value() == 1) return printer_status::kReady;
+    const int err = written.ok() ? EIO : written.error();
     if (err == EAGAIN && WaitForRoom(deadline)) continue;
     // EPIPE: the reader went away. The descriptor stays open, so a new
     // reader of the same FIFO takes the line when it is sent again.

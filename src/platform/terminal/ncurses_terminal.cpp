@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/input/terminal_keys.h"
+#include "platform/posix/system_call.h"
 #include "platform/render/frame_encoder.h"
 #include "platform/render/screen_layout.h"
 #include "platform/terminal/alternate_screen.h"
@@ -57,10 +58,10 @@ const char* Env(const char* name) { return std::getenv(name); }
 
 void WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    const auto put = SystemCall([&] { return write(STDOUT_FILENO, bytes.data(), bytes.size()); },
+                                OnInterrupt::kRetry);
+    if (!put.ok() || put.value() == 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put.value()));
   }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/posix/attribute_copy.h"
+#include "platform/posix/files/attribute_copy.h"
 
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/system_call.h"
+
 namespace vemo {
 namespace {
 
 bool KeepOwnerAndGroup(const struct stat& old, int new_fd, const FaultHook& fault) {
   if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return true;
-  if (!FaultOf(fault, "fchown") && ::fchown(new_fd, old.st_uid, old.st_gid) == 0) return true;
+  if (SystemCall(fault, "fchown", [&] { return ::fchown(new_fd, old.st_uid, old.st_gid); }).ok())
+    return true;
   // Another user's file: the owner stays ours, but the group, which is who
   // the file is shared with, can be kept when we belong to it.
-  return !FaultOf(fault, "fchown") && ::fchown(new_fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+  return SystemCall(fault, "fchown",
+                    [&] { return ::fchown(new_fd, static_cast<uid_t>(-1), old.st_gid); })
+      .ok();
 }
 
 // The names of the old file's attributes, NUL-separated; empty when the file
@@ -55,9 +60,9 @@ int CopyAttribute(int old_fd, const char* name, int new_fd, const FaultHook& fau
     }
     if (errno != ERANGE) return kCannotKeepAll;
   }
-  if (const int err = FaultOf(fault, "fsetxattr")) return SetFailure(err);
-  if (::fsetxattr(new_fd, name, value.data(), value.size(), 0) != 0) return SetFailure(errno);
-  return 0;
+  const auto set = SystemCall(
+      fault, "fsetxattr", [&] { return ::fsetxattr(new_fd, name, value.data(), value.size(), 0); });
+  return set.ok() ? 0 : SetFailure(set.error());
 }
 
 }  // namespace
@@ -74,8 +79,7 @@ int KeepOwnerModeAndAttributes(int old_fd, const struct stat& old, int new_fd,
   }
   // Last: a change of owner clears the set-id bits, and with an ACL the
   // group bits are its mask, which the old mode holds.
-  if (const int err = FaultOf(fault, "fchmod")) return err;
-  return ::fchmod(new_fd, old.st_mode & 07777) == 0 ? 0 : errno;
+  return SystemCall(fault, "fchmod", [&] { return ::fchmod(new_fd, old.st_mode & 07777); }).error();
 }
 
 }  // namespace vemo

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "platform/core/errors.h"
-#include "platform/posix/atomic_replace.h"
-#include "platform/posix/attribute_copy.h"
 #include "platform/posix/file_paths.h"
-#include "platform/posix/in_place_save.h"
-#include "platform/posix/link_checks.h"
+#include "platform/posix/files/atomic_replace.h"
+#include "platform/posix/files/attribute_copy.h"
+#include "platform/posix/files/in_place_save.h"
+#include "platform/posix/files/link_checks.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
@@ -96,9 +97,10 @@ bool TooLarge(off_t size) { return size > PosixFileSystem::kMaxDataFileBytes; }
 // through a symbolic link.
 int OpenSaveDirectory(const std::string& directory, const std::string& target,
                       const FaultHook& fault) {
-  const int err = FaultOf(fault, "open");
-  FdCloser closer{err ? -1 : ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  if (closer.fd < 0) ThrowSaveError(err ? err : errno, target);
+  const auto opened = SystemCall(
+      fault, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) ThrowSaveError(opened.error(), target);
+  FdCloser closer{opened.value()};
   if (auto reached = PathOfDescriptor(closer.fd); reached && *reached != directory)
     throw PlatformError(kPermissionDenied,
                         "the directory " + directory +
@@ -125,9 +127,9 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
                         true);
   if (!S_ISREG(old.st_mode))
     throw PlatformError(kPathAccessError, WhatIsNotRegular(target, old.st_mode), true);
-  const int err = FaultOf(fault, "access");
-  if (err || ::faccessat(dir_fd, name.c_str(), W_OK, 0) != 0)
-    ThrowSaveError(err ? err : errno, target);
+  const auto writable =
+      SystemCall(fault, "access", [&] { return ::faccessat(dir_fd, name.c_str(), W_OK, 0); });
+  if (!writable.ok()) ThrowSaveError(writable.error(), target);
   old_file.fd =
       ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (old_file.fd < 0) ThrowSaveError(errno, target);
@@ -139,14 +141,14 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
 std::string PosixFileSystem::ReadFile(const std::string& path) {
   RefuseOtherUsersLinks(path);
   // O_NONBLOCK so that opening a FIFO never waits for a writer.
-  int err = Fault("open");
-  const int fd = err ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  // errno is taken before Where(), whose own calls may change it.
-  if (fd < 0) {
-    if (!err) err = errno;
-    if (err == ENOENT && IsLink(path)) RefuseDanglingLink(path);
-    ReadFailed(err, path);
+  const auto opened = SystemCall(fault_, "open", [&] {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  });
+  if (!opened.ok()) {
+    if (opened.error() == ENOENT && IsLink(path)) RefuseDanglingLink(path);
+    ReadFailed(opened.error(), path);
   }
+  const int fd = opened.value();
   FdCloser closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) ReadFailed(errno, path);
@@ -160,15 +162,16 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   char chunk[65536];
   for (;;) {
     const bool full = got == bytes.size();
-    err = Fault("read");
-    const ssize_t n = err    ? -1
-                      : full ? ::read(fd, chunk, sizeof chunk)
-                             : ::read(fd, bytes.data() + got, bytes.size() - got);
+    const auto read = SystemCall(
+        fault_, "read",
+        [&] {
+          return full ? ::read(fd, chunk, sizeof chunk)
+                      : ::read(fd, bytes.data() + got, bytes.size() - got);
+        },
+        OnInterrupt::kRetry);
+    if (!read.ok()) ReadFailed(read.error(), path);
+    const ssize_t n = read.value();
     if (n == 0) break;
-    if (n < 0) {
-      if (!err && errno == EINTR) continue;
-      ReadFailed(err ? err : errno, path);
-    }
     if (full) {  // the file grew while it was read
       if (TooLarge(static_cast<off_t>(bytes.size()) + n)) RefuseTooLarge(path);
       bytes.append(chunk, static_cast<std::size_t>(n));
@@ -186,14 +189,13 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
 PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
   RefuseOtherUsersLinks(path);
   if (IsLink(path)) {
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == ENOENT) RefuseDanglingLink(path);
-      ThrowSaveError(err, path);
+    const auto opened = SystemCall([&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
+    if (!opened.ok()) {
+      if (opened.error() == ENOENT) RefuseDanglingLink(path);
+      ThrowSaveError(opened.error(), path);
     }
-    FdCloser closer{fd};
-    const std::string real = AbsolutePath(fd, path);
+    FdCloser closer{opened.value()};
+    const std::string real = AbsolutePath(closer.fd, path);
     return Known{DirectoryOf(real), BaseOf(real)};
   }
   const std::string directory = DirectoryOf(path);

@@ -1,4 +1,4 @@
-#include "platform/posix/link_checks.h"
+#include "platform/posix/files/link_checks.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,11 +1,12 @@
-#include "platform/posix/in_place_save.h"
+#include "platform/posix/files/in_place_save.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/posix/temporary_file.h"
+#include "platform/posix/files/temporary_file.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
@@ -14,14 +15,11 @@ int ReadWhole(int fd, std::string& bytes, const FaultHook& fault) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
   char chunk[65536];
   for (;;) {
-    if (const int err = FaultOf(fault, "read")) return err;
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) return 0;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.append(chunk, static_cast<std::size_t>(n));
+    const auto got = SystemCall(
+        fault, "read", [&] { return ::read(fd, chunk, sizeof chunk); }, OnInterrupt::kRetry);
+    if (!got.ok()) return got.error();
+    if (got.value() == 0) return 0;
+    bytes.append(chunk, static_cast<std::size_t>(got.value()));
   }
 }
 
@@ -29,10 +27,10 @@ int ReadWhole(int fd, std::string& bytes, const FaultHook& fault) {
 int Overwrite(int fd, std::string_view bytes, const FaultHook& fault) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
   if (const int err = WriteAll(fd, bytes, fault)) return err;
-  if (const int err = FaultOf(fault, "ftruncate")) return err;
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
-  if (const int err = FaultOf(fault, "fsync")) return err;
-  return ::fsync(fd) == 0 ? 0 : errno;
+  const auto cut = SystemCall(fault, "ftruncate",
+                              [&] { return ::ftruncate(fd, static_cast<off_t>(bytes.size())); });
+  if (!cut.ok()) return cut.error();
+  return SystemCall(fault, "fsync", [fd] { return ::fsync(fd); }).error();
 }
 
 }  // namespace
@@ -43,11 +41,11 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::stri
   if (const int err = ReadWhole(fd, old, fault)) return {err};
 
   std::string copy;
-  const int copy_fd = CreateUniqueFile(dir_fd, name + ".vemo-copy-", copy, fault);
-  if (copy_fd < 0) return {-copy_fd};
+  const auto made = CreateUniqueFile(dir_fd, name + ".vemo-copy-", copy, fault);
+  if (!made.ok()) return {made.error()};
+  const int copy_fd = made.value();
   int err = WriteAll(copy_fd, old, fault);
-  if (!err) err = FaultOf(fault, "fsync");
-  if (!err && ::fsync(copy_fd) != 0) err = errno;
+  if (!err) err = SystemCall(fault, "fsync", [copy_fd] { return ::fsync(copy_fd); }).error();
   ::close(copy_fd);
   if (err) {
     ::unlinkat(dir_fd, copy.c_str(), 0);

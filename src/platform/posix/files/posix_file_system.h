@@ -17,8 +17,9 @@
 // not a regular file, a dangling link and a file larger than any task list.
 // Reports name the file and its directory.
 //
-// Every system call goes through one seam so a test can make a chosen call
-// fail with a chosen errno.
+// The calls of a load's and a save's steps go through SystemCall
+// (platform/posix/system_call.h) and its fault hook, so a test can make a
+// chosen call fail with a chosen errno.
 #pragma once
 
 #include <sys/stat.h>
@@ -63,7 +64,6 @@ class PosixFileSystem final : public FileSystem {
 
   Known Locate(const std::string& path) const;
   void Remember(const std::string& path, Known where, int dir_fd);
-  int Fault(std::string_view call) const { return FaultOf(fault_, call); }
 
   FaultHook fault_;
   std::map<std::string, Known> known_;

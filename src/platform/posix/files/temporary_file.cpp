@@ -1,4 +1,4 @@
-#include "platform/posix/temporary_file.h"
+#include "platform/posix/files/temporary_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +8,8 @@
 
 namespace vemo {
 
-int CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
-                     const FaultHook& fault) {
-  if (const int err = FaultOf(fault, "mkstemp")) return -err;
+SystemCallResult<int> CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
+                                       const FaultHook& fault) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
@@ -19,24 +18,23 @@ int CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = prefix;
     for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
-    const int fd =
-        ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return -errno;
+    const auto made = SystemCall(fault, "mkstemp", [&] {
+      return ::openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+    });
+    if (made.error() != EEXIST) return made;
   }
-  return -EEXIST;
+  return SystemCallResult<int>::Failed(EEXIST);
 }
 
 int WriteAll(int fd, std::string_view bytes, const FaultHook& fault) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    if (const int err = FaultOf(fault, "write")) return err;
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<std::size_t>(n);
+    const auto put = SystemCall(
+        fault, "write", [&] { return ::write(fd, bytes.data() + written, bytes.size() - written); },
+        OnInterrupt::kRetry);
+    if (!put.ok()) return put.error();
+    written += static_cast<std::size_t>(put.value());
   }
   return 0;
 }

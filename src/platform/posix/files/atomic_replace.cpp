@@ -1,12 +1,11 @@
-#include "platform/posix/atomic_replace.h"
+#include "platform/posix/files/atomic_replace.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "platform/posix/attribute_copy.h"
-#include "platform/posix/temporary_file.h"
+#include "platform/posix/files/attribute_copy.h"
+#include "platform/posix/files/temporary_file.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
@@ -23,12 +22,12 @@ int PrepareTemporary(int fd, int old_fd, const struct stat* old, std::string_vie
   if (old != nullptr) {
     if (const int result = KeepOwnerModeAndAttributes(old_fd, *old, fd, fault)) return result;
   } else {
-    if (const int err = FaultOf(fault, "fchmod")) return err;
-    if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) return errno;
+    const auto changed =
+        SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, 0666 & ~CurrentUmask()); });
+    if (!changed.ok()) return changed.error();
   }
   if (const int err = WriteAll(fd, bytes, fault)) return err;
-  if (const int err = FaultOf(fault, "fsync")) return err;
-  return ::fsync(fd) == 0 ? 0 : errno;
+  return SystemCall(fault, "fsync", [fd] { return ::fsync(fd); }).error();
 }
 
 }  // namespace
@@ -36,14 +35,17 @@ int PrepareTemporary(int fd, int old_fd, const struct stat* old, std::string_vie
 int ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
                     std::string_view bytes, const FaultHook& fault) {
   std::string temp;
-  const int fd = CreateUniqueFile(dir_fd, kSaveTemporaryPrefix, temp, fault);
-  if (fd < 0) return -fd;
+  const auto made = CreateUniqueFile(dir_fd, kSaveTemporaryPrefix, temp, fault);
+  if (!made.ok()) return made.error();
+  const int fd = made.value();
   int err = PrepareTemporary(fd, old_fd, old, bytes, fault);
-  const int close_fault = FaultOf(fault, "close");
-  const int closed = ::close(fd);
-  if (!err && (close_fault || closed != 0)) err = close_fault ? close_fault : errno;
-  if (!err) err = FaultOf(fault, "rename");
-  if (!err && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) err = errno;
+  const auto closed = CloseDescriptor(fault, fd);
+  if (!err) err = closed.error();
+  if (!err) {
+    err = SystemCall(fault, "rename", [&] {
+            return ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str());
+          }).error();
+  }
   if (err) {
     ::unlinkat(dir_fd, temp.c_str(), 0);
     return err;

@@ -4,19 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/fault_hook.h"
+#include "platform/posix/save_temporary_name.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 
-// A save's temporary file is this prefix and six letters or digits; a killed
-// save leaves one behind, which the next start removes.
-inline constexpr std::string_view kSaveTemporaryPrefix = ".vemo-save-";
-
 // Makes a new file, mode 0600, named prefix + six random letters or digits
-// in the directory dir_fd, never over an existing name. Returns its
-// descriptor and sets name, or returns -errno.
-int CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
-                     const FaultHook& fault);
+// in the directory dir_fd, never over an existing name. Gives its
+// descriptor and sets name, or the errno of the failure.
+SystemCallResult<int> CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
+                                       const FaultHook& fault);
 
 // Writes all the bytes at the file's offset; 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view bytes, const FaultHook& fault);

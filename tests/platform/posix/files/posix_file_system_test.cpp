@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files/posix_file_system.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
