@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/error_recovery.h"
 #include "platform/core/platform.h"
 #include "platform/input/key_decoder.h"
 #include "platform/posix/files/posix_file_system.h"

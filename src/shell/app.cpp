@@ -83,12 +83,13 @@ void App::SaveBeforeEnding(FatalError& fatal) {
     if (auto failure = SaveBesideTheChangedFile()) fatal.unsaved = *failure;
     return;
   }
+  // With the recovery spent, any failure comes back as a FatalError. One
+  // that did not come from the write is the read-back after a save that
+  // went through: the entries are saved.
   try {
     store_.SaveList();
   } catch (const FatalError& again) {
     if (again.during_save()) fatal.unsaved = again.error;
-  } catch (const PlatformError&) {
-    // The read-back after a save that went through: the entries are saved.
   }
 }
 
