@@ -26,7 +26,7 @@ struct Store {
   vemo::ScriptedPrinter printer;
   vemo::KeyDecoder keys;
   vemo::Platform platform{terminal, clock, files, printer, keys};
-  vemo::ErrorRecovery recovery{platform};
+  vemo::ErrorRecovery recovery{[this](std::int64_t ms) { platform.Pause(ms); }};
   vemo::TaskStore store{files, platform.console(), [this] { platform.traps().Service(); },
                         recovery};
 };

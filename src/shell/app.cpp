@@ -13,7 +13,7 @@ App::App(Platform& platform, std::string data_file)
     : platform_(platform),
       data_file_(std::move(data_file)),
       windows_(platform.grid(), platform.console(), [&platform] { platform.PresentFrame(); }),
-      recovery_(platform),
+      recovery_([&platform](std::int64_t ms) { platform.Pause(ms); }),
       store_(
           platform.files(), platform.console(), [&platform] { platform.traps().Service(); },
           recovery_),

@@ -38,7 +38,7 @@ class TaskStoreTest : public testing::Test {
   ScriptedPrinter printer_;
   KeyDecoder keys_;
   Platform platform_{terminal_, clock_, files_, printer_, keys_};
-  ErrorRecovery recovery_{platform_};
+  ErrorRecovery recovery_{[this](std::int64_t ms) { platform_.Pause(ms); }};
   TaskStore store_{files_, platform_.console(), [this] { platform_.traps().Service(); }, recovery_};
 };
 

@@ -3,16 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/core/platform.h"
-
 namespace vemo {
 
 void ErrorRecovery::BeforeRetry(const PlatformError& error, During during) {
   if (spent_ || error.lasting()) throw FatalError{error, during};
   if (error.number() == kFileNotFound) throw MissingFileSentUp{error};
-  // A short sleep, not a spin; traps are served meanwhile so commands can
-  // still start.
-  platform_.Pause(kRetryPauseMs);
+  // A short sleep, not a spin.
+  pause_(kRetryPauseMs);
 }
 
 PlatformError ErrorRecovery::OutOfMemory(const std::string& subject) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -25,13 +26,14 @@
 
 namespace vemo {
 
-class Platform;
-
 class ErrorRecovery {
  public:
   static constexpr std::int64_t kRetryPauseMs = 200;
 
-  explicit ErrorRecovery(Platform& platform) : platform_(platform) {}
+  // Waits the given milliseconds while serving the key traps
+  // (Platform::Pause), so commands can still start between attempts.
+  using PauseStep = std::function<void(std::int64_t)>;
+  explicit ErrorRecovery(PauseStep pause) : pause_(std::move(pause)) {}
 
   // `during` tells the error that ends the program whether the statement
   // was saving the entries.
@@ -81,7 +83,7 @@ class ErrorRecovery {
   void BeforeRetry(const PlatformError& error, During during);
   static PlatformError OutOfMemory(const std::string& subject);
 
-  Platform& platform_;
+  PauseStep pause_;
   bool spent_ = false;
 };
 

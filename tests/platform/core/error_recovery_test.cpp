@@ -6,13 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/platform.h"
-#include "platform/headless/headless_terminal.h"
-#include "platform/headless/memory_file_system.h"
-#include "platform/headless/scripted_printer.h"
-#include "platform/headless/test_clock.h"
-#include "platform/input/key_decoder.h"
-
 namespace vemo {
 namespace {
 
@@ -20,13 +13,9 @@ namespace {
 enum class Attempt { kPasses, kFailsForNow, kFailsForGood, kFileMissing, kOutOfMemory };
 
 struct RecoveryRig {
-  TestClock clock;
-  HeadlessTerminal terminal{clock};
-  MemoryFileSystem files;
-  ScriptedPrinter printer;
-  KeyDecoder keys;
-  Platform platform{terminal, clock, files, printer, keys};
-  ErrorRecovery recovery{platform};
+  // The pause between attempts, each as long as it was asked to be.
+  std::vector<std::int64_t> pauses;
+  ErrorRecovery recovery{[this](std::int64_t ms) { pauses.push_back(ms); }};
 
   // A statement that acts out `script` one attempt at a time and passes
   // once the script is used up.
@@ -109,6 +98,10 @@ TEST(ErrorRecovery, UntilDoneRetriesWhatTryingAgainCanCureAndEndsOnTheRest) {
       return std::string("done");
     });
     EXPECT_EQ(outcome, c.outcome) << c.name;
+    // A pause before every attempt after the first, never after the last.
+    EXPECT_EQ(rig.pauses, std::vector<std::int64_t>(static_cast<std::size_t>(rig.attempts - 1),
+                                                    ErrorRecovery::kRetryPauseMs))
+        << c.name;
   }
 }
 
