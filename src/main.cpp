@@ -10,6 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "cli/check_printer.h"
+#include "cli/command_line.h"
+#include "cli/data_file_option.h"
+#include "cli/list_entries.h"
+#include "cli/standard_output.h"
 #include "platform/core/platform.h"
 #include "platform/input/key_decoder.h"
 #include "platform/posix/files/posix_file_system.h"
@@ -20,11 +25,6 @@
 #include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
 #include "shell/app.h"
-#include "shell/check_printer.h"
-#include "shell/command_line.h"
-#include "shell/data_file_option.h"
-#include "shell/list_entries.h"
-#include "shell/standard_output.h"
 
 namespace {
 

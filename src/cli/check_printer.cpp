@@ -1,4 +1,4 @@
-#include "shell/check_printer.h"
+#include "cli/check_printer.h"
 
 #include <cstdio>
 

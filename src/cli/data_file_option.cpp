@@ -1,4 +1,4 @@
-#include "shell/data_file_option.h"
+#include "cli/data_file_option.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
-#include "shell/list_entries.h"
+#include "cli/list_entries.h"
 
 #include <clocale>
 
+#include "cli/standard_output.h"
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/report_text.h"
-#include "shell/standard_output.h"
 #include "store/entry_listing.h"
 
 namespace vemo {
