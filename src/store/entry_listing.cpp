@@ -34,7 +34,9 @@ std::string EntryListing(const EntryArray& entries, bool all) {
     const std::string& entry = entries[i];
     if (entry.empty() && !all) continue;
     const std::size_t n = i + 1;
-    out += n < 10 ? " " + std::to_string(n) + ":" : std::to_string(n) + ":";
+    if (n < 10) out += ' ';
+    out += std::to_string(n);
+    out += ':';
     if (!entry.empty()) out += ' ';
     for (const char c : entry) {
       out += GlyphInLocale(Cp437ToUnicode(static_cast<std::uint8_t>(c)));

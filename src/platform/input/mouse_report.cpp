@@ -60,8 +60,12 @@ std::optional<MouseReport> ParseSgrMouse(std::string_view params, char final_byt
 MouseReport ParseLegacyMouse(std::string_view bytes) {
   const auto number = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
   const int b = number(0);
-  const std::string params = "<" + std::to_string(b < 0 ? 0 : b) + ";" + std::to_string(number(1)) +
-                             ";" + std::to_string(number(2));
+  std::string params = "<";
+  params += std::to_string(b < 0 ? 0 : b);
+  params += ';';
+  params += std::to_string(number(1));
+  params += ';';
+  params += std::to_string(number(2));
   const bool release = b >= 0 && (b & (kButtonBits | kMotion | kWheel)) == kButtonBits;
   std::optional<MouseReport> report = ParseSgrMouse(params, release ? 'm' : 'M');
   if (!report) return MouseReport{};
