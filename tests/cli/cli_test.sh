@@ -6,11 +6,8 @@
 # no file.
 set -u
 vemo=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
 # row STATUS STDOUT STDERR ARGUMENT...
 row() {
@@ -106,5 +103,4 @@ out_row pipe    "vemo: write error: Broken pipe"                 --check-printer
 grep -qx 'vemo: needs a terminal' stderr || fail "no-terminal message is '$(cat stderr)'"
 [ ! -e VEMO.DAT ] || fail "VEMO.DAT was created without a terminal"
 
-[ "$failures" -eq 0 ] && echo "cli: all checks passed"
-exit "$failures"
+finish cli

@@ -3,11 +3,8 @@
 # with -f and VEMO_FILE; no terminal, no lock, the file never written.
 set -u
 vemo=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
 # expect NAME EXPECTED-BYTES-AS-PRINTF COMMAND...: stdout is exactly these bytes, exit 0.
 expect() {
@@ -68,5 +65,4 @@ for missing in nothere lists/nothere gone/L.DAT; do
   [ ! -e "$missing" ] || fail "--list -f $missing created it"
 done
 
-[ "$failures" -eq 0 ] && echo "--list: all checks passed"
-exit "$failures"
+finish '--list'
