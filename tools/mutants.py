@@ -25,9 +25,8 @@ def read_mutants(path):
             line = line.rstrip("\n")
             if not line.strip() or line.startswith("#"):
                 continue
-            fields = line.split(SEPARATOR)
-            if len(fields) == 2 and line.endswith(" @@"):
-                fields.append("")
+            # The space added lets an empty replacement end the line as " @@".
+            fields = (line + " ").split(SEPARATOR)
             if len(fields) != 3:
                 sys.exit("%s:%d: expected FILE @@ TEXT @@ REPLACEMENT" % (path, number))
             mutants.append(tuple(field.strip() for field in fields))
@@ -52,7 +51,7 @@ def main():
     try:
         subprocess.check_call(["git", "worktree", "add", "--detach", "-q", scratch, "HEAD"], cwd=top)
         if not (run(["cmake", "--preset", "debug"], scratch) and
-                run(["cmake", "--build", "--preset", "debug"], scratch, quiet=False)):
+                run(["cmake", "--build", "--preset", "debug"], scratch)):
             sys.exit("mutants: the unmutated tree does not build")
         if not run(test, scratch):
             sys.exit("mutants: the tests fail without any mutant; nothing measured")
