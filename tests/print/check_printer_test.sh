@@ -86,6 +86,17 @@ row "C1 CSI in the path" "file:$D/files/c"$'\x9b'"d"     0 "the file $D/files/c?
 row "UTF-8 CSI in the path" "file:$D/files/e"$'\xc2\x9b'"f" 0 "the file $D/files/e?xc2?x9bf"    "0x90, ready: file:$D/files/e?xc2?x9bf opens for appending"
 LC_ALL=C grep -q $'\x9b' "$D/check.out" && fail "a C1 byte reached the output"
 row "UTF-8 text in the path" "file:$D/files/café"        0 "the file $D/files/café"              "0x90, ready: file:$D/files/café opens for appending"
+# Another user's link or file in a directory shared by all users (root plants
+# them as nobody): refused whatever fs.protected_symlinks and
+# fs.protected_regular say, and the file they lead to is left alone.
+mkdir -m 1777 "$D/shared"
+echo "secret" > "$D/files/victim.txt"
+ln -s "$D/files/victim.txt" "$D/shared/link.txt" && chown -h 65534:65534 "$D/shared/link.txt"
+install -m 0666 -o 65534 -g 65534 /dev/null "$D/shared/theirs.txt"
+row "another user's link" "file:$D/shared/link.txt"    1 "the file $D/shared/link.txt"         "0x08, not selected: cannot open file:$D/shared/link.txt: link.txt in $D/shared is a symbolic link that belongs to nobody in a directory shared by all users; vemo does not follow it"
+row "another user's file" "file:$D/shared/theirs.txt"  1 "the file $D/shared/theirs.txt"       "0x08, not selected: cannot open file:$D/shared/theirs.txt: theirs.txt in $D/shared belongs to nobody in a directory shared by all users; vemo does not write into it"
+row --as-nobody "nobody follows its own link" "file:$D/shared/link.txt" 1 "the file $D/shared/link.txt" "0x08, not selected: cannot open file:$D/shared/link.txt: Permission denied"
+[ "$(cat "$D/files/victim.txt")" = secret ] || fail "the check wrote through another user's link"
 # Devices and no printer.
 row "device missing"     "device:$D/lp0"                 1 "the printer device $D/lp0"           "0x01, no answer: cannot open device:$D/lp0: No such file or directory"
 row "device not a printer" "device:/dev/null"            1 "the printer device /dev/null"        "0x01, no answer: device:/dev/null answers no printer status: Inappropriate ioctl for device"
