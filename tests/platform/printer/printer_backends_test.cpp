@@ -166,13 +166,14 @@ TEST(FilePrinter, OnlyTrustedLinksAndFilesInASharedDirectoryAreWritten) {
     EXPECT_EQ(chmod(path.c_str(), 0666), 0);
   };
   const unsigned kRoot = 0;
+  int fifo_reader = -1;
   struct Case {
     const char* name;
     std::function<void()> plant;
     std::string path;                     // VEMO_PRINTER's file
     bool as_nobody;                       // else as root
     std::uint8_t status;                  // what F3's check sees
-    std::string written;                  // the file the page would reach
+    std::string written;                  // the file the page would reach, or none
     std::optional<std::string> contents;  // its bytes after, nothing: it must not exist
   };
   const std::string notes = home + "/notes";
@@ -193,6 +194,13 @@ TEST(FilePrinter, OnlyTrustedLinksAndFilesInASharedDirectoryAreWritten) {
        shared + "/to-home/notes", false, 0x08, notes, "old\n"},
       {"another user's file open to all", [&] { file_of(page, kNobody); }, page, false, 0x08, page,
        "old\n"},
+      {"another user's FIFO, read by them",
+       [&] {
+         ASSERT_EQ(mkfifo(page.c_str(), 0666), 0);
+         ASSERT_EQ(chown(page.c_str(), kNobody, kNobody), 0);
+         fifo_reader = open(page.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       page, false, 0x08, "", std::nullopt},
       {"the user's own link",
        [&] {
          file_of(notes, kNobody);
@@ -231,6 +239,13 @@ TEST(FilePrinter, OnlyTrustedLinksAndFilesInASharedDirectoryAreWritten) {
       return {};
     };
     EXPECT_EQ(c.as_nobody ? RunAsNobody(print) : print(), "") << c.name;
+    if (fifo_reader >= 0) {
+      char got[16];
+      EXPECT_LE(read(fifo_reader, got, sizeof got), 0) << c.name << ": the FIFO got a byte";
+      close(fifo_reader);
+      fifo_reader = -1;
+    }
+    if (c.written.empty()) continue;
     if (c.contents)
       EXPECT_EQ(ReadBytes(c.written), *c.contents) << c.name;
     else
