@@ -29,6 +29,9 @@ unset LPDEST PRINTER VEMO_PRINTER
 export HOME=$D/home CUPS_SERVER=$D/run/cups.sock
 mkdir -p "$HOME"
 
+# The report lines are read as text even when a byte in them is not.
+grep() { command grep -a "$@"; }
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -75,9 +78,25 @@ row "file, no directory" "file:$D/files/none/page.txt"   1 "the file $D/files/no
 row "file is a directory" "file:$D/files"                1 "the file $D/files"                   "0x08, not selected: cannot open file:$D/files: Is a directory"
 row --as-nobody "file not writable" "file:$D/files/read-only.txt" 1 "the file $D/files/read-only.txt" "0x08, not selected: cannot open file:$D/files/read-only.txt: Permission denied"
 row "FIFO with no reader" "file:$D/files/fifo"           1 "the file $D/files/fifo"              "0x10, *: file:$D/files/fifo is a FIFO that nobody reads"
-# A control character in the setting reaches the terminal as \xNN ("?" matches the backslash).
-row "escape in the path" "file:$D/files/a"$'\e'"b"       0 "the file $D/files/a?x1Bb"            "0x90, ready: file:$D/files/a?x1Bb opens for appending"
+# A control character in the setting reaches the terminal as \xNN ("?" matches the backslash):
+# C0, and C1 both as a lone byte and in UTF-8 (both are CSI to some terminal).
+row "escape in the path" "file:$D/files/a"$'\e'"b"       0 "the file $D/files/a?x1bb"            "0x90, ready: file:$D/files/a?x1bb opens for appending"
 grep -q $'\e' "$D/check.out" && fail "an escape byte reached the output"
+row "C1 CSI in the path" "file:$D/files/c"$'\x9b'"d"     0 "the file $D/files/c?x9bd"            "0x90, ready: file:$D/files/c?x9bd opens for appending"
+row "UTF-8 CSI in the path" "file:$D/files/e"$'\xc2\x9b'"f" 0 "the file $D/files/e?xc2?x9bf"    "0x90, ready: file:$D/files/e?xc2?x9bf opens for appending"
+LC_ALL=C grep -q $'\x9b' "$D/check.out" && fail "a C1 byte reached the output"
+row "UTF-8 text in the path" "file:$D/files/café"        0 "the file $D/files/café"              "0x90, ready: file:$D/files/café opens for appending"
+# Another user's link or file in a directory shared by all users (root plants
+# them as nobody): refused whatever fs.protected_symlinks and
+# fs.protected_regular say, and the file they lead to is left alone.
+mkdir -m 1777 "$D/shared"
+echo "secret" > "$D/files/victim.txt"
+ln -s "$D/files/victim.txt" "$D/shared/link.txt" && chown -h 65534:65534 "$D/shared/link.txt"
+install -m 0666 -o 65534 -g 65534 /dev/null "$D/shared/theirs.txt"
+row "another user's link" "file:$D/shared/link.txt"    1 "the file $D/shared/link.txt"         "0x08, not selected: cannot open file:$D/shared/link.txt: link.txt in $D/shared is a symbolic link that belongs to nobody in a directory shared by all users; vemo does not follow it"
+row "another user's file" "file:$D/shared/theirs.txt"  1 "the file $D/shared/theirs.txt"       "0x08, not selected: cannot open file:$D/shared/theirs.txt: theirs.txt in $D/shared belongs to nobody in a directory shared by all users; vemo does not write into it"
+row --as-nobody "nobody follows its own link" "file:$D/shared/link.txt" 1 "the file $D/shared/link.txt" "0x08, not selected: cannot open file:$D/shared/link.txt: Permission denied"
+[ "$(cat "$D/files/victim.txt")" = secret ] || fail "the check wrote through another user's link"
 # Devices and no printer.
 row "device missing"     "device:$D/lp0"                 1 "the printer device $D/lp0"           "0x01, no answer: cannot open device:$D/lp0: No such file or directory"
 row "device not a printer" "device:/dev/null"            1 "the printer device /dev/null"        "0x01, no answer: device:/dev/null answers no printer status: Inappropriate ioctl for device"
