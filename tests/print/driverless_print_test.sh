@@ -151,6 +151,17 @@ cmp -s "$want" "$other" && fail "a page with one entry changed renders the same:
 cmp -s "$got" "$want" || fail "the printed page renders otherwise than the expected one"
 check_unblocked "$EV_QUEUE" ev
 quit_vemo
+# check_printer QUEUE STATUS: --check-printer's report for QUEUE in $D/check.out.
+check_printer() {
+  local status=0
+  env VEMO_PRINTER="cups:$1" ASAN_OPTIONS=detect_leaks=0 timeout 10 "$VEMO" --check-printer \
+    > "$D/check.out" 2>&1 || status=$?
+  [ "$status" = "$2" ] || { cat "$D/check.out" >&2; fail "--check-printer for $1 exited $status, not $2"; }
+}
+check_printer "$EV_QUEUE" 0
+grep -qx "format:  text/plain in UTF-8, which queue $EV_QUEUE converts for its printer" "$D/check.out" &&
+  grep -qx "last:    job [0-9]* on queue $EV_QUEUE is completed" "$D/check.out" ||
+  { cat "$D/check.out" >&2; fail "--check-printer's form or last page on $EV_QUEUE"; }
 
 # --- the text-only printer, through a queue without a model
 start_vemo "$TEXT_QUEUE"
@@ -173,10 +184,7 @@ wait_for "the error window to go" screen_lacks "Printer Error!"
 settled "$RAW_EV_QUEUE" ev || fail "a job was left on $RAW_EV_QUEUE or the printer"
 [ "$(document_count ev)" = "$before" ] || fail "the driverless printer got a document"
 quit_vemo
-status=0
-env VEMO_PRINTER=cups:$RAW_EV_QUEUE ASAN_OPTIONS=detect_leaks=0 timeout 10 "$VEMO" --check-printer \
-  > "$D/check.out" 2>&1 || status=$?
-[ "$status" = 1 ] || { cat "$D/check.out" >&2; fail "--check-printer exited $status, not 1"; }
+check_printer "$RAW_EV_QUEUE" 1
 grep -q '^F3: *not ready' "$D/check.out" || { cat "$D/check.out" >&2; fail "--check-printer's F3 line"; }
 check_unblocked "$EV_QUEUE" ev
 

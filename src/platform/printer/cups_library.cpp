@@ -20,6 +20,7 @@ bool ResolveAll(void* handle, CupsLibrary& cups) {
          Resolve(handle, "cupsDoRequest", cups.DoRequest) &&
          Resolve(handle, "cupsLastError", cups.LastError) &&
          Resolve(handle, "cupsLastErrorString", cups.LastErrorString) &&
+         Resolve(handle, "cupsUser", cups.User) &&
          Resolve(handle, "cupsCreateJob", cups.CreateJob) &&
          Resolve(handle, "cupsStartDocument", cups.StartDocument) &&
          Resolve(handle, "cupsWriteRequestData", cups.WriteRequestData) &&

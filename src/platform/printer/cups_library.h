@@ -12,6 +12,7 @@ struct CupsLibrary {
   decltype(&::cupsDoRequest) DoRequest;
   decltype(&::cupsLastError) LastError;
   decltype(&::cupsLastErrorString) LastErrorString;
+  decltype(&::cupsUser) User;
   decltype(&::cupsCreateJob) CreateJob;
   decltype(&::cupsStartDocument) StartDocument;
   decltype(&::cupsWriteRequestData) WriteRequestData;

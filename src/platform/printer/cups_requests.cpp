@@ -156,12 +156,15 @@ CupsJobReport LastJobNamed(const CupsLibrary& cups, const std::string& queue,
       cups, IPP_OP_GET_JOBS, QueueUri(queue),
       {"job-id", "job-name", "job-state", "job-state-reasons", "job-printer-state-message"});
   cups.AddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  // The scheduler names only the user's own jobs to the user.
+  cups.AddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cups.User());
   ipp_t* response = cups.DoRequest(CUPS_HTTP_DEFAULT, request, "/");
   CupsJobReport newest;
   if (Succeeded(cups, response)) {
     newest.answered = true;
     // Each job is a group of attributes; a nameless one separates two jobs.
-    CupsJobReport job;
+    CupsJobReport job = newest;
     bool named = false;
     const auto end_of_job = [&] {
       if (named && job.id > newest.id) newest = job;

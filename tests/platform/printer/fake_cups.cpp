@@ -67,9 +67,12 @@ int JobState(const FakeJob& job) {
   return fake.job_states[n];
 }
 
+// As the scheduler answers: the operation group, then one group per job,
+// a separator between two jobs only.
 void AddJobs(ipp_t* response) {
+  Add(response, {"attributes-charset", IPP_TAG_CHARSET, {"utf-8"}, {}});
   for (const FakeJob& job : fake.jobs) {
-    Add(response, {});
+    if (job.id != fake.jobs.front().id) Add(response, {});
     Add(response, {"job-id", IPP_TAG_INTEGER, {}, {job.id}});
     Add(response, {"job-name", IPP_TAG_NAME, {job.title}, {}});
     Add(response, {"job-state", IPP_TAG_ENUM, {}, {JobState(job)}});
@@ -183,6 +186,7 @@ CupsLibrary MakeLibrary() {
   c.DoRequest = DoRequest;
   c.LastError = [] { return last_error; };
   c.LastErrorString = [] { return last_error == IPP_STATUS_OK ? "successful-ok" : "refused"; };
+  c.User = [] { return "tester"; };
   c.CreateJob = CreateJob;
   c.StartDocument = StartDocument;
   c.WriteRequestData = Write;
