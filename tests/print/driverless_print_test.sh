@@ -19,7 +19,7 @@ set -euo pipefail
 VEMO=$(realpath "$1")
 SRC=$2
 SKIP=77
-for tool in cupsd lpadmin lpstat lp ippeveprinter ipptool dbus-daemon pdfinfo pdftoppm tmux faketime python3; do
+for tool in cupsd lpadmin lpstat lp ippeveprinter ipptool dbus-daemon pdfinfo pdftoppm pdftotext tmux faketime python3; do
   command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || { echo "missing $tool (tools/setup.sh test)" >&2; exit 1; }
 done
 [ -x /usr/lib/cups/filter/texttopdf ] || { echo "missing texttopdf (cups-filters)" >&2; exit 1; }
@@ -86,8 +86,11 @@ check_unblocked() {
 
 W=$D/work
 mkdir "$W"
-# Code page 437: e-acute and pound, frame pieces, sharp s.
-printf 'Caf\x82 au lait \x9c3\r\n\xc9\xcd\xcd\xbb framed \xc4\xc4\r\nStra\xe1e\r\n' > "$W/VEMO.DAT"
+# Code page 437: e-acute and pound, frame pieces, sharp s; entry 4 makes a
+# line of the full 80 columns, which must not wrap on the sheet.
+FULL_LINE=$(printf '%076d' 0 | tr 0 W)
+printf 'Caf\x82 au lait \x9c3\r\n\xc9\xcd\xcd\xbb framed \xc4\xc4\r\nStra\xe1e\r\n%s\r\n' \
+  "$FULL_LINE" > "$W/VEMO.DAT"
 
 # utf8_page FIRST_ENTRY: the page as the text form sends it.
 utf8_page() {
@@ -97,7 +100,8 @@ utf8_page() {
   printf ' 1. %s\r\n' "$1"
   printf ' 2. ╔══╗ framed ──\r\n'
   printf ' 3. Straße\r\n'
-  for n in 4 5 6 7 8 9; do printf ' %d. \r\n' "$n"; done
+  printf ' 4. %s\r\n\r\n' "$FULL_LINE"  # a line end follows the 80th character at once
+  for n in 5 6 7 8 9; do printf ' %d. \r\n' "$n"; done
   for n in 10 11 12 13; do printf '%d. \r\n' "$n"; done
   printf '\f'
 }
@@ -131,8 +135,19 @@ screen_lacks "Printer Error!" || fail "the error window after a page that printe
 [ "$(document_count ev)" = 1 ] || fail "$(document_count ev) documents arrived, not one"
 PRINTED=$(newest_document ev)
 [ "$(head -c 5 "$PRINTED")" = "%PDF-" ] || fail "the driverless printer got no PDF: $PRINTED"
-pages=$(pdfinfo "$PRINTED" | awk '/^Pages:/ { print $2 }')
-[ "$pages" = 1 ] || fail "the PDF has $pages pages"
+# one_sheet PDF SIZE: one page of SIZE ("letter", "A4") holding the 16 lines
+# of the page that are not empty, none wrapped. The text comes out in the
+# wrong letters (the font has no map back to Unicode), but a line stays a line.
+one_sheet() {
+  local pages size lines
+  pages=$(pdfinfo "$1" | awk '/^Pages:/ { print $2 }')
+  [ "$pages" = 1 ] || fail "the PDF has $pages pages"
+  size=$(pdfinfo "$1" | grep '^Page size:')
+  [[ $size == *"($2)"* ]] || fail "the sheet is not $2: $size"
+  lines=$(pdftotext -layout "$1" - | grep -c '[^[:space:]]')
+  [ "$lines" = 16 ] || fail "the $2 sheet has $lines lines of text, not 16: a line wrapped"
+}
+one_sheet "$PRINTED" letter
 
 utf8_page 'Café au lait £3' > "$D/expected.txt"
 lp -d "$EV_QUEUE" "${TEXT_OPTIONS[@]}" "$D/expected.txt" >/dev/null
@@ -150,6 +165,13 @@ other=$(render "$CHANGED" "$D/changed")
 cmp -s "$want" "$other" && fail "a page with one entry changed renders the same: the check cannot fail"
 cmp -s "$got" "$want" || fail "the printed page renders otherwise than the expected one"
 check_unblocked "$EV_QUEUE" ev
+# The same page on A4, which is narrower.
+lpadmin -p "$EV_QUEUE" -o media-default=iso_a4_210x297mm
+before=$(document_count ev)
+tmux -L "$TMUX_SOCKET" send-keys -t vemo F3
+wait_for "the A4 page" has_documents ev $((before + 1))
+wait_for "the A4 page's job to finish" settled "$EV_QUEUE" ev
+one_sheet "$(newest_document ev)" A4
 quit_vemo
 # check_printer QUEUE STATUS: --check-printer's report for QUEUE in $D/check.out.
 check_printer() {

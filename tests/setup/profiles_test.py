@@ -47,6 +47,7 @@ TEST_TOOLS = [
     ("dbus-daemon", "tests/print/driverless_printers.sh"),
     ("pdfinfo", "tests/print/driverless_print_test.sh"),
     ("pdftoppm", "tests/print/driverless_print_test.sh"),
+    ("pdftotext", "tests/print/driverless_print_test.sh"),
     ("mkfifo", "tests/print/check_printer_test.sh"),
     ("od", "tests/print/cups_print_test.sh"),
     ("prlimit", "tests/print/file_size_limit_test.sh"),
