@@ -45,6 +45,8 @@ cleanup() {
   done
 }
 trap cleanup EXIT
+# A test run out of time is killed: the printers and buses must go too.
+trap 'exit 1' TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
