@@ -37,6 +37,10 @@ PrinterCheck CheckPrinter(PrinterPort& printer, std::string_view what, std::stri
   check.report = "printer: " + Visible(what) + "\n";
   check.report += "chosen:  " + Visible(why) + "\n";
   check.report += "status:  " + std::string(byte) + ", " + Visible(meaning) + "\n";
+  if (const std::string format = printer.PageFormat(); !format.empty())
+    check.report += "format:  " + Visible(format) + "\n";
+  if (const std::string fate = printer.LastPageFate(); !fate.empty())
+    check.report += "last:    " + Visible(fate) + "\n";
   check.report += check.ready
                       ? "F3:      ready: prints the page\n"
                       : "F3:      not ready: shows the printer error window, prints nothing\n";

@@ -63,6 +63,8 @@ void SendPage(Session& session) {
     platform.traps().Service();
   }
   printer.EndOfPage();
+  // A spooler that refused, held or aborted the page's job printed nothing.
+  if (!StatusWordIsReady(printer.PageStatus())) ShowPrinterError(session);
 }
 }  // namespace
 

@@ -51,6 +51,11 @@ std::string Heading(std::string_view time_line) {
          "Date: 12-23-2026\r\n" + std::string(time_line) + "\r\n\r\n";
 }
 
+std::string PageBytesOf(std::string_view first_entry) {
+  return Heading(std::string(kLabelBlanks) + "Time: 09:00:00") + " 1. " + std::string(first_entry) +
+         "\r\n" + EmptyEntriesFrom(2) + "\f\r\n";
+}
+
 TEST(PrinterReady, TheSignedWordBelowMinus28000IsReady) {
   const std::pair<std::uint8_t, int> cases[] = {
       {0x90, 1}, {0x80, 1}, {0x88, 1}, {0x92, 1}, {0x81, 1}, {0x10, 0},
@@ -107,6 +112,27 @@ TEST(PrintList, ANotReadyPrinterShowsTheMessageForTwoAndAHalfSeconds) {
   EXPECT_SCREEN_EQ(during.grid, "printer_error");
   EXPECT_EQ(probe.seen[2].windows, before.windows);
   EXPECT_EQ(probe.seen[2].grid, before.grid) << DumpGrid(probe.seen[2].grid, 11, 17);
+}
+
+// A spooler that refuses, holds or aborts the page's job printed nothing:
+// the page was sent, and the message says so as for a printer not ready.
+TEST(PrintList, APageItsSpoolerRefusedShowsTheMessageAfterIt) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({"kept"}));
+  app.printer.SetPageStatus(0x08);
+  Probe probe(app);
+  app.terminal.TypeAt(10, "x");
+  app.terminal.TypeAt(50, keys::kF5);
+  app.terminal.TypeAt(100, keys::kF3);
+  app.terminal.TypeAt(1000, keys::kF5);
+  app.terminal.TypeAt(2700, keys::kF5);
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.printer.sent().size(), PageBytesOf("kept").size());
+  EXPECT_EQ(app.printer.pages_ended(), 1);
+  ASSERT_EQ(probe.seen.size(), 3u);
+  EXPECT_EQ(probe.seen[1].windows, probe.seen[0].windows + 1);
+  EXPECT_SCREEN_EQ(probe.seen[1].grid, "printer_error");
+  EXPECT_EQ(probe.seen[2].grid, probe.seen[0].grid);
 }
 
 TEST(PrintList, TheMessageLeavesTheConsoleColoursZeroOnThree) {

@@ -103,11 +103,26 @@ row "device not a printer" "device:/dev/null"            1 "the printer device /
 row "none"               "none"                          1 "no printer"                          "0x01, no answer: no printer is set up"
 row "not a setting"      "lpt1"                          1 "no printer"                          "0x01, no answer: no printer is set up"
 
-# CUPS: first with no scheduler, then a private one.
+# CUPS: first with no libcups and no scheduler, then a private one. An empty
+# file is a libcups.so.2 that does not load.
+mkdir "$D/nocups"
+: > "$D/nocups/libcups.so.2"
+LD_LIBRARY_PATH=$D/nocups row "no libcups" "cups:$QUEUE" 1 "the CUPS queue $QUEUE"          "0x01, no answer: libcups.so.2 cannot be loaded"
+if [ ! -e /dev/lp0 ]; then
+  LD_LIBRARY_PATH=$D/nocups row "unset, no libcups" "-"  1 "no printer"                          "0x01, no answer: no printer is set up"
+  [ "$(grep '^chosen:' "$D/check.out")" = "chosen:  VEMO_PRINTER is unset, libcups.so.2 cannot be loaded and there is no /dev/lp0" ] ||
+    fail "unset, no libcups: $(grep '^chosen:' "$D/check.out")"
+fi
 row "no scheduler"       "cups:$QUEUE"                   1 "the CUPS queue $QUEUE"               "0x01, no answer: cannot reach the CUPS scheduler"
 "$SRC/tools/cups-private.sh" start "$D" || exit 1
 lpadmin -p "$QUEUE" -E -v "file://$D/out/$QUEUE.out" -P "$SRC/tests/print/fixtures/rawtext.ppd" 2>/dev/null
 row "queue enabled"      "cups:$QUEUE"                   0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
+# has_line LINE: the last check printed LINE.
+has_line() { grep -qxF -- "$1" "$D/check.out" || fail "no line '$1' in:"$'\n'"$(cat "$D/check.out")"; }
+has_line "format:  the page's own bytes (application/vnd.cups-raw), which queue $QUEUE passes on unchanged"
+has_line "last:    no job of vemo's on queue $QUEUE"
+row "queue enabled, raw" "cups-raw:$QUEUE"               0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
+has_line "format:  the page's own bytes (application/vnd.cups-raw), as cups-raw asks"
 if [ -e /dev/lp0 ]; then
   echo "SKIP: unset with no CUPS default: this machine has a /dev/lp0"
 else
@@ -120,6 +135,10 @@ row "cups default"       "cups"                          0 "the CUPS default des
 cupsdisable "$QUEUE"
 row "queue disabled"     "cups:$QUEUE"                   1 "the CUPS queue $QUEUE"               "0x08, not selected: queue $QUEUE is paused"
 cupsenable "$QUEUE"
+# A queue that holds new jobs would hold F3's too.
+cupsdisable --hold "$QUEUE"
+row "queue holds new jobs" "cups:$QUEUE"                 1 "the CUPS queue $QUEUE"               "0x08, not selected: queue $QUEUE holds new jobs"
+cupsenable --release "$QUEUE"
 row "queue enabled again" "cups:$QUEUE"                  0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
 [ -z "$(lpstat -W all -o "$QUEUE" 2>/dev/null)" ] || fail "the check sent the queue a job"
 [ ! -s "$D/out/$QUEUE.out" ] || fail "the check printed on the queue"

@@ -14,8 +14,11 @@ class ScriptedPrinter final : public PrinterPort {
   std::uint8_t Status() override;
   std::uint8_t SendByte(std::uint8_t byte) override;
   void EndOfPage() override { ++pages_ended_; }
+  std::uint8_t PageStatus() const override { return page_status_; }
 
   void SetStatus(std::uint8_t status) { status_ = status; }
+  // What the page's end reports: a spooler that refused the page's job.
+  void SetPageStatus(std::uint8_t status) { page_status_ = status; }
   // The byte at this send count (0-based, counted over all sends) reports
   // this status instead, and is not taken.
   void FailSend(int send_index, std::uint8_t status) { failures_[send_index] = status; }
@@ -33,6 +36,7 @@ class ScriptedPrinter final : public PrinterPort {
 
  private:
   std::uint8_t status_ = 0x90;
+  std::uint8_t page_status_ = 0x90;
   std::map<int, std::uint8_t> failures_;
   std::string sent_;
   int sends_ = 0;
