@@ -56,6 +56,10 @@ TEST_TOOLS = [
     ("python3", "tests/cli/cli_test.sh"),
     ("groff", "tests/docs/man_page_test.sh"),
     ("man", "tests/docs/man_page_test.sh"),
+    ("gnome-terminal", "tests/terminals/desktop_terminals.py"),
+    ("konsole", "tests/terminals/desktop_terminals.py"),
+    ("dbus-daemon", "tests/terminals/desktop_terminals.py"),
+    ("dbus-send", "tests/terminals/desktop_terminals.py"),
 ]
 
 

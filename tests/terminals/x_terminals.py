@@ -74,6 +74,12 @@ class Screenshot:
         b, g, r = self.pixels[i:i + 3]
         return (r, g, b)
 
+    def span(self, rgb, y):
+        """The first and last x of row y that have exactly the colour rgb,
+        or None."""
+        row = self.pixels[y * self.bytes_per_line:y * self.bytes_per_line + 4 * self.width]
+        return pixel_span(row, bytes(reversed(rgb)), 4)
+
     def save_png(self, path, width=None, height=None):
         width = min(width or self.width, self.width)
         height = min(height or self.height, self.height)
@@ -129,6 +135,40 @@ class Display:
     def screenshot(self):
         with open(self.frame_file, "rb") as f:
             return Screenshot(f.read())
+
+    def find_window(self, title, proc, what, timeout=30.0):
+        """The id of the visible window named title, which proc opens."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                raise RuntimeError("%s ended at start-up" % what)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                                   env=self.env(), capture_output=True, text=True)
+            ids = found.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise RuntimeError("no %s window within %.0f s" % (what, timeout))
+
+    def geometry(self, window):
+        shell = self.xdotool("getwindowgeometry", "--shell", window)
+        g = dict(line.split("=", 1) for line in shell.split())
+        return tuple(int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window)
+
+    def press(self, names, delay=None):
+        """Presses the keys one after the other (xdotool key names);
+        delay is the pause between them in milliseconds."""
+        args = ["key", "--clearmodifiers"] + (["--delay", delay] if delay is not None else [])
+        self.xdotool(*(args + list(names)))
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def click(self, x, y, button):
+        self.xdotool("mousemove", x, y, "click", button)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(),
@@ -194,36 +234,25 @@ class Terminal:
         self.left = self.top = self.cell_width = self.cell_height = 0
         self.shots = 0
         try:
-            self.window = self._find_window()
-            self._measure()
-        except BaseException:
+            self.window = display.find_window(self.title, self.proc, kind.name)
+            if getattr(kind, "measure_on_screen", False):
+                self._measure_on_screen()
+            else:
+                self._measure()
+        except BaseException as e:
             self.close()
+            if isinstance(e, RuntimeError):
+                raise RuntimeError("%s: %s" % (e, self.log_text())) from e
             raise
 
     # --- the window -----------------------------------------------------
-    def _find_window(self, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.proc.poll() is not None:
-                raise RuntimeError("%s ended at start-up: %s" % (self.kind.name, self.log_text()))
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", self.title],
-                                   env=self.display.env(), capture_output=True, text=True)
-            ids = found.stdout.split()
-            if ids:
-                return ids[0]
-            time.sleep(0.1)
-        raise RuntimeError("no %s window within %.0f s: %s"
-                           % (self.kind.name, timeout, self.log_text()))
-
     def _measure(self, timeout=15.0):
         """The window's place, and its cell size from its size in pixels
         over 80 x 25 cells. A terminal may size its window in steps after
         mapping it, so this waits for a size of whole cells."""
         deadline = time.monotonic() + timeout
         while True:
-            shell = self.display.xdotool("getwindowgeometry", "--shell", self.window)
-            g = dict(line.split("=", 1) for line in shell.split())
-            x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            x, y, w, h = self.display.geometry(self.window)
             cw, ch = w // COLUMNS, h // ROWS
             # A pixel or two left over stays at the right and bottom edge.
             if cw and ch and w - COLUMNS * cw <= 2 and h - ROWS * ch <= 2:
@@ -234,18 +263,45 @@ class Terminal:
                                      % (self.kind.name, w, h))
             time.sleep(0.1)
 
+    def _measure_on_screen(self, timeout=30.0):
+        """The place and cell size of vemo's 80 x 25 screen, from the blue
+        box that its title screen fills: for a terminal whose window holds
+        more than the cells (a menu bar, a margin) or that fills a whole
+        output, where vemo centres its screen."""
+        deadline = time.monotonic() + timeout
+        found = None
+        while True:
+            shot = self.display.screenshot()
+            box = colour_box(shot, VGA[1])
+            if box:
+                left, top, right, bottom = box
+                width, height = right - left + 1, bottom - top + 1
+                if width % COLUMNS == 0 and height % ROWS == 0:
+                    # The same box twice: the window is done resizing.
+                    if box == found:
+                        self.left, self.top = left, top
+                        self.cell_width, self.cell_height = width // COLUMNS, height // ROWS
+                        return
+                    found = box
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                png = os.path.join(tempfile.gettempdir(), self.title + ".png")
+                shot.save_png(png)
+                raise AssertionError("%s: no title screen of 80 x 25 whole cells (blue box %s,"
+                                     " screen in %s)" % (self.kind.name, box, png))
+            time.sleep(0.2)
+
     def resize(self, columns, rows):
         """Sets the window to columns x rows cells."""
         self.display.xdotool("windowsize", self.window, columns * self.cell_width,
                              rows * self.cell_height)
 
     def focus(self):
-        self.display.xdotool("windowfocus", "--sync", self.window)
+        self.display.focus(self.window)
 
     # --- input ----------------------------------------------------------
     def key(self, *names):
         """Presses the keys one after the other (xdotool key names)."""
-        self.display.xdotool("key", "--clearmodifiers", *names)
+        self.display.press(names)
 
     def burst(self, *names):
         """Presses the keys so that vemo reads them all at once, as from a
@@ -259,7 +315,7 @@ class Terminal:
                 return struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0" * 4))[0]
             os.kill(pid, signal.SIGSTOP)
             try:
-                self.display.xdotool("key", "--clearmodifiers", "--delay", "0", *names)
+                self.display.press(names, delay=0)
                 # Each key is at least one byte; the count staying put for
                 # a while says the terminal has written them all.
                 deadline = time.monotonic() + 5
@@ -289,14 +345,14 @@ class Terminal:
         raise AssertionError("%s: vemo is not running" % self.kind.name)
 
     def type(self, text):
-        self.display.xdotool("type", "--delay", "30", text)
+        self.display.type(text)
 
     def click(self, row, col, button=1):
         """A mouse click in the middle of the cell (row, col from 1); buttons
         4 and 5 are the wheel, up and down."""
         x = self.left + (col - 1) * self.cell_width + self.cell_width // 2
         y = self.top + (row - 1) * self.cell_height + self.cell_height // 2
-        self.display.xdotool("mousemove", x, y, "click", button)
+        self.display.click(x, y, button)
 
     # --- the screen -----------------------------------------------------
     def cell_pixels(self, shot, row, col):
@@ -381,8 +437,31 @@ class Terminal:
             return int(f.read().strip() or -1)
 
     def data(self):
-        with open(self.path("VEMO.DAT"), "rb") as f:
+        return self.data_of("VEMO.DAT")
+
+    def data_of(self, name):
+        with open(self.path(name), "rb") as f:
             return f.read()
+
+    def wait_file(self, name, done, what, timeout=10.0):
+        """Waits until the file name in the work directory exists and
+        done(its bytes) holds; its bytes."""
+        deadline = time.monotonic() + timeout
+        data = None
+        while True:
+            if os.path.exists(self.path(name)):
+                data = self.data_of(name)
+                if done(data):
+                    return data
+            if time.monotonic() > deadline:
+                raise AssertionError("%s: no %s in %s (%r)" % (self.kind.name, what, name, data))
+            time.sleep(0.05)
+
+    def status(self, timeout=15.0):
+        """vemo's exit status, once it has ended."""
+        status = self.wait_file("../status", lambda data: data.endswith(b"\n"),
+                                "exit status", timeout)
+        return int(status.strip() or -1)
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -423,6 +502,29 @@ def running(pid):
         return os.readlink("/proc/%d/exe" % pid) == os.path.realpath(VEMO)
     except OSError:
         return False
+
+
+def pixel_span(row, pattern, step):
+    """The first and last pixel of a row of step-byte pixels that starts
+    with pattern, or None."""
+    first = row.find(pattern)
+    while first >= 0 and first % step:
+        first = row.find(pattern, first + 1)
+    if first < 0:
+        return None
+    last = row.rfind(pattern)
+    while last % step:
+        last = row.rfind(pattern, 0, last + len(pattern) - 1)
+    return first // step, last // step
+
+
+def colour_box(shot, rgb):
+    """(left, top, right, bottom) of the pixels of colour rgb, or None."""
+    rows = [(y, shot.span(rgb, y)) for y in range(shot.height)]
+    rows = [(y, span) for y, span in rows if span]
+    if not rows:
+        return None
+    return (min(s[0] for _, s in rows), rows[0][0], max(s[1] for _, s in rows), rows[-1][0])
 
 
 def far(a, b, tolerance):
