@@ -60,6 +60,10 @@ TEST_TOOLS = [
     ("konsole", "tests/terminals/desktop_terminals.py"),
     ("dbus-daemon", "tests/terminals/desktop_terminals.py"),
     ("dbus-send", "tests/terminals/desktop_terminals.py"),
+    ("foot", "tests/terminals/wayland_display.py"),
+    ("sway", "tests/terminals/wayland_display.py"),
+    ("wtype", "tests/terminals/wayland_display.py"),
+    ("grim", "tests/terminals/wayland_display.py"),
 ]
 
 

@@ -15,7 +15,7 @@ import subprocess
 import tempfile
 import time
 
-from x_terminals import VGA, ansi_palette
+from x_terminals import Display, ansi_palette
 
 FONT = "DejaVu Sans Mono"
 # The profile that GNOME Terminal makes when it finds none.
@@ -119,7 +119,9 @@ def gvariant_strings(values):
 
 class GnomeTerminal:
     name = "gnome-terminal"
-    programs = ["gnome-terminal", GNOME_SERVER, "dbus-daemon", "dbus-send"]
+    programs = ["Xvfb", "xdotool", "gnome-terminal", GNOME_SERVER, "dbus-daemon", "dbus-send"]
+    display = Display
+    session = True
     env = {}
     measure_on_screen = True  # the window holds a margin around the cells
 
@@ -169,7 +171,9 @@ def konsole_colours():
 
 class Konsole:
     name = "konsole"
-    programs = ["konsole", "dbus-daemon", "dbus-send"]
+    programs = ["Xvfb", "xdotool", "konsole", "dbus-daemon", "dbus-send"]
+    display = Display
+    session = True
     env = {"QT_QPA_PLATFORM": "xcb"}
     measure_on_screen = True
 

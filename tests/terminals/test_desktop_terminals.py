@@ -13,7 +13,7 @@ import os
 import unittest
 
 import desktop_terminals as dt
-import test_terminals as tt
+import wayland_display as wd
 import x_terminals as xt
 from test_terminals import (BLACK, ENTRIES, E_ACUTE, GREY, HELP, MAIN, NO_HELP, TITLE, editing,
                             mark_at, pointer_at, stored)
@@ -85,15 +85,21 @@ class DesktopTerminalTest:
     kind = None
 
     def setUp(self):
-        missing = xt.missing_programs(["Xvfb", "xdotool"] + self.kind.programs)
+        missing = xt.missing_programs(self.kind.programs)
         if missing:
             self.skipTest("not installed: " + " ".join(missing))
         if not os.access(xt.VEMO, os.X_OK):
             self.fail("VEMO_BIN (%r) is not a program" % xt.VEMO)
-        self.display = xt.Display()
+        self.display = self.kind.display()
         self.addCleanup(self.display.close)
-        self.session = dt.Session(self.display, self.kind)
-        self.addCleanup(self.session.close)
+        reason = self.display.cannot_run(xt.VEMO)
+        if reason:
+            self.skipTest(reason)
+        self.env = {}
+        if self.kind.session:
+            session = dt.Session(self.display, self.kind)
+            self.addCleanup(session.close)
+            self.env = session.env
 
     def play(self, term, steps):
         for what, action, cells in steps:
@@ -107,7 +113,7 @@ class DesktopTerminalTest:
                 term.wait_screen(cells, what)
 
     def test_a_visit(self):
-        env = dict(self.session.env, VEMO_PRINTER="file:print.txt")
+        env = dict(self.env, VEMO_PRINTER="file:print.txt")
         term = xt.Terminal(self.display, self.kind, ENTRIES, env=env, shell_before=BEFORE,
                            shell_after=AFTER)
         self.addCleanup(term.close)
@@ -139,6 +145,7 @@ def terminal_class(kind):
 
 GnomeTerminal = terminal_class(dt.GnomeTerminal)
 Konsole = terminal_class(dt.Konsole)
+Foot = terminal_class(wd.Foot)
 
 if __name__ == "__main__":
     unittest.main()

@@ -101,6 +101,7 @@ class Screenshot:
 
 class Display:
     """A private Xvfb, ended by its process id."""
+    provides = ("DISPLAY",)  # the variable that names it to its programs
 
     def __init__(self, width=1024, height=768):
         self.dir = tempfile.mkdtemp(prefix="vemo-xvfb-")
@@ -135,6 +136,17 @@ class Display:
     def screenshot(self):
         with open(self.frame_file, "rb") as f:
             return Screenshot(f.read())
+
+    def launch(self, argv):
+        """The command line that runs argv on this display."""
+        return argv
+
+    def own(self, path):
+        """Gives the directory to the user that the terminal runs as."""
+
+    def cannot_run(self, program):
+        """Why the terminal's user cannot run program, or None."""
+        return None
 
     def find_window(self, title, proc, what, timeout=30.0):
         """The id of the visible window named title, which proc opens."""
@@ -226,9 +238,12 @@ class Terminal:
         environment = display.env(variables)
         for name in ("COLORTERM", "NO_COLOR", "ESCDELAY", "TERM", "XENVIRONMENT",
                      "XAPPLRESDIR", "TMUX", "WAYLAND_DISPLAY"):
-            environment.pop(name, None)
+            if name not in display.provides:
+                environment.pop(name, None)
+        argv = display.launch(kind.argv(self.title, command, self.home))
+        display.own(self.dir)
         self.log = open(os.path.join(self.dir, "terminal.log"), "wb")
-        self.proc = subprocess.Popen(kind.argv(self.title, command, self.home),
+        self.proc = subprocess.Popen(argv,
                                      cwd=self.work, env=environment, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=self.log, start_new_session=True)
         self.left = self.top = self.cell_width = self.cell_height = 0
