@@ -134,8 +134,7 @@ class GnomeTerminal:
                    "scrollbar-policy": "'never'", "cursor-blink-mode": "'off'",
                    "cursor-shape": "'block'", "audible-bell": "false",
                    "default-size-columns": "80", "default-size-rows": "25"}
-        settings = {"default-show-menubar": "false", "confirm-close": "false",
-                    "menu-accelerator-enabled": "false", "headerbar": "false"}
+        settings = {"confirm-close": "false"}
         keyfile = "[org/gnome/terminal/legacy/profiles:/:%s]\n" % GNOME_PROFILE
         keyfile += "".join("%s=%s\n" % item for item in profile.items())
         keyfile += "\n[org/gnome/terminal/legacy]\n"
@@ -148,7 +147,7 @@ class GnomeTerminal:
 
     @staticmethod
     def argv(title, command, home):
-        return ["gnome-terminal", "--wait", "--hide-menubar", "--geometry=80x25+0+0",
+        return ["gnome-terminal", "--wait", "--geometry=80x25+0+0",
                 "--title=" + title, "--"] + command
 
 
@@ -192,10 +191,9 @@ class Konsole:
         session.write(".local/share/konsole/vemo.profile", "\n".join(profile))
         session.write(".config/konsolerc",
                       "[Desktop Entry]\nDefaultProfile=vemo.profile\n\n"
-                      "[KonsoleWindow]\nShowMenuBarByDefault=false\n\n"
                       "[Notification Messages]\nCloseAllTabs=true\nCloseAllEmptyTabs=true\n")
 
     @staticmethod
     def argv(title, command, home):
-        return ["konsole", "--separate", "--nofork", "--hide-menubar", "--hide-tabbar",
-                "--profile", "vemo", "-p", "tabtitle=" + title, "-e"] + command
+        return ["konsole", "--separate", "--nofork", "--profile", "vemo",
+                "-p", "tabtitle=" + title, "-e"] + command

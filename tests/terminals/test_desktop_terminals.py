@@ -39,6 +39,9 @@ VISIT = [
     ("main screen", "space", MAIN),
     ("help window", "F2", HELP),
     ("help window closed", "space", NO_HELP),
+    # Konsole keeps Shift+F1 for itself and sends its own Shift+F2.
+    ("help window by Shift+F2", "shift+F2", HELP),
+    ("help window closed again", "space", NO_HELP),
     ("pointer on entry 2", "Down", pointer_at(9, 8)),
     ("entry 2 cleared", "F4", cleared(9)),
     ("entry 2 back by undo", "ctrl+z", written(9) + pointer_at(9, 8)),

@@ -214,7 +214,7 @@ class Terminal:
     """
 
     def __init__(self, display, kind, entries, lang="C.UTF-8", env=None, command=None,
-                 shell_before="", shell_after=""):
+                 shell_before="", shell_after="", measure=True):
         self.display = display
         self.kind = kind
         self.dir = tempfile.mkdtemp(prefix="vemo-term-")
@@ -250,7 +250,9 @@ class Terminal:
         self.shots = 0
         try:
             self.window = display.find_window(self.title, self.proc, kind.name)
-            if getattr(kind, "measure_on_screen", False):
+            if not measure:
+                pass  # a window that shows no vemo, whose cells are not looked at
+            elif getattr(kind, "measure_on_screen", False):
                 self._measure_on_screen()
             else:
                 self._measure()
