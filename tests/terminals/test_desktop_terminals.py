@@ -6,8 +6,9 @@ terminal it leaves behind.
     VEMO_BIN=build/release/vemo python3 -m unittest -v test_desktop_terminals.Konsole
 
 The screens are read back as in test_terminals.py (VEMO_SHOTS=DIR keeps a
-PNG of each); each terminal shows vemo's own colours through a palette set
-to the VGA values.
+PNG of each). All three say COLORTERM=truecolor, so vemo's colours come as
+the exact VGA values; their palettes are the VGA colours as well, and their
+own text light grey on black, which the shell after vemo shows.
 """
 import os
 import unittest
@@ -74,8 +75,11 @@ PAGE_ENTRIES = [b"alphak", b"", b"charlie" + E_ACUTE, b"delta", b"echo"] + [b""]
 BEFORE = "printf 'LINE%s\\n' 1 2 3 4 5;"
 AFTER = "echo END; PS1='$ ' exec sh -i"
 PROMPT = [(row, 1, BLACK, True) for row in range(1, 8)] + [(7, 3, GREY, None)]
-# A click and the wheel after vemo must send the shell nothing: the command
-# typed after them runs as typed.
+# A click and the wheel after vemo must send the shell nothing, and Ctrl+U
+# must come as the byte that erases the line in the terminal's cooked mode
+# (not as a kitty keyboard protocol code): the command typed after them
+# runs as typed.
+ERASED = "echo bad"
 COMMAND = "echo ok >typed"
 AFTER_COMMAND = [(7, 3, BLACK, True), (8, 1, BLACK, True), (8, 3, GREY, None)]
 
@@ -134,6 +138,8 @@ class DesktopTerminalTest:
         term.click(5, 10)
         term.click(5, 10, 5)
         term.click(5, 10, 4)
+        term.type(ERASED)
+        term.key("ctrl+u")
         term.type(COMMAND)
         term.key("Return")
         term.wait_screen(AFTER_COMMAND, "the command run and the next prompt")

@@ -9,6 +9,9 @@ directory of its own. Keys go in through xdotool (the XTEST extension, as
 from a real keyboard), the cells are read back from the screenshot, and
 every process started here is ended by its own id.
 
+A Terminal asks its display for the keys, clicks and screenshots, so that
+it runs just as well on the Wayland compositor of wayland_display.py.
+
 The 16 colours of each terminal are set to the VGA values, so a cell's
 background reads back as the exact colour vemo meant, whether it sent an
 ANSI colour number or direct RGB.
@@ -256,10 +259,12 @@ class Terminal:
                 self._measure_on_screen()
             else:
                 self._measure()
-        except BaseException as e:
+        except RuntimeError as e:
+            log = self.log_text()
             self.close()
-            if isinstance(e, RuntimeError):
-                raise RuntimeError("%s: %s" % (e, self.log_text())) from e
+            raise RuntimeError("%s: %s" % (e, log)) from e
+        except BaseException:
+            self.close()
             raise
 
     # --- the window -----------------------------------------------------
