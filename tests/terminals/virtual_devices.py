@@ -109,9 +109,10 @@ def millis():
 
 class Devices:
     """A virtual pointer and keyboard, kept for as long as the compositor
-    runs: the seat has a pointer only while some pointer device exists, and
-    a terminal binds its pointer when the seat gets one, so a pointer made
-    for each click would send its events before the terminal listens."""
+    runs: the seat has a pointer (or keyboard) only while some such device
+    exists, and a terminal binds its own when the seat gets one, so a device
+    made for each click or key would send its events before the terminal
+    listens, and they would be lost."""
 
     def __init__(self, runtime_dir, display, width, height):
         """width x height: the output's size in pixels."""

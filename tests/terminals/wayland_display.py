@@ -19,38 +19,11 @@ import tempfile
 import time
 
 import virtual_devices
-from x_terminals import Screenshot
+from screenshots import PpmScreenshot
 
 PROGRAMS = ["sway", "wtype", "grim", "setpriv"]
 UNPRIVILEGED = "nobody"
 MODIFIERS = {"ctrl": "ctrl", "shift": "shift", "alt": "alt"}
-KEYMAP_SETTLES_MS = 100
-
-
-class PpmScreenshot(Screenshot):
-    """An output's screen as a binary PPM (3 bytes a pixel, RGB)."""
-
-    def __init__(self, data):
-        fields, rest = [], data
-        while len(fields) < 4:
-            rest = rest.lstrip()
-            end = min(i for i in (rest.find(b" "), rest.find(b"\n")) if i >= 0)
-            fields.append(rest[:end])
-            rest = rest[end:]
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise ValueError("not an 8-bit binary PPM: %r" % fields)
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.bytes_per_line = 3 * self.width
-        self.pixels = rest[1:]
-
-    def pixel(self, x, y):
-        i = y * self.bytes_per_line + 3 * x
-        return tuple(self.pixels[i:i + 3])
-
-    def span(self, rgb, y):
-        from x_terminals import pixel_span
-        row = self.pixels[y * self.bytes_per_line:(y + 1) * self.bytes_per_line]
-        return pixel_span(row, bytes(rgb), 3)
 
 
 class Compositor:
@@ -161,11 +134,11 @@ class Compositor:
 
     def wtype(self, args):
         """Runs wtype, which makes a virtual keyboard with a keymap of the
-        keys it presses. A key pressed at once after the keymap comes is
-        sometimes lost on the way to the terminal; a pause first lets the
-        keymap settle."""
-        done = subprocess.run(["wtype", "-s", str(KEYMAP_SETTLES_MS)] + args, env=self.env(),
-                              capture_output=True, text=True, timeout=30)
+        keys it presses. Its keys reach the terminal at once because the
+        seat already has a keyboard (virtual_devices.Devices): the terminal
+        listens to the keyboard all along."""
+        done = subprocess.run(["wtype"] + args, env=self.env(), capture_output=True, text=True,
+                              timeout=30)
         if done.returncode:
             raise RuntimeError("wtype %s: %s" % (" ".join(args), done.stderr.strip()))
 

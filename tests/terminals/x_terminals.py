@@ -26,8 +26,9 @@ import subprocess
 import tempfile
 import termios
 import time
-import zlib
 from collections import Counter
+
+from screenshots import Screenshot, colour_box
 
 VEMO = os.environ.get("VEMO_BIN", "")
 SHOTS = os.environ.get("VEMO_SHOTS", "")  # a directory: keep each screen waited for
@@ -61,45 +62,6 @@ def data_file(entries):
 
 def missing_programs(names):
     return [n for n in names if shutil.which(n) is None]
-
-
-class Screenshot:
-    """The X screen as an XWD image (ZPixmap, 32 bits a pixel, BGRX)."""
-
-    def __init__(self, data):
-        header = struct.unpack(">25I", data[:100])
-        header_size, self.width, self.height = header[0], header[4], header[5]
-        self.bytes_per_line, colours = header[12], header[19]
-        self.pixels = data[header_size + 12 * colours:]
-
-    def pixel(self, x, y):
-        i = y * self.bytes_per_line + 4 * x
-        b, g, r = self.pixels[i:i + 3]
-        return (r, g, b)
-
-    def span(self, rgb, y):
-        """The first and last x of row y that have exactly the colour rgb,
-        or None."""
-        row = self.pixels[y * self.bytes_per_line:y * self.bytes_per_line + 4 * self.width]
-        return pixel_span(row, bytes(reversed(rgb)), 4)
-
-    def save_png(self, path, width=None, height=None):
-        width = min(width or self.width, self.width)
-        height = min(height or self.height, self.height)
-        raw = bytearray()
-        for y in range(height):
-            raw.append(0)  # no filter
-            for x in range(width):
-                raw += bytes(self.pixel(x, y))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body)))
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n"
-                    + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                    + chunk(b"IDAT", zlib.compress(bytes(raw)))
-                    + chunk(b"IEND", b""))
 
 
 class Display:
@@ -524,29 +486,6 @@ def running(pid):
         return os.readlink("/proc/%d/exe" % pid) == os.path.realpath(VEMO)
     except OSError:
         return False
-
-
-def pixel_span(row, pattern, step):
-    """The first and last pixel of a row of step-byte pixels that starts
-    with pattern, or None."""
-    first = row.find(pattern)
-    while first >= 0 and first % step:
-        first = row.find(pattern, first + 1)
-    if first < 0:
-        return None
-    last = row.rfind(pattern)
-    while last % step:
-        last = row.rfind(pattern, 0, last + len(pattern) - 1)
-    return first // step, last // step
-
-
-def colour_box(shot, rgb):
-    """(left, top, right, bottom) of the pixels of colour rgb, or None."""
-    rows = [(y, shot.span(rgb, y)) for y in range(shot.height)]
-    rows = [(y, span) for y, span in rows if span]
-    if not rows:
-        return None
-    return (min(s[0] for _, s in rows), rows[0][0], max(s[1] for _, s in rows), rows[-1][0])
 
 
 def far(a, b, tolerance):
