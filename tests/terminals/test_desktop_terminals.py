@@ -47,6 +47,8 @@ VISIT = [
     ("entry 2 cleared", "F4", cleared(9)),
     ("entry 2 back by undo", "ctrl+z", written(9) + pointer_at(9, 8)),
     ("entry 2 cleared by redo", "ctrl+y", cleared(9)),
+    ("entry 2 back by Alt+Backspace", "alt+BackSpace", written(9)),
+    ("entry 2 cleared by redo again", "ctrl+y", cleared(9)),
     ("pointer on entry 3 by the keypad", "KP_Down", pointer_at(10, 9)),
     ("entry 3 in edit", "F1", editing(10)),
     ("e acute typed", ("type", "\u00e9"), mark_at(10, 22)),
