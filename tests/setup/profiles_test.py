@@ -62,6 +62,7 @@ TEST_TOOLS = [
     ("dbus-send", "tests/terminals/desktop_terminals.py"),
     ("foot", "tests/terminals/wayland_display.py"),
     ("sway", "tests/terminals/wayland_display.py"),
+    ("swaymsg", "tests/terminals/wayland_display.py"),
     ("wtype", "tests/terminals/wayland_display.py"),
     ("grim", "tests/terminals/wayland_display.py"),
 ]

@@ -14,6 +14,7 @@ import os
 import unittest
 
 import desktop_terminals as dt
+import test_terminals as tt
 import wayland_display as wd
 import x_terminals as xt
 from test_terminals import (BLACK, ENTRIES, E_ACUTE, GREY, HELP, MAIN, NO_HELP, TITLE, editing,
@@ -68,6 +69,11 @@ VISIT = [
     ("a click on entry 1's row", ("click", 8, 30), pointer_at(8, 11)),
     ("three Downs, then F4 on entry 4", ("burst", "Down", "Down", "Down", "F4"),
      pointer_at(11, 8) + cleared(11)),
+    # Larger, the screen is centred in the terminal's black; back at 80 x 25
+    # it fills the window again, as it was.
+    tt.RESIZE[0],
+    ("the screen at 80 x 25 again", ("resize", 80, 25),
+     [c for c in MAIN if c[:2] != (8, 8)] + pointer_at(11, 8) + cleared(11)),
 ]
 VISIT_FILE = [b"alphak", b"", b"charlie" + E_ACUTE, b"", b"echo"]
 PAGE_ENTRIES = [b"alphak", b"", b"charlie" + E_ACUTE, b"delta", b"echo"] + [b""] * 8

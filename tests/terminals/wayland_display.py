@@ -11,6 +11,7 @@ protocol (grim). sway will not run as root, so under root it and the
 terminal run as the user nobody, and the terminal's directory is given to
 that user.
 """
+import json
 import os
 import pwd
 import shutil
@@ -115,6 +116,27 @@ class Compositor:
 
     def focus(self, window):
         pass  # sway focuses a new window
+
+    def window_size(self, window):
+        """The size of the focused window, the terminal's."""
+        tree = json.loads(self.swaymsg("-t", "get_tree"))
+        nodes = [tree]
+        while nodes:
+            node = nodes.pop()
+            if node.get("focused") and node.get("type") in ("con", "floating_con"):
+                return node["rect"]["width"], node["rect"]["height"]
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        raise AssertionError("sway has no focused window")
+
+    def resize(self, window, width, height):
+        # sway resizes a floating window about its centre: back to the corner.
+        self.swaymsg("resize set width %d px height %d px, move position 0 0" % (width, height))
+
+    def swaymsg(self, *args):
+        sockets = [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")]
+        return subprocess.run(["swaymsg", "--socket", os.path.join(self.runtime, sockets[0])]
+                              + list(args), check=True, capture_output=True, text=True,
+                              timeout=30).stdout
 
     def press(self, names, delay=None):
         args = []

@@ -132,6 +132,12 @@ class Display:
         g = dict(line.split("=", 1) for line in shell.split())
         return tuple(int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def window_size(self, window):
+        return self.geometry(window)[2:]
+
+    def resize(self, window, width, height):
+        self.xdotool("windowsize", window, width, height)
+
     def focus(self, window):
         self.xdotool("windowfocus", "--sync", window)
 
@@ -212,6 +218,7 @@ class Terminal:
                                      cwd=self.work, env=environment, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=self.log, start_new_session=True)
         self.left = self.top = self.cell_width = self.cell_height = 0
+        self.columns, self.rows = COLUMNS, ROWS  # the window's size in cells
         self.shots = 0
         try:
             self.window = display.find_window(self.title, self.proc, kind.name)
@@ -275,9 +282,13 @@ class Terminal:
             time.sleep(0.2)
 
     def resize(self, columns, rows):
-        """Sets the window to columns x rows cells."""
-        self.display.xdotool("windowsize", self.window, columns * self.cell_width,
-                             rows * self.cell_height)
+        """Sets the window to columns x rows cells, keeping what the window
+        holds beside the cells (a menu bar, a margin)."""
+        width, height = self.display.window_size(self.window)
+        self.display.resize(self.window,
+                            width + (columns - self.columns) * self.cell_width,
+                            height + (rows - self.rows) * self.cell_height)
+        self.columns, self.rows = columns, rows
 
     def focus(self):
         self.display.focus(self.window)
