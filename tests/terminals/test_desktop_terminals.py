@@ -69,11 +69,13 @@ VISIT = [
     ("a click on entry 1's row", ("click", 8, 30), pointer_at(8, 11)),
     ("three Downs, then F4 on entry 4", ("burst", "Down", "Down", "Down", "F4"),
      pointer_at(11, 8) + cleared(11)),
-    # Larger, the screen is centred in the terminal's black; back at 80 x 25
-    # it fills the window again, as it was.
+    # Larger, the screen is centred in the terminal's black; too small, a
+    # notice shows and keys do nothing; back at 80 x 25 the screen is as it was.
     tt.RESIZE[0],
-    ("the screen at 80 x 25 again", ("resize", 80, 25),
-     [c for c in MAIN if c[:2] != (8, 8)] + pointer_at(11, 8) + cleared(11)),
+] + tt.TOO_SMALL[:-1] + [
+    ("the screen as it was at 80 x 25", ("resize", 80, 25),
+     [c for c in MAIN if c[:2] != (8, 8)] + pointer_at(11, 8) + cleared(11)
+     + [(12, 8, GREY, False)] + written(12)),
 ]
 VISIT_FILE = [b"alphak", b"", b"charlie" + E_ACUTE, b"", b"echo"]
 PAGE_ENTRIES = [b"alphak", b"", b"charlie" + E_ACUTE, b"delta", b"echo"] + [b""] * 8
