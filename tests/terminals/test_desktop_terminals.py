@@ -129,7 +129,10 @@ class DesktopTerminalTest:
             if cells:
                 term.wait_screen(cells, what)
 
-    def test_a_visit(self):
+    def test_one_visit_through_every_screen(self):
+        """Title, main screen, help, F1-F4, undo and redo, the keypad, é,
+        the mouse, keys at once, resizing; Escape saves, and the shell after
+        vemo has its lines, its cursor and plain keys again."""
         env = dict(self.env, VEMO_PRINTER="file:print.txt")
         term = xt.Terminal(self.display, self.kind, ENTRIES, env=env, shell_before=BEFORE,
                            shell_after=AFTER)
