@@ -56,6 +56,15 @@ TEST_TOOLS = [
     ("python3", "tests/cli/cli_test.sh"),
     ("groff", "tests/docs/man_page_test.sh"),
     ("man", "tests/docs/man_page_test.sh"),
+    ("gnome-terminal", "tests/terminals/desktop_terminals.py"),
+    ("konsole", "tests/terminals/desktop_terminals.py"),
+    ("dbus-daemon", "tests/terminals/desktop_terminals.py"),
+    ("dbus-send", "tests/terminals/desktop_terminals.py"),
+    ("foot", "tests/terminals/wayland_display.py"),
+    ("sway", "tests/terminals/wayland_display.py"),
+    ("swaymsg", "tests/terminals/wayland_display.py"),
+    ("wtype", "tests/terminals/wayland_display.py"),
+    ("grim", "tests/terminals/wayland_display.py"),
 ]
 
 
