@@ -50,6 +50,7 @@ struct NcursesTerminal::State {
   std::string early_input;        // typed while we asked the terminal questions
   std::string leave_alternate;    // home, then the terminal's exit string
   std::string modes_off;          // ModesOff() as the crash restore was armed with
+  std::string notice_hint;        // the way out the too-small notice names
 };
 
 namespace {
@@ -345,7 +346,7 @@ void NcursesTerminal::Present(const CellGrid& grid) {
 void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
   State& s = *state_;
   if (!s.active || !s.on_screen) return;
-  const ScreenLayout layout = LayoutFor(LINES, COLS);
+  const ScreenLayout layout = LayoutFor(LINES, COLS, s.notice_hint);
   std::string frame;
   if (everything || layout.fits != s.layout.fits || layout.top != s.layout.top ||
       layout.left != s.layout.left || layout.rows != s.layout.rows ||
@@ -370,6 +371,8 @@ bool NcursesTerminal::ScreenHidden() {
   const State& s = *state_;
   return s.active && s.on_screen && !s.layout.fits;
 }
+
+void NcursesTerminal::SetNoticeHint(std::string hint) { state_->notice_hint = std::move(hint); }
 
 bool NcursesTerminal::MouseToScreen(MouseReport& report) const {
   return ToScreenCell(state_->layout, report);
