@@ -23,6 +23,7 @@
 #include "platform/render/screen_layout.h"
 #include "platform/terminal/alternate_screen.h"
 #include "platform/terminal/keyboard_protocol.h"
+#include "platform/terminal/meta_mode.h"
 #include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
@@ -175,8 +176,8 @@ TypedCharset NcursesTerminal::TypedTextCharset() const {
 
 // Into our modes: the alternate screen (sent by ncurses' first update,
 // the only screen update ncurses ever makes), hidden cursor, bracketed
-// paste and, where the terminal has it, the kitty keyboard protocol's
-// disambiguation, so Escape needs no delay.
+// paste, Meta as Escape and, where the terminal has it, the kitty keyboard
+// protocol's disambiguation, so Escape needs no delay.
 void NcursesTerminal::Enter() {
   State& s = *state_;
   reset_prog_mode();
@@ -189,6 +190,7 @@ void NcursesTerminal::Enter() {
   if (!s.asked) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
+  WriteAll(kMetaSendsEscapeOn);
   if (s.mouse) WriteAll(kMouseReportsOn);
   s.on_screen = true;
   ArmCrashRestore();
@@ -227,6 +229,7 @@ std::string NcursesTerminal::ModesOff() const {
   std::string bytes;
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
+  bytes += kMetaSendsEscapeOff;
   if (s.mouse) bytes += kMouseReportsOff;
   return bytes;
 }
