@@ -37,7 +37,7 @@ std::unique_ptr<PrinterPort> MakeCups(std::string queue) {
 // The unset variable's choice: the CUPS default destination when there is
 // one, else /dev/lp0 when it exists, else none.
 PrinterChoice ChooseAutomatically() {
-  constexpr char kUnset[] = "VEMO_PRINTER is unset";
+  constexpr char kUnset[] = "VEMO_PRINTER is unset or empty";
 #ifdef VEMO_HAVE_CUPS
   if (const std::string queue = CupsPrinter::DefaultDestination(); !queue.empty()) {
     return {std::make_unique<CupsPrinter>(std::string()),
@@ -80,7 +80,8 @@ class AutomaticPrinter final : public PrinterPort {
 
 PrinterSetting ParsePrinterSetting(const char* value) {
   using Kind = PrinterSetting::Kind;
-  if (value == nullptr) return {Kind::kAuto, {}};
+  // Empty counts as unset, as for every setting of this program.
+  if (value == nullptr || *value == '\0') return {Kind::kAuto, {}};
   const std::string_view text = value;
   const auto after = [&text](std::string_view prefix) {
     return std::string(text.substr(prefix.size()));

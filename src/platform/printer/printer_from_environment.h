@@ -35,7 +35,7 @@ std::unique_ptr<PrinterPort> MakePrinterFromEnvironment();
 struct PrinterChoice {
   std::unique_ptr<PrinterPort> printer;
   std::string what;  // "the file /tmp/page.txt", "no printer"
-  std::string why;   // "VEMO_PRINTER=file:/tmp/page.txt", "VEMO_PRINTER is unset, ..."
+  std::string why;   // "VEMO_PRINTER=file:/tmp/page.txt", "VEMO_PRINTER is unset or empty, ..."
 };
 
 // The backend F3 uses for this value of VEMO_PRINTER (nullptr: unset), with
