@@ -39,12 +39,12 @@ test_packages=(
 )
 # tests/terminals: real terminal emulators under Xvfb. kitty and alacritty
 # load libGL themselves and do not depend on it, so Mesa is named here;
-# alacritty loads libXcursor the same way.
+# alacritty loads libXcursor and libXi the same way.
 test_terminal_packages=(
   xvfb x11-xkb-utils xdotool xfonts-base fonts-dejavu-core  # a virtual X server, its layouts, keys
   xterm rxvt-unicode kitty kitty-terminfo alacritty        # the four terminals
   libgl1 libglx-mesa0 libgl1-mesa-dri libegl1 libegl-mesa0 # software OpenGL: kitty and alacritty
-  libxcursor1                                              # alacritty's pointer, loaded at start
+  libxcursor1 libxi6                                       # loaded by alacritty at start
 )
 # The data file's safety tests: ACLs and extended attributes.
 test_file_safety_packages=(acl)
