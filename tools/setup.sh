@@ -108,8 +108,9 @@ apt_get() {
     echo "  sudo apt-get install $*" >&2
     exit 1
   fi
-  # Other builds on the same machine may hold the dpkg lock for a while.
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 "$@"
+  # Other builds on the same machine may hold the dpkg lock for a while,
+  # and a download that fails once is tried again.
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3 "$@"
 }
 
 updated=no
