@@ -32,6 +32,8 @@ test_packages=(
   python3 tmux                                # tests/e2e, tests/print: the program in tmux
   faketime                                    # tests/print: a fixed date and time on the page
   cups cups-client cups-bsd cups-core-drivers # tests/print, tests/check_printer: a private cupsd
+  cups-filters poppler-utils                  # tests/print: texttopdf, and the PDF read back
+  cups-ipp-utils dbus-daemon                  # tests/print: simulated IPP printers on a private bus
   util-linux                                  # flock, prlimit
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
