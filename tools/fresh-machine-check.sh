@@ -100,7 +100,7 @@ in_chroot() {
 install_debootstrap() {
   apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
-      --no-install-recommends debootstrap
+      -o Acquire::Retries=3 debootstrap
 }
 if ! command -v debootstrap >/dev/null; then
   echo "== installing debootstrap"
