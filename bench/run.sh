@@ -12,6 +12,13 @@ if [ ! -x "$build/vemo" ]; then
   exit 1
 fi
 
+# Debian's libbenchmark is optimised but built without NDEBUG, so each
+# binary warns "Library was built as DEBUG": the library keeps its own
+# assertions, while the code measured is this release build.
+echo "note: the \"Library was built as DEBUG\" warning below is about Debian's"
+echo "      libbenchmark, optimised but with its own assertions kept; the code"
+echo "      measured is vemo's release build (-O3, NDEBUG)."
+echo
 status=0
 while IFS= read -r binary; do
   echo "== $(basename "$binary")"

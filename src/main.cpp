@@ -28,6 +28,13 @@
 
 namespace {
 
+// The release number, and how it stands to the mark the screens show.
+constexpr char kVersionText[] =
+    "vemo " VEMO_VERSION
+    "\n"
+    "The \"Ver 1.01sw\" on the title screen and in the menu is part of the\n"
+    "screens' fixed design: it reads the same in every release.\n";
+
 // The actions that answer and end without the full screen: help, the
 // version, the entries listed, the printer checked. Nothing for the list.
 std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
@@ -36,7 +43,7 @@ std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
     case vemo::CommandAction::kShowHelp:
       return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
     case vemo::CommandAction::kShowVersion:
-      return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
+      return vemo::WriteStandardOutputAndClose(kVersionText) ? 0 : 1;
     case vemo::CommandAction::kListEntries: return vemo::ListEntries(data_file, command.all);
     case vemo::CommandAction::kCheckPrinter: {
       const vemo::PrinterChoice choice = vemo::ChoosePrinter(std::getenv("VEMO_PRINTER"));

@@ -40,11 +40,13 @@ test_packages=(
   clang-format-14                             # .ci/run: every C++ file as .clang-format lays it out
 )
 # tests/terminals: real terminal emulators under Xvfb. kitty and alacritty
-# load libGL themselves and do not depend on it, so Mesa is named here.
+# load libGL themselves and do not depend on it, so Mesa is named here;
+# alacritty loads libXcursor and libXi the same way.
 test_terminal_packages=(
   xvfb x11-xkb-utils xdotool xfonts-base fonts-dejavu-core  # a virtual X server, its layouts, keys
   xterm rxvt-unicode kitty kitty-terminfo alacritty        # the four terminals
   libgl1 libglx-mesa0 libgl1-mesa-dri libegl1 libegl-mesa0 # software OpenGL: kitty and alacritty
+  libxcursor1 libxi6                                       # loaded by alacritty at start
   gnome-terminal konsole dbus                              # two more, each with a private session bus
   foot sway wtype grim                                     # foot on a headless compositor, keys, screenshots
 )
@@ -110,8 +112,9 @@ apt_get() {
     echo "  sudo apt-get install $*" >&2
     exit 1
   fi
-  # Other builds on the same machine may hold the dpkg lock for a while.
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 "$@"
+  # Other builds on the same machine may hold the dpkg lock for a while,
+  # and a download that fails once is tried again.
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3 "$@"
 }
 
 updated=no

@@ -28,8 +28,7 @@ int App::Run() {
   console.Clear();
   console.HideFunctionKeyLine();
   return RunEndingOnError([this] {
-    StartUp();
-    MainLoop();
+    if (StartUp()) MainLoop();
     Exit();
     return 0;
   });
@@ -94,16 +93,16 @@ void App::SaveBeforeEnding(FatalError& fatal) {
 }
 
 // Title screen, main screen, load; the restart point of the missing-file
-// recovery is the title screen.
-void App::StartUp() {
+// recovery is the title screen. False when the user quit at the title.
+bool App::StartUp() {
   for (;;) {
     try {
       session_.clicks = ClickMeaning::kAnyKey;
-      ShowTitleScreen(session_);
+      if (!TitleScreenLetsThrough()) return false;
       BuildMainScreen(session_);
       store_.SetFileName(data_file_);
       store_.LoadList();
-      return;
+      return true;
     } catch (const PlatformError& error) {
       if (error.number() != kFileNotFound || recovery_.spent()) throw;  // ends the program
       // Create the file from the thirteen empty entries and start over. The
@@ -112,6 +111,17 @@ void App::StartUp() {
       store_.SaveList();
     }
   }
+}
+
+// A terminal too small for the screen hides the title and drops every key
+// but Escape, which ends the program at once: nothing is loaded yet, so
+// nothing needs saving and the data file stays as it is.
+bool App::TitleScreenLetsThrough() {
+  platform_.SetKeyPassingNotice(key::kEscape, "Press Escape to quit.");
+  ShowTitleScreen(session_);
+  const bool quit = platform_.KeyPassedNotice();
+  platform_.SetKeyPassingNotice(std::nullopt);
+  return !quit;
 }
 
 void App::MainLoop() {
@@ -153,7 +163,7 @@ void App::MainLoop() {
 // While the terminal is too small to show the screen, keys are dropped
 // unhandled; at the main screen Escape still gets through, to save and quit.
 void App::WaitAtMainScreen() {
-  platform_.SetKeyPassingNotice(key::kEscape);
+  platform_.SetKeyPassingNotice(key::kEscape, "Press Escape to save and quit.");
   platform_.WaitForInput();
   platform_.SetKeyPassingNotice(std::nullopt);
 }

@@ -39,7 +39,8 @@ class App {
   int EndAtStopSignal(int signal_number);
   int EndOnError(FatalError fatal);
   void SaveBeforeEnding(FatalError& fatal);
-  void StartUp();
+  bool StartUp();
+  bool TitleScreenLetsThrough();
   void MainLoop();
   void WaitAtMainScreen();
   bool SaveForExit();

@@ -27,6 +27,9 @@ class VemoTestCase(unittest.TestCase):
     empty entries; the test writes the terminal's answers."""
 
     def setUp(self):
+        self.term = self.start()
+
+    def start(self):
         if not VEMO or not os.access(VEMO, os.X_OK):
             self.fail("VEMO_BIN does not name the vemo binary: %r" % VEMO)
         directory = tempfile.mkdtemp(prefix="vemo-kitty-")
@@ -36,8 +39,9 @@ class VemoTestCase(unittest.TestCase):
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                    LSAN_OPTIONS="suppressions=" + os.path.join(HERE, "lsan.supp"))
         env.pop("ESCDELAY", None)
-        self.term = PtyTerminal([VEMO], cwd=directory, env=env)
-        self.addCleanup(self.term.close)
+        term = PtyTerminal([VEMO], cwd=directory, env=env)
+        self.addCleanup(term.close)
+        return term
 
 
 class KeyboardProtocol(VemoTestCase):
@@ -99,6 +103,39 @@ class LeavingTheScreen(VemoTestCase):
         os.kill(t.pid, signal.SIGQUIT)
         t.wait_exit()
         self.assert_left_from_row_1(t.output[start:])
+
+
+class MetaSendsEscape(VemoTestCase):
+    """Meta as Escape (mode 1036) is on while vemo has the screen: the
+    terminal's own setting is saved just before, and put back on each way
+    out, a stop and a crash included."""
+
+    ON = b"\x1b[?1036s\x1b[?1036h"
+    BACK = b"\x1b[?1036r"
+
+    def test_every_way_out_puts_the_terminals_setting_back(self):
+        ways_out = (("Escape", None), ("a stop signal", signal.SIGTERM),
+                    ("a crash", signal.SIGSEGV), ("a suspend", signal.SIGTSTP))
+        for i, (way_out, sig) in enumerate(ways_out):
+            with self.subTest(way_out=way_out):
+                t = self.term if i == 0 else self.start()
+                t.read_until(TITLE)
+                self.assertEqual(t.output.count(self.ON), 1)
+                self.assertNotIn(self.BACK, t.output)
+                if sig is None:
+                    t.send(b"\r")
+                    t.read_until(MAIN)
+                    t.send(b"\x1b")
+                else:
+                    os.kill(t.pid, sig)
+                if sig == signal.SIGTSTP:
+                    back = t.read_until(self.BACK)
+                    os.kill(t.pid, signal.SIGCONT)
+                    t.read_until(self.ON, back)  # the screen is ours again
+                    os.kill(t.pid, signal.SIGTERM)
+                t.wait_exit()
+                last_on = t.output.rindex(self.ON)
+                self.assertIn(self.BACK, t.output[last_on:], t.output[-200:])
 
 
 if __name__ == "__main__":

@@ -39,7 +39,10 @@ bool Platform::HandOnWaitingKey() {
 // the key it acts as where it landed, by what the screen shows now.
 void Platform::HandOn(KeyEvent key) {
   if (key.is_mouse() && !RouteMouse(key)) return;
-  if (terminal_.ScreenHidden() && key != key_passing_notice_) return;
+  if (terminal_.ScreenHidden()) {
+    if (key != key_passing_notice_) return;
+    passed_notice_ = true;
+  }
   if (key.extended()) {
     const std::optional<Trap> trap = KeyTraps::TrapForScan(key.code);
     if (trap && traps_.Press(*trap)) return;

@@ -28,6 +28,9 @@ class Terminal {
   // True while the terminal is too small for the screen and shows a notice
   // in its place.
   virtual bool ScreenHidden() { return false; }
+  // The sentence that notice shows below the size: how to get out from
+  // where the program is now; empty for none.
+  virtual void SetNoticeHint(std::string /*hint*/) {}
   // The terminal answered the kitty keyboard protocol query later than the
   // start-up wait allowed for: the answer came in with the keys.
   virtual void KeyboardProtocolAnswered() {}

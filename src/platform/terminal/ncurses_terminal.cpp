@@ -23,6 +23,7 @@
 #include "platform/render/screen_layout.h"
 #include "platform/terminal/alternate_screen.h"
 #include "platform/terminal/keyboard_protocol.h"
+#include "platform/terminal/meta_mode.h"
 #include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
@@ -50,6 +51,7 @@ struct NcursesTerminal::State {
   std::string early_input;        // typed while we asked the terminal questions
   std::string leave_alternate;    // home, then the terminal's exit string
   std::string modes_off;          // ModesOff() as the crash restore was armed with
+  std::string notice_hint;        // the way out the too-small notice names
 };
 
 namespace {
@@ -174,8 +176,8 @@ TypedCharset NcursesTerminal::TypedTextCharset() const {
 
 // Into our modes: the alternate screen (sent by ncurses' first update,
 // the only screen update ncurses ever makes), hidden cursor, bracketed
-// paste and, where the terminal has it, the kitty keyboard protocol's
-// disambiguation, so Escape needs no delay.
+// paste, Meta as Escape and, where the terminal has it, the kitty keyboard
+// protocol's disambiguation, so Escape needs no delay.
 void NcursesTerminal::Enter() {
   State& s = *state_;
   reset_prog_mode();
@@ -188,6 +190,7 @@ void NcursesTerminal::Enter() {
   if (!s.asked) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
+  WriteAll(kMetaSendsEscapeOn);
   if (s.mouse) WriteAll(kMouseReportsOn);
   s.on_screen = true;
   ArmCrashRestore();
@@ -226,6 +229,7 @@ std::string NcursesTerminal::ModesOff() const {
   std::string bytes;
   if (s.kitty) bytes += kKittyPop;
   bytes += kPasteOff;
+  bytes += kMetaSendsEscapeOff;
   if (s.mouse) bytes += kMouseReportsOff;
   return bytes;
 }
@@ -345,7 +349,7 @@ void NcursesTerminal::Present(const CellGrid& grid) {
 void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
   State& s = *state_;
   if (!s.active || !s.on_screen) return;
-  const ScreenLayout layout = LayoutFor(LINES, COLS);
+  const ScreenLayout layout = LayoutFor(LINES, COLS, s.notice_hint);
   std::string frame;
   if (everything || layout.fits != s.layout.fits || layout.top != s.layout.top ||
       layout.left != s.layout.left || layout.rows != s.layout.rows ||
@@ -370,6 +374,8 @@ bool NcursesTerminal::ScreenHidden() {
   const State& s = *state_;
   return s.active && s.on_screen && !s.layout.fits;
 }
+
+void NcursesTerminal::SetNoticeHint(std::string hint) { state_->notice_hint = std::move(hint); }
 
 bool NcursesTerminal::MouseToScreen(MouseReport& report) const {
   return ToScreenCell(state_->layout, report);

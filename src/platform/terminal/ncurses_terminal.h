@@ -41,6 +41,7 @@ class NcursesTerminal final : public Terminal {
   void AnimationPause() override;
   int TakeStopSignal() override;
   bool ScreenHidden() override;
+  void SetNoticeHint(std::string hint) override;
   void KeyboardProtocolAnswered() override;
   bool MouseToScreen(MouseReport& report) const override;
 
