@@ -27,12 +27,12 @@ TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
   };
   const Case cases[] = {
       {"empty file", "", CrLfs(13)},
-      {"only Ctrl-Z", "\x1a", CrLfs(13)},
+      {"only Ctrl-Z", "\x1a", CrLfs(13) + "\x1a"},
       {"thirteen empty lines", CrLfs(13), CrLfs(13)},
-      {"Ctrl-Z cuts the rest",
+      {"Ctrl-Z ends the entries; what follows it is kept after them",
        "a\r\n\x1a"
        "b\r\n",
-       "a\r\n" + CrLfs(12)},
+       "a\r\n" + CrLfs(12) + "\x1a" + "b\r\n"},
       {"NUL and control bytes", "\0\x01\x07\x08\t\x7f\xff\r\n"s,
        "\0\x01\x07\x08\t\x7f\xff\r\n"s + CrLfs(12)},
       {"escape sequences", "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n",
