@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
+import pty_runner
+from pty_terminal import PtyTerminal
 from tmux_harness import E2ETest, VEMO, data_file
 
 MINE = [b"water the plants", b"call the garage"]
@@ -62,6 +64,24 @@ class DataFile(E2ETest):
         self.assertEqual(sorted(os.listdir(s.dir)), ["VEMO.DAT", "stty.before"])
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
+
+    def test_a_working_directory_removed_and_made_again_is_saved_into(self):
+        directory = tempfile.mkdtemp(prefix="vemo-e2e-remade-")
+        self.addCleanup(shutil.rmtree, directory, True)
+        with open(os.path.join(directory, "VEMO.DAT"), "wb") as f:
+            f.write(data_file(MINE))
+        with PtyTerminal([VEMO], cwd=directory, env=pty_runner.base_environment(),
+                         stderr_pipe=True) as term:
+            term.read_until(b"Press any key")
+            term.send(b"\r")
+            term.read_until(b"water the plants")
+            shutil.rmtree(directory)  # the working directory with it
+            os.mkdir(directory)
+            term.send(b"\x1b")
+            self.assertEqual(term.wait_exit(), 0, bytes(term.stderr))
+            self.assertEqual(bytes(term.stderr), b"")
+        with open(os.path.join(directory, "VEMO.DAT"), "rb") as f:
+            self.assertEqual(f.read(), data_file(MINE))
 
     def test_a_second_vemo_through_a_link_to_the_same_file_is_refused(self):
         s = self.start(entries=MINE)

@@ -139,13 +139,19 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
 }  // namespace
 
 std::string PosixFileSystem::ReadFile(const std::string& path) {
-  RefuseOtherUsersLinks(path);
+  // A file read or written before is read where it really is, like a save
+  // writes it: a relative name would go through a working directory that
+  // may have been removed and made again since.
+  const auto it = known_.find(path);
+  const std::string place =
+      it != known_.end() ? it->second.directory + "/" + it->second.name : path;
+  RefuseOtherUsersLinks(place);
   // O_NONBLOCK so that opening a FIFO never waits for a writer.
   const auto opened = SystemCall(fault_, "open", [&] {
-    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return ::open(place.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   });
   if (!opened.ok()) {
-    if (opened.error() == ENOENT && IsLink(path)) RefuseDanglingLink(path);
+    if (opened.error() == ENOENT && IsLink(place)) RefuseDanglingLink(path);
     ReadFailed(opened.error(), path);
   }
   const int fd = opened.value();
@@ -180,7 +186,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   }
   bytes.resize(got);
 
-  const std::string real = AbsolutePath(fd, path);
+  const std::string real = AbsolutePath(fd, place);
   known_[path] =
       Known{DirectoryOf(real), BaseOf(real), st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   return bytes;
