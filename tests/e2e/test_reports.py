@@ -95,7 +95,9 @@ class Reports(unittest.TestCase):
         r = pty_runner.run([VEMO], self.hostile_dir, pty_runner.base_environment(),
                            step=replace_file_then_stop)
         self.assertTrue(sent)
-        self.check(r, 1)
+        self.check(r, 128 + signal.SIGTERM)  # the entries went beside it
+        with open(os.path.join(self.hostile_dir, b"VEMO.DAT.vemo-unsaved"), "rb") as f:
+            self.assertEqual(f.read(), b"one\r\n" * 13)
 
 
 if __name__ == "__main__":

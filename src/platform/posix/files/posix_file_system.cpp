@@ -15,6 +15,7 @@
 #include "platform/posix/files/atomic_replace.h"
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/in_place_save.h"
+#include "platform/posix/files/keep_elsewhere.h"
 #include "platform/posix/files/link_checks.h"
 #include "platform/posix/system_call.h"
 
@@ -255,6 +256,25 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
     }
   }
   Remember(path, where, dir_fd);
+}
+
+std::string PosixFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {
+  Known where;
+  if (const auto it = known_.find(path); it != known_.end()) {
+    where = it->second;
+  } else {
+    try {
+      where = Locate(path);
+    } catch (const PlatformError&) {
+      // Nowhere beside it that may be written: the other places remain.
+    }
+  }
+  const std::string beside = where.directory + "/" + where.name + ".vemo-unsaved";
+  const std::string written = KeepEntriesElsewhere(where.directory, where.name, bytes, fault_);
+  // Named as the user named the data file, when it went right beside it.
+  if (written == beside && !IsLink(path) && BaseOf(path) == where.name)
+    return path + ".vemo-unsaved";
+  return written;
 }
 
 bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
