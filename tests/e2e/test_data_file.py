@@ -56,12 +56,13 @@ class DataFile(E2ETest):
 
     def test_temporaries_of_killed_saves_are_removed_at_start_up(self):
         def leave_temporaries(directory):
-            for name in (".vemo-save-AbC123", ".vemo-save-xyz789"):
+            for name in (".VEMO.DAT.vemo-save-AbC123", ".VEMO.DAT.vemo-save-xyz789"):
                 with open(os.path.join(directory, name), "wb") as f:
                     f.write(b"half a save")
         s = self.start(entries=MINE, prepare=leave_temporaries)
         self.past_title(s)
-        self.assertEqual(sorted(os.listdir(s.dir)), ["VEMO.DAT", "stty.before"])
+        self.assertEqual(sorted(os.listdir(s.dir)),
+                         [".VEMO.DAT.vemo-lock", "VEMO.DAT", "stty.before"])
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
 
@@ -97,18 +98,16 @@ class DataFile(E2ETest):
         self.assertEqual(s.wait_exit(), 0)
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv")
-    def test_a_directory_that_can_be_written_but_not_read_is_refused(self):
+    def test_a_directory_that_can_be_written_but_not_read_holds_a_guarded_list(self):
         directory = tempfile.mkdtemp(prefix="vemo-e2e-0300-")
         self.addCleanup(shutil.rmtree, directory, True)
         os.chown(directory, 65534, 65534)
         os.chmod(directory, 0o300)
-        status, out = run_on_a_terminal(directory, "setpriv", "--reuid=65534", "--regid=65534",
-                                        "--clear-groups")
-        self.assertEqual(status, 1, out)
-        self.assertIn("vemo: cannot lock %s against a second vemo on VEMO.DAT: "
-                      "Permission denied; not started" % directory, out)
+        r = pty_runner.run([shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups", VEMO],
+                           directory, pty_runner.base_environment(), keys=b"\x1b")
+        self.assertEqual(r.status, 0, r.stderr)
         os.chmod(directory, 0o700)
-        self.assertEqual(os.listdir(directory), [])
+        self.assertEqual(os.listdir(directory), ["VEMO.DAT"])  # the lock file went with it
 
     def test_a_file_larger_than_any_task_list_is_refused_at_start_up_untouched(self):
         directory = tempfile.mkdtemp(prefix="vemo-e2e-huge-")

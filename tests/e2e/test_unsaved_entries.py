@@ -3,7 +3,6 @@ file: a full disk (a small tmpfs, mounted in a mount namespace of this test's
 own), the file swapped for a link. The entries reach a file the report names,
 the exit status is still 128 + the signal, and no such file is readable by
 more users than the data file."""
-import ctypes
 import glob
 import os
 import shutil
@@ -14,26 +13,13 @@ import tempfile
 import unittest
 
 import pty_runner
+from mount_namespace import private_mounts
 from pty_terminal import PtyTerminal
 from tmux_harness import VEMO, data_file
 
 MINE = [b"water the plants", b"call the garage"]
 EDITED = data_file([b"", MINE[1]])  # F4 cleared entry 1
 F4 = b"\x1bOS"
-CLONE_NEWNS = 0x00020000
-_private_mounts = []
-
-
-def private_mounts():
-    """Whether this process has a mount namespace of its own to mount in."""
-    if not _private_mounts:
-        ok = False
-        if os.geteuid() == 0:
-            libc = ctypes.CDLL(None, use_errno=True)
-            ok = (libc.unshare(CLONE_NEWNS) == 0 and subprocess.run(
-                ["mount", "--make-rprivate", "/"], capture_output=True).returncode == 0)
-        _private_mounts.append(ok)
-    return _private_mounts[0]
 
 
 def fill(directory):

@@ -54,7 +54,7 @@ int WriteAndSync(int fd, std::string_view bytes, const FaultHook& fault) {
 int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
                 const FaultHook& fault) {
   std::string temp;
-  const auto made = CreateUniqueFile(dir_fd, kSaveTemporaryPrefix, temp, fault);
+  const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
   if (!made.ok()) return made.error();
   const int fd = made.value();
   int err = GiveWhatTheModelAllows(dir_fd, name, fd, fault);
