@@ -191,10 +191,10 @@ bool IsSaveTemporaryName(const char* name, const std::string& prefix) {
 
 void InstanceLock::RemoveStaleSaveTemporaries() const {
   if (state_ != State::kHeld) return;
+  const std::string prefix = SaveTemporaryPrefix(real_name_);  // before the directory is open
   DIR* dir = ::opendir(real_directory_.c_str());
   if (dir == nullptr) return;
   const int dir_fd = ::dirfd(dir);
-  const std::string prefix = SaveTemporaryPrefix(real_name_);
   while (const dirent* entry = ::readdir(dir)) {
     if (!IsSaveTemporaryName(entry->d_name, prefix)) continue;
     struct stat st {};

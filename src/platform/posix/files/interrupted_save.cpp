@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/posix/file_paths.h"
@@ -39,19 +40,18 @@ std::vector<std::string> CopiesOf(int dir_fd, const std::string& name) {
   std::vector<std::string> copies;
   const int listed = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return copies;
-  DIR* dir = ::fdopendir(listed);
-  if (dir == nullptr) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
+  if (!dir) {
     ::close(listed);
     return copies;
   }
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     if (!IsCopyName(entry->d_name, name)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
         st.st_uid == ::geteuid())
-      copies.emplace_back(entry->d_name);
+      copies.emplace_back(entry->d_name);  // may throw: the directory closes anyway
   }
-  ::closedir(dir);
   return copies;
 }
 
