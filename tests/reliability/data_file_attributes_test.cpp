@@ -168,8 +168,10 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
     const char* call;
     int nth;  // which call of that name fails (1 = the first)
   };
-  const Step steps[] = {{"read", 1},  {"mkstemp", 1},   {"write", 1}, {"fsync", 1},
-                        {"write", 2}, {"ftruncate", 1}, {"fsync", 2}};
+  // The copy's two writes (the old bytes, the record of the save), then
+  // the file's own.
+  const Step steps[] = {{"read", 1},  {"mkstemp", 1}, {"write", 1},     {"write", 2},
+                        {"fsync", 1}, {"write", 3},   {"ftruncate", 1}, {"fsync", 2}};
   const std::string old = "the old tasks\r\n" + std::string(100000, 'x') + "\r\n";
   for (const Step& step : steps) {
     const std::string label = std::string(step.call) + " #" + std::to_string(step.nth);

@@ -35,8 +35,11 @@ bool IsCopyName(const std::string& entry, const std::string& name) {
   return true;
 }
 
-// The copies of this user's saves of name, oldest name first.
+// The copies of saves of name by this user or, for another user's list,
+// by anyone who saved it as its owner's.
 std::vector<std::string> CopiesOf(int dir_fd, const std::string& name) {
+  struct stat list {};
+  const uid_t owner = ::fstatat(dir_fd, name.c_str(), &list, 0) == 0 ? list.st_uid : ::geteuid();
   std::vector<std::string> copies;
   const int listed = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return copies;
@@ -49,7 +52,7 @@ std::vector<std::string> CopiesOf(int dir_fd, const std::string& name) {
     if (!IsCopyName(entry->d_name, name)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid())
+        (st.st_uid == ::geteuid() || st.st_uid == owner))
       copies.emplace_back(entry->d_name);  // may throw: the directory closes anyway
   }
   return copies;

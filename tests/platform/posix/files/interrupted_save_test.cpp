@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/posix/files/in_place_save.h"
+#include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/files/save_copy_record.h"
+#include "support/as_other_user.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -111,6 +113,47 @@ TEST_F(InterruptedSaveTest, AFileWrittenSinceIsLeftAloneAndACopyOfAnotherFileGoe
   WriteBytes(temp_ / "VEMO.DAT.vemo-copy-notmine", "not a copy's name");
   EXPECT_TRUE(RepairInterruptedSaves(file_).empty());
   EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "VEMO.DAT.vemo-copy-notmine"}));
+}
+
+// Root's save of another user's list, killed halfway: the copy is the
+// list's owner's, whose own next start puts the list right.
+TEST_F(InterruptedSaveTest, TheCopyOfAnotherUsersListIsTheirsAndTheirStartRepairsIt) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to own a file as another user";
+  ASSERT_EQ(chown(temp_.path().c_str(), kNobody, kNobody), 0);
+  const std::string old_bytes = Text('o', 5000);
+  WriteBytes(file_, old_bytes);
+  ASSERT_EQ(chown(file_.c_str(), kNobody, kNobody), 0);
+  fs::create_hard_link(file_, temp_ / "second");  // saved in place
+  PosixFileSystem files;
+  files.ReadFile(file_);
+  std::vector<std::string> copy_owners;
+  int writes = 0;
+  files.SetFaultHook([&](std::string_view call) {
+    if (call != "write" || ++writes != 3) return 0;  // the file's own write: the copy is made
+    for (const auto& e : fs::directory_iterator(temp_.path())) {
+      struct stat st {};
+      if (e.path().filename().string().starts_with("VEMO.DAT.vemo-copy-") &&
+          stat(e.path().c_str(), &st) == 0)
+        copy_owners.push_back(std::to_string(st.st_uid) + " " + std::to_string(st.st_mode & 0777));
+    }
+    return 0;
+  });
+  files.ReplaceFile(file_, "new\r\n");
+  EXPECT_EQ(copy_owners, std::vector<std::string>{std::to_string(kNobody) + " 384"});  // 0600
+
+  // As a kill would leave it: the copy, and the new bytes over the old.
+  const std::string new_bytes = Text('n', 2 * kSaveCopyBlock);
+  WriteBytes(file_, old_bytes);
+  LeaveCopy(old_bytes, new_bytes);
+  ASSERT_EQ(chown((temp_ / "VEMO.DAT.vemo-copy-AbC123").c_str(), kNobody, kNobody), 0);
+  WriteBytes(file_, new_bytes.substr(0, kSaveCopyBlock) + old_bytes.substr(kSaveCopyBlock));
+  const std::string file = file_;
+  EXPECT_EQ(RunAsNobody([&]() -> std::string {
+              return RepairInterruptedSaves(file).size() == 1 ? "" : "no word of the repair";
+            }),
+            "");
+  EXPECT_TRUE(ReadBytes(file_) == old_bytes);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"}));
 }
 
 }  // namespace
