@@ -54,6 +54,18 @@ class DataFile(E2ETest):
                   "the entries were written to VEMO.DAT.vemo-unsaved instead")
         s.wait_for(lambda: report in s.text().replace("\n", ""), "the report on stderr")
 
+    def test_bytes_after_a_ctrl_z_are_kept_after_the_entries(self):
+        def write_file(directory):
+            with open(os.path.join(directory, "VEMO.DAT"), "wb") as f:
+                f.write(b"one\r\ntw\x1ao\r\nthree\r\n")
+        s = self.start(prepare=write_file)
+        self.past_title(s)
+        self.assertIn("tw", s.row_text(9))
+        self.assertNotIn("three", s.text())
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.data(), data_file([b"one", b"tw"]) + b"\x1ao\r\nthree\r\n")
+
     def test_temporaries_of_killed_saves_are_removed_at_start_up(self):
         def leave_temporaries(directory):
             for name in (".VEMO.DAT.vemo-save-AbC123", ".VEMO.DAT.vemo-save-xyz789"):
