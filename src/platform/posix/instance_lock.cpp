@@ -98,7 +98,11 @@ bool InstanceLock::LockBeside() {
   const bool may_write_directory = ::faccessat(dir_fd_, ".", W_OK, AT_EACCESS) == 0;
   lock_name_ = "." + real_name_ + ".vemo-lock";
   const std::string where = real_directory_ + "/" + lock_name_;
-  if (!may_write_list && !may_write_directory) return true;  // nothing this user can save
+  // A list this user may not write is never saved by this user (a save
+  // refuses a read-only file); nor is a new one where no file can be made.
+  // Then there is nothing to guard, and no lock file of this user's that a
+  // crash could leave in the owner's way.
+  if (!may_write_list || (!exists && !may_write_directory)) return true;
   for (int attempt = 0; attempt < 10; ++attempt) {
     int fd = ::openat(dir_fd_, lock_name_.c_str(),
                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -107,8 +111,9 @@ bool InstanceLock::LockBeside() {
       fd = ::openat(dir_fd_, lock_name_.c_str(),
                     O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-      // A directory this user may not write, over a list with one name,
-      // takes no save: nothing to guard there.
+      // No lock file can be made where the directory may not be written;
+      // no save can replace the list there either, and one in place is
+      // guarded by the list's own lock.
       if ((errno == EACCES || errno == EROFS) && !may_write_directory) return true;
       return Fail(errno, where);
     }

@@ -20,8 +20,9 @@
 // The holder removes the lock file when it ends; a lock taken on a file
 // that its holder removed meanwhile is taken again on the new one.
 //
-// A user who may write neither the list nor its directory cannot save, so
-// there is nothing to guard, and the program runs without the lock file. A
+// A user who may not write the list (or, for a list not made yet, its
+// directory) cannot save, so there is nothing to guard, and the program
+// runs without the lock file. A
 // lock that cannot be taken otherwise (a link planted where the lock file
 // goes, a file system without locks) is a refusal, never a run without the
 // guard. The descriptors are close-on-exec, so a printing helper started

@@ -215,6 +215,25 @@ TEST_F(InstanceLockTest, NoOtherUserCanBlockAListInADirectoryOnlyItsOwnerMayWrit
   kill(keeper, SIGKILL);
 }
 
+// In a directory all may write, a user who may not write the list makes no
+// lock file that a crash could leave in the owner's way.
+TEST_F(InstanceLockTest, AUserWhoMayNotWriteTheListLeavesNoLockFile) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  WriteBytes(file_, "mine\r\n");
+  ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
+  const std::string file = file_;
+  const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
+  EXPECT_EQ(RunAsNobody([&]() -> std::string {
+              InstanceLock theirs(file);
+              if (theirs.state() != InstanceLock::State::kHeld) return theirs.Report();
+              return fs::exists(lock_file) ? "a lock file was made" : "";
+            }),
+            "");
+  InstanceLock mine(file_);
+  EXPECT_EQ(mine.state(), InstanceLock::State::kHeld);
+}
+
 // Root's vemo killed in another user's directory leaves a lock file that
 // belongs to that user, who starts as before.
 TEST_F(InstanceLockTest, ALockFileLeftInAnotherUsersDirectoryIsTheirs) {
