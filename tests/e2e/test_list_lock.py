@@ -2,7 +2,6 @@
 run at once; the same list by any path (a symbolic link, a hard link, a bind
 mount of its directory, -f or VEMO_FILE) is refused while it runs; and no
 other user can keep its owner's vemo from starting."""
-import fcntl
 import os
 import shutil
 import subprocess
@@ -47,13 +46,6 @@ class ListLock(E2ETest):
                  ("a symbolic link", ["-f", "linked.dat"], other, {}),
                  ("a linked directory", ["-f", "linked dir/work.dat"], other, {}),
                  ("a hard link", ["-f", "second name.dat"], other, {})]
-        if private_mounts():
-            mounted = self.new_directory("vemo-e2e-bind-")
-            subprocess.run(["mount", "--bind", s.dir, mounted], check=True)
-            self.addCleanup(subprocess.run, ["umount", "-l", mounted])
-            cases.append(("a bind mount of the directory", ["-f", "work.dat"], mounted, {}))
-        else:
-            print("no bind mount case: needs root for a mount namespace", file=sys.stderr)
         for name, args, directory, env in cases:
             with self.subTest(path=name):
                 r = run(args, directory, **env)
@@ -64,6 +56,20 @@ class ListLock(E2ETest):
         self.assertEqual(sorted(os.listdir(s.dir)),
                          ["VEMO.DAT", "home.dat", "status", "stty.after", "stty.before",
                           "work.dat"])
+
+    def test_the_same_list_through_a_bind_mount_of_its_directory_is_refused(self):
+        if not private_mounts():
+            self.skipTest("needs root and a mount namespace of its own for a bind mount")
+        s = self.start(entries=[b"work"])
+        self.past_title(s)
+        mounted = self.new_directory("vemo-e2e-bind-")
+        subprocess.run(["mount", "--bind", s.dir, mounted], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", mounted])
+        r = run([], mounted)
+        self.assertEqual(r.status, 1, r.stderr)
+        self.assertIn(IN_USE, r.stderr)
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv")
     def test_no_other_user_can_keep_the_owner_out(self):
