@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/check_printer.h"
 #include "cli/command_line.h"
@@ -17,6 +18,7 @@
 #include "cli/standard_output.h"
 #include "platform/core/platform.h"
 #include "platform/input/key_decoder.h"
+#include "platform/posix/files/interrupted_save.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/report_text.h"
@@ -68,11 +70,13 @@ void ReportEnding(const vemo::App& app) {
 }
 
 // The list on the real terminal, files, clock and printer, while the lock
-// is held.
-int RunOnTerminal(const std::string& data_file) {
+// is held. start_notes are what start-up found to tell, told at the end,
+// where the screen does not wipe them.
+int RunOnTerminal(const std::string& data_file, const std::vector<std::string>& start_notes) {
   vemo::NcursesTerminal terminal;
   if (!terminal.active()) {
     const char* term = std::getenv("TERM");
+    for (const std::string& note : start_notes) vemo::Report(note);
     vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
     return 1;
   }
@@ -86,6 +90,7 @@ int RunOnTerminal(const std::string& data_file) {
   vemo::App app(platform, data_file);
   const int status = app.Run();
   terminal.Restore();
+  for (const std::string& note : start_notes) vemo::Report(note);
   ReportEnding(app);
   return status;
 }
@@ -114,7 +119,9 @@ int Run(int argc, char** argv) {
     return 1;
   }
   lock.RemoveStaleSaveTemporaries();
-  return RunOnTerminal(data_file);
+  // Before the file is read: a save killed halfway may have cut it.
+  const std::vector<std::string> repaired = vemo::RepairInterruptedSaves(data_file);
+  return RunOnTerminal(data_file, repaired);
 }
 
 }  // namespace

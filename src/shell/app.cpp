@@ -88,7 +88,7 @@ void App::SaveBeforeEnding(FatalError& fatal) {
   try {
     store_.SaveList();
   } catch (const FatalError& again) {
-    if (again.during_save()) fatal.unsaved = again.error;
+    if (again.during_save() && KeepAfterAFailedSave(again.error)) fatal.unsaved = again.error;
   }
 }
 
@@ -186,9 +186,21 @@ bool App::SaveForExit() {
   return false;
 }
 
+// A save that cannot go to the data file (a full disk, the file swapped for
+// a link) still puts the entries on disk, where the report says.
 std::optional<PlatformError> App::SaveForStopSignal() {
-  if (!platform_.files().ChangedOnDisk(store_.file_name())) return store_.SaveListOnce();
-  return SaveBesideTheChangedFile();
+  if (platform_.files().ChangedOnDisk(store_.file_name())) return SaveBesideTheChangedFile();
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
+  if (!failure) return std::nullopt;
+  return KeepAfterAFailedSave(*failure);
+}
+
+std::optional<PlatformError> App::KeepAfterAFailedSave(const PlatformError& failure) {
+  std::string where;
+  if (store_.KeepElsewhereOnce(where)) return failure;
+  const std::string why = failure.detail().empty() ? failure.what() : failure.detail();
+  exit_note_ = why + "; the entries were written to " + where + " instead";
+  return std::nullopt;
 }
 
 // With nobody to ask (a stop signal, an error that ends the program),
@@ -196,12 +208,12 @@ std::optional<PlatformError> App::SaveForStopSignal() {
 // file beside it.
 std::optional<PlatformError> App::SaveBesideTheChangedFile() {
   const std::string& file = store_.file_name();
-  const std::string beside = file + ".vemo-unsaved";
-  auto failure = store_.SaveCopyOnce(beside);
+  std::string where;
+  auto failure = store_.KeepElsewhereOnce(where);
   if (!failure)
     exit_note_ = file +
                  " was changed by another program while vemo ran; the entries were written to " +
-                 beside + " instead";
+                 where + " instead";
   return failure;
 }
 

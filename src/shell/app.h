@@ -46,6 +46,9 @@ class App {
   bool SaveForExit();
   std::optional<PlatformError> SaveForStopSignal();
   std::optional<PlatformError> SaveBesideTheChangedFile();
+  // The entries to a file of the program's own after the data file could
+  // not take them; the failure back when they could go nowhere.
+  std::optional<PlatformError> KeepAfterAFailedSave(const PlatformError& failure);
   void Exit();
 
   Platform& platform_;

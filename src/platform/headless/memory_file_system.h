@@ -17,6 +17,8 @@ class MemoryFileSystem final : public FileSystem {
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
+  // Beside the data file only: a replace like any other, which can fail.
+  std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
 
   void Put(const std::string& path, std::string bytes) {
     files_[path] = std::move(bytes);

@@ -45,6 +45,7 @@ class PosixFileSystem final : public FileSystem {
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
+  std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
 
   // The call names: "open", "read", "access", "mkstemp", "fchown",
   // "fsetxattr", "fchmod", "write", "fsync", "close", "rename", "ftruncate".
