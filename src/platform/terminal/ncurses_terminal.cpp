@@ -148,8 +148,11 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     leaveok(stdscr, TRUE);
     MakeRaw();
     s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
-    s.mouse = WantMouseReports(Env("VEMO_MOUSE"), !Capability("kmous").empty(),
-                               !Capability("XM").empty());
+    s.mouse = WantMouseReports({.vemo_mouse = Env("VEMO_MOUSE"),
+                                .sty = Env("STY"),
+                                .term = Env("TERM"),
+                                .has_kmous = !Capability("kmous").empty(),
+                                .has_xm = !Capability("XM").empty()});
     Enter();
   } catch (...) {
     s.on_screen = true;  // part of Enter may have run: undo all of it
