@@ -49,6 +49,14 @@ TEST_TOOLS = [
     ("python3", "tests/cli/cli_test.sh"),
     ("groff", "tests/docs/man_page_test.sh"),
     ("man", "tests/docs/man_page_test.sh"),
+    # the layers and the console in tests/terminals
+    ("screen", "tests/terminals/test_text_terminals.py"),
+    ("sshd", "tests/terminals/slow_link.py"),
+    ("ssh-keygen", "tests/terminals/slow_link.py"),
+    ("vde_switch", "tests/terminals/slow_link.py"),
+    ("wirefilter", "tests/terminals/slow_link.py"),
+    ("ip", "tests/terminals/slow_link.py"),
+    ("mosh-server", "tests/terminals/test_text_terminals.py"),
 ]
 
 
