@@ -57,6 +57,8 @@ TEST_TOOLS = [
     ("wirefilter", "tests/terminals/slow_link.py"),
     ("ip", "tests/terminals/slow_link.py"),
     ("mosh-server", "tests/terminals/test_text_terminals.py"),
+    ("qemu-system-x86_64", "tests/terminals/linux_console.py"),
+    ("busybox", "tests/terminals/linux_console.py"),
 ]
 
 
