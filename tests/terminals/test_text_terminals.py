@@ -73,7 +73,8 @@ SHELL_LINES = tt.SHELL_LINES  # LINE1 .. LINE5 and END at the left of rows 1 to 
 # After a click and a typed x on the line below END: the x alone, and the
 # cursor a light grey block right after it (a cursor left hidden shows
 # black; a click still reported would have put its bytes before the x).
-AFTER_CLICK = [(7, 1, BLACK, True), (7, 2, GREY, False), (7, 3, BLACK, False)]
+def after_click(row):
+    return [(row, 1, BLACK, True), (row, 2, GREY, False), (row, 3, BLACK, False)]
 
 
 class LayerTerminal(xt.Terminal):
@@ -96,6 +97,7 @@ class LayerTerminal(xt.Terminal):
 
 class LayerTest:
     """The script, run in the layer that setUp() makes into self.kind."""
+    shell_lines = SHELL_LINES
 
     def setUp(self):
         missing = xt.missing_programs(["Xvfb", "xdotool", "xterm"] + self.programs)
@@ -129,13 +131,14 @@ class LayerTest:
         for line in PAGE_LINES:
             self.assertIn(line, page)
         term.key("Escape")
-        term.wait_screen(SHELL_LINES, "the shell's lines back")
+        term.wait_screen(self.shell_lines, "the shell's lines back")
         self.assertEqual(term.data(), xt.data_file(SCRIPT_FILE))
         with open(os.path.join(term.dir, "status")) as f:
             self.assertEqual(f.read().strip(), "0")
         term.click(12, 30)
         term.key("x")
-        term.wait_screen(AFTER_CLICK, "x alone after a click, the cursor after it")
+        term.wait_screen(after_click(len(self.shell_lines) + 1),
+                         "x alone after a click, the cursor after it")
 
     def check_main_screen(self, term):
         """Hook: what the layer itself holds of the main screen."""
@@ -217,14 +220,9 @@ class Mosh(Ssh):
     """mosh across the same link: mosh-server started through the sshd,
     the keys and the screen on mosh's own UDP protocol."""
     programs = ["ssh", "mosh", "mosh-server", "mosh-client"]
-
-    # mosh's own terminal says TERM=xterm-256color, whose description
-    # lists REP, but draws nothing for REP: until vemo finds that out
-    # for itself, its frames come out with gaps under mosh. An unexpected
-    # pass fails the run; take the mark out then.
-    @unittest.expectedFailure
-    def test_one_script_of_keys(self):
-        super().test_one_script_of_keys()
+    # mosh's terminal has no alternate screen: the shell's lines from
+    # before vemo are gone, and END is on the top line.
+    shell_lines = [(1, 1, BLACK, True)]
 
     def layer(self):
         super().layer()
