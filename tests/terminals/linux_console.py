@@ -25,7 +25,7 @@ import tempfile
 import time
 
 QEMU = "qemu-system-x86_64"
-KVM_PROBE_S = 10  # a KVM guest prints its first kernel line well within this
+KVM_PROBE_S = 6  # a KVM guest prints its first kernel line well within this
 BUSYBOX = "/bin/busybox"
 LIBRARY_PATH = "/lib/x86_64-linux-gnu"
 

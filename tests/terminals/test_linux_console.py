@@ -68,6 +68,13 @@ SCRIPT = [
     ("entry 2 in edit", ("key", "f1"), editing(2, "bravo")),
     ("z typed", ("key", "z"), editing(2, "bravoz")),
     ("Enter stores entry 2", ("key", "ret"), entry(2, "bravoz")),
+    # The console sends Shift+F1 and Shift+F2 as F11 and F12, Ctrl+F1 as F1.
+    ("Shift+F2 shows help", ("key", "shift", "f2"), HELP),
+    ("help closed", ("key", "spc"), MAIN + pointer_at(2)),
+    ("Shift+F1 edits entry 2", ("key", "shift", "f1"), editing(2, "bravoz")),
+    ("Enter stores it", ("key", "ret"), entry(2, "bravoz")),
+    ("Ctrl+F1 edits entry 2", ("key", "ctrl", "f1"), editing(2, "bravoz")),
+    ("Enter stores it again", ("key", "ret"), entry(2, "bravoz")),
     ("F3 prints", ("print_page",), MAIN + pointer_at(2)),
     ("Alt+F2 is the console's: tty2 shows", ("switch_console", "f2", "tty2"), []),
     ("Alt+F1 back to tty1, the screen as it was", ("switch_console", "f1", "tty1"),
@@ -78,6 +85,37 @@ SCRIPT = [
 ]
 SCRIPT_FILE = [b"alpha", b"bravoz", b"charlie" + E_ACUTE, b"", b"echo"]
 PAGE_LINES = [b" 1. alpha\r\n", b" 2. bravoz\r\n", b" 3. charlie" + E_ACUTE + b"\r\n"]
+
+
+# The VGA colours as QEMU shows the console's palette, and the glyphs as the
+# console's font draws them: a double line across the whole cell (the VGA's
+# ninth column repeats the eighth for the frame glyphs), a block filling it.
+BLACK, BLUE, MAGENTA, GREY = xt.VGA[0], xt.VGA[1], xt.VGA[5], xt.VGA[7]
+TITLE_PIXELS = [(1, 1, [BLUE] * 16), (8, 24, [BLACK] * 16), (7, 16, [GREY] * 5 + [BLACK, GREY,
+                                                                                 BLACK] + [GREY] * 8)]
+MAIN_PIXELS = [(2, 7, [GREY] * 5 + [BLACK, GREY, BLACK] + [GREY] * 8), (1, 1, [BLUE] * 16)]
+HELP_PIXELS = [(10, 20, [MAGENTA] * 16)]
+
+
+def pixel_rows(dump, row, col):
+    """The cell's lines of pixels, each the one colour it has all across,
+    or None where it has more than one."""
+    width, height, rgb = dump
+    cell_w, cell_h = width // 80, height // 25
+    lines = []
+    for y in range((row - 1) * cell_h, row * cell_h):
+        colours = {tuple(rgb[3 * (y * width + x):3 * (y * width + x) + 3])
+                   for x in range((col - 1) * cell_w, col * cell_w)}
+        lines.append(colours.pop() if len(colours) == 1 else None)
+    return lines
+
+
+def pixel_mismatch(dump, row, col, expected):
+    lines = pixel_rows(dump, row, col)
+    if len(lines) != len(expected) or any(
+            line is None or xt.far(line, want, 3) for line, want in zip(lines, expected)):
+        yield "cell %d,%d shows %s" % (row, col, ["-" if line is None else xt.hex_rgb(line)
+                                                  for line in lines])
 
 
 class Console:
@@ -113,6 +151,13 @@ class Console:
             time.sleep(0.5)  # the keyboard interrupts have queued them on tty1
         finally:
             self.guest.ask("cont")
+
+    def check_pixels(self, checks, what):
+        """The VGA screen as QEMU shows it (QMP screendump)."""
+        dump = self.guest.screendump()
+        wrong = [problem for check in checks for problem in pixel_mismatch(dump, *check)]
+        if wrong:
+            raise AssertionError("console: %s: %s" % (what, "; ".join(wrong)))
 
     def wait(self, ready, what):
         deadline = time.monotonic() + self.timeout
@@ -164,11 +209,15 @@ class LinuxConsole(unittest.TestCase):
     def test_one_script_of_keys(self):
         console = Console(self.guest)
         console.wait_screen(TITLE, "title screen")
+        console.check_pixels(TITLE_PIXELS, "the title screen's pixels")
         console.key("spc")
         console.wait_screen(MAIN + pointer_at(1) + entry(1, "alpha"), "main screen")
+        console.check_pixels(MAIN_PIXELS, "the main screen's pixels")
         for what, action, checks in SCRIPT:
             getattr(console, action[0])(*action[1:])
             console.wait_screen(checks, what)
+            if checks is HELP:
+                console.check_pixels(HELP_PIXELS, "the help window's pixels")
         page = self.guest.read_file("/work/printed.txt")
         for line in PAGE_LINES:
             self.assertIn(line, page)
