@@ -65,6 +65,11 @@ class KvmSilent(Exception):
     pass
 
 
+class QemuCannotRun(RuntimeError):
+    """QEMU ended at once, before the machine was there (no usable
+    accelerator, a sandbox that refuses it)."""
+
+
 def missing():
     """Why the guest cannot run here, or None."""
     if shutil.which(QEMU) is None:
@@ -243,7 +248,9 @@ class Guest:
                 time.sleep(0.1)
         deadline = time.monotonic() + 20
         while not (os.path.exists(qmp) and os.path.exists(agent)):
-            if self.proc.poll() is not None or time.monotonic() > deadline:
+            if self.proc.poll() is not None:
+                raise QemuCannotRun("QEMU cannot run here: " + self.logs())
+            if time.monotonic() > deadline:
                 raise RuntimeError("QEMU did not start: " + self.logs())
             time.sleep(0.05)
         self.qmp = socket.socket(socket.AF_UNIX)

@@ -203,7 +203,10 @@ class LinuxConsole(unittest.TestCase):
             self.skipTest(reason)
         if not os.access(VEMO, os.X_OK):
             self.fail("VEMO_BIN (%r) is not a program" % VEMO)
-        self.guest = lc.Guest(VEMO, xt.data_file(ENTRIES))
+        try:
+            self.guest = lc.Guest(VEMO, xt.data_file(ENTRIES))
+        except lc.QemuCannotRun as e:
+            self.skipTest(str(e))
         self.addCleanup(self.guest.close)
 
     def test_one_script_of_keys(self):

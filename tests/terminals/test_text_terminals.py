@@ -14,9 +14,13 @@ cursor shown, a click typing nothing.
 
     VEMO_BIN=build/release/vemo python3 -m unittest -v test_text_terminals.Screen
 """
+import fcntl
 import os
 import shutil
+import signal
+import struct
 import tempfile
+import termios
 import time
 import unittest
 
@@ -79,6 +83,35 @@ def after_click(row):
 
 class LayerTerminal(xt.Terminal):
     """A Terminal whose key bursts may cross a slow link."""
+
+    def burst(self, *names):
+        """As Terminal.burst: vemo is stopped while the keys are typed, and
+        goes on once they all wait in its input queue. Across the link the
+        keys come in spread over up to the link's jitter, so the queue has
+        to stay put for longer than that before they count as all there."""
+        pid = self.vemo_pid()
+        with open("/proc/%d/fd/0" % pid, "rb", buffering=0,
+                  opener=lambda p, f: os.open(p, f | os.O_NOCTTY | os.O_NONBLOCK)) as tty:
+            def waiting():
+                return struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0" * 4))[0]
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                self.display.xdotool("key", "--clearmodifiers", "--delay", "0", *names)
+                quiet = 2 * (slow_link.DELAY_MS + slow_link.JITTER_MS) / 1000
+                deadline = time.monotonic() + 10
+                seen, since = -1, time.monotonic()
+                while time.monotonic() < deadline:
+                    now = waiting()
+                    if now != seen:
+                        seen, since = now, time.monotonic()
+                    elif now >= len(names) and time.monotonic() - since > quiet:
+                        break
+                    time.sleep(0.02)
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            deadline = time.monotonic() + 5
+            while waiting() and time.monotonic() < deadline:
+                time.sleep(0.02)
 
     def print_page(self):
         self.key("F3")
