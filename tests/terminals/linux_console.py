@@ -204,14 +204,15 @@ class Guest:
         try:
             with open(self.path("initramfs"), "wb") as f:
                 f.write(initramfs(vemo, data_file))
-            self._boot()
-        except KvmSilent:
-            # /dev/kvm can be there while the host gives the guest no
-            # working virtual CPU (seen under nested virtualisation).
-            self.close_machine()
-            self.kvm_trouble = "KVM booted nothing within %d s; TCG used" % KVM_PROBE_S
-            self.accel, self.boot_timeout = "tcg", max(self.boot_timeout, 240)
-            self._boot()
+            try:
+                self._boot()
+            except KvmSilent:
+                # /dev/kvm can be there while the host gives the guest no
+                # working virtual CPU (seen under nested virtualisation).
+                self.close_machine()
+                self.kvm_trouble = "KVM booted nothing within %d s; TCG used" % KVM_PROBE_S
+                self.accel, self.boot_timeout = "tcg", max(self.boot_timeout, 240)
+                self._boot()
         except BaseException:
             self.close()
             raise

@@ -9,6 +9,7 @@ QEMU uses KVM where /dev/kvm works, else TCG (VEMO_QEMU_ACCEL=tcg chooses
 it); the test skips where QEMU, the kernel or busybox are missing.
 """
 import os
+import sys
 import time
 import unittest
 
@@ -207,6 +208,8 @@ class LinuxConsole(unittest.TestCase):
             self.guest = lc.Guest(VEMO, xt.data_file(ENTRIES))
         except lc.QemuCannotRun as e:
             self.skipTest(str(e))
+        if self.guest.kvm_trouble:
+            print("\n" + self.guest.kvm_trouble, file=sys.stderr)
         self.addCleanup(self.guest.close)
 
     def test_one_script_of_keys(self):
