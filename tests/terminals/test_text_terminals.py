@@ -239,6 +239,21 @@ class Ssh(LayerTest, unittest.TestCase):
             self.skipTest(reason)
         super().setUp()
 
+    def test_the_terminal_closing_saves(self):
+        """xterm closed: the client (ssh, or mosh-client) ends the session,
+        the server hangs its terminal up, and vemo on the far side saves as
+        at Escape."""
+        term = LayerTerminal(self.display, self.kind, ENTRIES)
+        self.addCleanup(term.close)
+        term.focus()
+        term.wait_screen(TITLE, "title screen", timeout=30)
+        term.key("space")
+        term.wait_screen(MAIN, "main screen")
+        term.key("F4")
+        term.wait_screen([(8, 14, GREY, False)], "entry 1 cleared")
+        term.close_terminal()
+        self.assertEqual(term.data(), xt.data_file([b""] + ENTRIES[1:]))
+
     def layer(self):
         self.link = slow_link.SlowLink()
         self.addCleanup(self.link.close)
