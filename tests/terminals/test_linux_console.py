@@ -92,9 +92,9 @@ PAGE_LINES = [b" 1. alpha\r\n", b" 2. bravoz\r\n", b" 3. charlie" + E_ACUTE + b"
 # console's font draws them: a double line across the whole cell (the VGA's
 # ninth column repeats the eighth for the frame glyphs), a block filling it.
 BLACK, BLUE, MAGENTA, GREY = xt.VGA[0], xt.VGA[1], xt.VGA[5], xt.VGA[7]
-TITLE_PIXELS = [(1, 1, [BLUE] * 16), (8, 24, [BLACK] * 16), (7, 16, [GREY] * 5 + [BLACK, GREY,
-                                                                                 BLACK] + [GREY] * 8)]
-MAIN_PIXELS = [(2, 7, [GREY] * 5 + [BLACK, GREY, BLACK] + [GREY] * 8), (1, 1, [BLUE] * 16)]
+DOUBLE_LINE = [GREY] * 5 + [BLACK, GREY, BLACK] + [GREY] * 8  # black on light grey
+TITLE_PIXELS = [(1, 1, [BLUE] * 16), (8, 24, [BLACK] * 16), (7, 16, DOUBLE_LINE)]
+MAIN_PIXELS = [(2, 7, DOUBLE_LINE), (1, 1, [BLUE] * 16)]
 HELP_PIXELS = [(10, 20, [MAGENTA] * 16)]
 
 

@@ -27,7 +27,7 @@ import unittest
 import slow_link
 import test_terminals as tt
 import x_terminals as xt
-from test_terminals import (BLACK, BLUE, GREY, HELP, MAIN, NO_HELP, TITLE, editing, mark_at,
+from test_terminals import (BLACK, GREY, HELP, MAIN, NO_HELP, TITLE, editing, mark_at,
                             pointer_at, stored)
 
 ENTRIES = tt.ENTRIES  # alpha bravo charlie delta echo
@@ -258,7 +258,8 @@ class Ssh(LayerTest, unittest.TestCase):
         self.link = slow_link.SlowLink()
         self.addCleanup(self.link.close)
         # The link must really be slow: a TCP handshake crosses it twice.
-        self.assertGreater(self.link.round_trip(), (slow_link.DELAY_MS - slow_link.JITTER_MS) / 1000)
+        least = 2 * (slow_link.DELAY_MS - slow_link.JITTER_MS) / 1000
+        self.assertGreater(self.link.round_trip(), least)
         return tt.Kind("ssh", xterm_running(lambda script: self.link.ssh_argv(
             "export LANG=C.UTF-8 LC_ALL=C.UTF-8 VEMO_PRINTER=file:printed.txt; " + script)))
 
