@@ -58,7 +58,7 @@ TEST_TOOLS = [
     ("ip", "tests/terminals/slow_link.py"),
     ("mosh-server", "tests/terminals/test_text_terminals.py"),
     ("qemu-system-x86_64", "tests/terminals/linux_console.py"),
-    ("busybox", "tests/terminals/linux_console.py"),
+    ("busybox", "tests/terminals/console_initramfs.py"),
 ]
 
 
