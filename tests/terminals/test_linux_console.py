@@ -119,6 +119,13 @@ def pixel_mismatch(dump, row, col, expected):
                                                   for line in lines])
 
 
+def cursor_drawn(dump, row, col):
+    """Whether the cell (from 0) shows the console's underline cursor, in
+    the phase of its blink that draws it."""
+    lines = pixel_rows(dump, row + 1, col + 1)
+    return all(line is not None and not xt.far(line, GREY, 3) for line in lines[-3:-1])
+
+
 class Console:
     """The script's actions on a Guest, and waiting for the screen."""
 
@@ -240,6 +247,8 @@ class LinuxConsole(unittest.TestCase):
         self.assertEqual({attr for row in grid for _, attr in row}, {0x07}, text)
         self.assertEqual(row_text(grid, cursor[0]).rstrip(), "END", text)
         self.assertEqual(cursor[1], 0)
+        console.wait(lambda: cursor_drawn(self.guest.screendump(), *cursor),
+                     "the console's blinking cursor drawn after END")
 
 
 if __name__ == "__main__":
