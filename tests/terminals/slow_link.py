@@ -22,7 +22,7 @@ import subprocess
 import tempfile
 import time
 
-DELAY_MS, JITTER_MS = 60, 40
+DELAY_MS, JITTER_MS = 100, 50
 SERVER, CLIENT = "10.0.0.1", "10.0.0.2"  # inside the two private namespaces only
 SSHD = "/usr/sbin/sshd"
 PORT = 22  # the server's namespace is private: nothing else listens there
