@@ -50,6 +50,14 @@ test_terminal_packages=(
   gnome-terminal konsole dbus                              # two more, each with a private session bus
   foot sway wtype grim                                     # foot on a headless compositor, keys, screenshots
 )
+# tests/terminals, the layers and the console: GNU screen; ssh and mosh to a
+# private sshd across a slow link (network namespaces, a vde_switch hub and
+# a wirefilter delaying each packet); the Linux console, a Debian kernel
+# booted under QEMU with a busybox init.
+test_console_packages=(
+  screen openssh-server openssh-client mosh iproute2 vde2  # screen, ssh, mosh, the link
+  qemu-system-x86 linux-image-amd64 busybox-static         # the Linux console
+)
 # The data file's safety tests: ACLs and extended attributes.
 test_file_safety_packages=(acl)
 
@@ -94,7 +102,8 @@ profile_packages() {
   local -a list=("${run_packages[@]}")
   case $1 in
     run) ;;
-    test) list+=("${test_packages[@]}" "${test_terminal_packages[@]}" "${test_file_safety_packages[@]}") ;;
+    test) list+=("${test_packages[@]}" "${test_terminal_packages[@]}" "${test_console_packages[@]}"
+                "${test_file_safety_packages[@]}") ;;
     package) list+=("${package_packages[@]}") ;;
     bench) list+=("${bench_packages[@]}") ;;
     *) usage ;;

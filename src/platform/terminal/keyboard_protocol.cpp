@@ -35,10 +35,12 @@ KeyboardProtocolAnswer SplitAnswers(std::string_view bytes) {
   while (i < bytes.size()) {
     char final_byte = 0;
     if (const std::size_t length = AnswerAt(bytes.substr(i), final_byte)) {
-      if (final_byte == 'u')
+      if (final_byte == 'u') {
         answer.kitty = true;
-      else
+      } else {
         answer.complete = true;
+        answer.device_attributes = bytes.substr(i + 3, length - 4);
+      }
       i += length;
       continue;
     }
@@ -47,6 +49,8 @@ KeyboardProtocolAnswer SplitAnswers(std::string_view bytes) {
   }
   return answer;
 }
+
+bool DrawsDescribedRepeat(std::string_view device_attributes) { return device_attributes != "62"; }
 
 KeyboardProtocolAnswer AskKeyboardProtocol(int input_fd,
                                            const std::function<void(std::string_view)>& write_out,

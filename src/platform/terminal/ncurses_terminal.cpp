@@ -44,6 +44,7 @@ struct NcursesTerminal::State {
   bool hung_up = false;
   std::string term;
   KeySequences terminfo_keys;
+  EncoderSetup encoder_setup;
   FrameEncoder encoder;
   ScreenLayout layout;
   std::optional<CellGrid> shown;  // what the terminal shows now
@@ -149,9 +150,13 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     intrflush(stdscr, FALSE);
     leaveok(stdscr, TRUE);
     MakeRaw();
-    s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
-    s.mouse = WantMouseReports(Env("VEMO_MOUSE"), !Capability("kmous").empty(),
-                               !Capability("XM").empty());
+    s.encoder_setup = EncoderSetupFor(mode, utf8);
+    s.encoder = FrameEncoder(s.encoder_setup);
+    s.mouse = WantMouseReports({.vemo_mouse = Env("VEMO_MOUSE"),
+                                .sty = Env("STY"),
+                                .term = Env("TERM"),
+                                .has_kmous = !Capability("kmous").empty(),
+                                .has_xm = !Capability("XM").empty()});
     Enter();
   } catch (...) {
     s.on_screen = true;  // part of Enter may have run: undo all of it
@@ -217,9 +222,16 @@ void NcursesTerminal::Leave() {
 
 void NcursesTerminal::QueryKeyboardProtocol() {
   state_->asked = true;
+  State& s = *state_;
   const KeyboardProtocolAnswer answer = AskKeyboardProtocol(STDIN_FILENO, WriteAll);
-  state_->kitty = answer.kitty;
-  state_->early_input += answer.other_input;
+  s.kitty = answer.kitty;
+  s.early_input += answer.other_input;
+  // Asked before the first frame, so that frame already does without.
+  if (s.encoder_setup.repeat && answer.complete &&
+      !DrawsDescribedRepeat(answer.device_attributes)) {
+    s.encoder_setup.repeat = false;
+    s.encoder = FrameEncoder(s.encoder_setup);
+  }
 }
 
 // The modes this program turns on itself, turned off again: the one list

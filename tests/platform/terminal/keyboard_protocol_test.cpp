@@ -28,5 +28,28 @@ TEST(KeyboardProtocol, AnswersAreTakenOutAndTypedKeysKept) {
   }
 }
 
+TEST(KeyboardProtocol, TheDeviceAnswerIsKeptAndABareVt220AnswerLeavesRepOut) {
+  struct Case {
+    const char* bytes;
+    const char* device_attributes;
+    bool repeat;
+  };
+  const Case cases[] = {
+      {"\x1b[?62c", "62", false},           // mosh
+      {"\x1b[?1u\x1b[?62;c", "62;", true},  // kitty
+      {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "64;1;2;6;9;15;16;17;18;21;22;28", true},
+      {"\x1b[?1;2c", "1;2", true},
+      {"\x1b[?6c", "6", true},
+      {"x\x1b[?62;4;22cy", "62;4;22", true},
+  };
+  for (const Case& c : cases) {
+    const KeyboardProtocolAnswer a = SplitAnswers(c.bytes);
+    EXPECT_EQ(a.device_attributes, c.device_attributes)
+        << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(DrawsDescribedRepeat(a.device_attributes), c.repeat)
+        << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 }  // namespace
 }  // namespace vemo
