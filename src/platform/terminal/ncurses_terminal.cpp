@@ -22,6 +22,7 @@
 #include "platform/render/frame_encoder.h"
 #include "platform/render/screen_layout.h"
 #include "platform/terminal/alternate_screen.h"
+#include "platform/terminal/input_look.h"
 #include "platform/terminal/keyboard_protocol.h"
 #include "platform/terminal/mouse_mode.h"
 #include "platform/terminal/terminal_signals.h"
@@ -50,6 +51,7 @@ struct NcursesTerminal::State {
   std::string early_input;        // typed while we asked the terminal questions
   std::string leave_alternate;    // home, then the terminal's exit string
   std::string modes_off;          // ModesOff() as the crash restore was armed with
+  InputLook input;                // what the last look at the input found
 };
 
 namespace {
@@ -200,6 +202,7 @@ void NcursesTerminal::Leave() {
   State& s = *state_;
   if (!s.on_screen) return;
   s.on_screen = false;
+  s.input.Forget();  // the flush below drops what was typed
   std::string reset;
   s.encoder.Release(reset);
   WriteAll(reset);
@@ -267,24 +270,40 @@ void NcursesTerminal::Restore() {
   signals::Uninstall();
 }
 
+// Reads without waiting. The input is looked at (poll) only when the last
+// look is not fresh: a wait that saw it ready is read at once, and input
+// found empty a moment ago is taken as still empty, so the many service
+// points of one key cost no system call each.
 std::string NcursesTerminal::ReadAvailable() {
   State& s = *state_;
   std::string bytes = std::move(s.early_input);
   s.early_input.clear();
   while (!s.hung_up) {
-    pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0) break;
-    if (!(pfd.revents & POLLIN)) {
-      if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) s.hung_up = true;
-      break;
+    if (!s.input.Ready()) {
+      if (s.input.FreshlyEmpty()) break;
+      pollfd pfd{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&pfd, 1, 0);
+      if (ready == 0) s.input.SawEmpty();
+      if (ready <= 0) break;
+      if (!(pfd.revents & POLLIN)) {
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) s.hung_up = true;
+        break;
+      }
     }
     char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    s.input.Forget();
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
-    if (n <= 0)
+    if (n <= 0) {
       s.hung_up = true;  // the terminal is gone
-    else
-      bytes.append(buffer, static_cast<std::size_t>(n));
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    // A raw terminal hands over all it holds: a short read emptied it.
+    if (static_cast<std::size_t>(n) < sizeof buffer) {
+      s.input.SawEmpty();
+      break;
+    }
   }
   // A terminal that went away is treated as the hang-up it is: the shell
   // saves and ends.
@@ -296,10 +315,19 @@ void NcursesTerminal::WaitForInput(int timeout_ms) {
   State& s = *state_;
   if (!s.early_input.empty()) return;
   // poll() skips a negative descriptor: after a hang-up only signals wake us.
+  if (s.input.Ready()) return;
   pollfd fds[2] = {{s.hung_up ? -1 : STDIN_FILENO, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
-  poll(fds, 2, timeout_ms);
+  const int ready = poll(fds, 2, timeout_ms);
+  if (fds[0].revents & POLLIN)
+    s.input.SawReady();
+  else if (ready >= 0)
+    s.input.SawEmpty();
+  else
+    s.input.Forget();
   if (fds[0].revents & (POLLHUP | POLLERR)) s.hung_up = true;
-  HandleEvents();
+  // The self-pipe is read only when it holds a wake-up; an interrupted
+  // poll may not have said so.
+  if ((fds[1].revents & POLLIN) || ready < 0) HandleEvents();
 }
 
 int NcursesTerminal::TakeStopSignal() {
