@@ -48,7 +48,6 @@ struct NcursesTerminal::State {
   ScreenLayout layout;
   std::optional<CellGrid> shown;  // what the terminal shows now
   CellGrid last;                  // the last frame presented
-  std::string early_input;        // typed while we asked the terminal questions
   std::string leave_alternate;    // home, then the terminal's exit string
   std::string modes_off;          // ModesOff() as the crash restore was armed with
   InputLook input;                // what the last look at the input found
@@ -185,9 +184,6 @@ void NcursesTerminal::Enter() {
   clearok(curscr, TRUE);
   doupdate();
   s.encoder.Forget();  // ncurses moved the cursor and set attributes
-  // Asked once: a terminal that stays silent costs the wait only once, and
-  // one that answers late is heard among the keys.
-  if (!s.asked) QueryKeyboardProtocol();
   if (s.kitty) WriteAll(kKittyPush);
   WriteAll(kPasteOn);
   if (s.mouse) WriteAll(kMouseReportsOn);
@@ -213,13 +209,6 @@ void NcursesTerminal::Leave() {
   if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
   // Only now: a failure above still has the crash restore to fall back on.
   signals::Disarm();
-}
-
-void NcursesTerminal::QueryKeyboardProtocol() {
-  state_->asked = true;
-  const KeyboardProtocolAnswer answer = AskKeyboardProtocol(STDIN_FILENO, WriteAll);
-  state_->kitty = answer.kitty;
-  state_->early_input += answer.other_input;
 }
 
 // The modes this program turns on itself, turned off again: the one list
@@ -276,8 +265,7 @@ void NcursesTerminal::Restore() {
 // points of one key cost no system call each.
 std::string NcursesTerminal::ReadAvailable() {
   State& s = *state_;
-  std::string bytes = std::move(s.early_input);
-  s.early_input.clear();
+  std::string bytes;
   while (!s.hung_up) {
     if (!s.input.Ready()) {
       if (s.input.FreshlyEmpty()) break;
@@ -313,9 +301,8 @@ std::string NcursesTerminal::ReadAvailable() {
 
 void NcursesTerminal::WaitForInput(int timeout_ms) {
   State& s = *state_;
-  if (!s.early_input.empty()) return;
-  // poll() skips a negative descriptor: after a hang-up only signals wake us.
   if (s.input.Ready()) return;
+  // poll() skips a negative descriptor: after a hang-up only signals wake us.
   pollfd fds[2] = {{s.hung_up ? -1 : STDIN_FILENO, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeout_ms);
   if (fds[0].revents & POLLIN)
@@ -367,6 +354,17 @@ void NcursesTerminal::Present(const CellGrid& grid) {
   Draw(grid, false);
 }
 
+// Asked once, after the first frame and in the same write, so that the
+// screen never waits for the answer: it comes in among the keys, where the
+// key decoder takes it out, and KeyboardProtocolAnswered switches the
+// protocol on.
+void NcursesTerminal::AskOnce(std::string& frame) {
+  State& s = *state_;
+  if (s.asked) return;
+  s.asked = true;
+  frame += kKittyQuery;
+}
+
 // A frame goes out in one write, so the terminal never shows half of it;
 // a new layout (or everything) starts from a cleared screen, whose blanks in
 // the terminal's own colours are the margins.
@@ -389,6 +387,7 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
     s.shown = grid;
   }
   if (!frame.empty()) s.encoder.Park(frame);
+  if (!everything) AskOnce(frame);
   WriteAll(frame);
 }
 

@@ -53,7 +53,7 @@ class NcursesTerminal final : public Terminal {
   struct State;
   void Enter();
   void Leave();
-  void QueryKeyboardProtocol();
+  void AskOnce(std::string& frame);
   std::string ModesOff() const;
   void ArmCrashRestore();
   void HandleEvents();
