@@ -22,8 +22,8 @@
 #include "platform/posix/report_text.h"
 #include "platform/posix/system_clock.h"
 #include "platform/printer/printer_from_environment.h"
-#include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/tty_terminal.h"
 #include "shell/app.h"
 
 namespace {
@@ -63,10 +63,9 @@ void ReportEnding(const vemo::App& app) {
 // The list on the real terminal, files, clock and printer, while the lock
 // is held.
 int RunOnTerminal(const std::string& data_file) {
-  vemo::NcursesTerminal terminal;
+  vemo::TtyTerminal terminal;
   if (!terminal.active()) {
-    const char* term = std::getenv("TERM");
-    vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
+    vemo::Report(terminal.failure());
     return 1;
   }
   vemo::SystemClock clock;

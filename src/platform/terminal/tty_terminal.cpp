@@ -1,12 +1,7 @@
-#include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/tty_terminal.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <langinfo.h>
-#include <ncursesw/curses.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,41 +10,40 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "platform/input/terminal_keys.h"
 #include "platform/posix/system_call.h"
 #include "platform/render/frame_encoder.h"
 #include "platform/render/screen_layout.h"
-#include "platform/terminal/alternate_screen.h"
 #include "platform/terminal/input_look.h"
-#include "platform/terminal/keyboard_protocol.h"
-#include "platform/terminal/mouse_mode.h"
+#include "platform/terminal/screen_modes.h"
+#include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_signals.h"
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/tty_modes.h"
 
 namespace vemo {
 
 namespace signals = terminal_signals;
 
-struct NcursesTerminal::State {
-  SCREEN* screen = nullptr;
+struct TtyTerminal::State {
   termios saved{};
   bool saved_valid = false;
   bool active = false;     // started and not restored
   bool on_screen = false;  // in our modes, not suspended
-  bool kitty = false;      // the kitty keyboard protocol flag is pushed
-  bool asked = false;      // the terminal was asked about the protocol
-  bool mouse = false;      // mouse reports are on while on screen
+  bool asked = false;      // the terminal was asked about the keyboard protocol
   bool hung_up = false;
+  ScreenModesWanted modes;
+  std::string failure;
   std::string term;
-  KeySequences terminfo_keys;
+  TerminalDescription description;
+  TerminalSize size;
   FrameEncoder encoder;
   ScreenLayout layout;
   std::optional<CellGrid> shown;  // what the terminal shows now
   CellGrid last;                  // the last frame presented
-  std::string leave_alternate;    // home, then the terminal's exit string
-  std::string modes_off;          // ModesOff() as the crash restore was armed with
+  std::string leave_bytes;        // LeaveBytes() as the crash restore was armed with
   InputLook input;                // what the last look at the input found
 };
 
@@ -66,73 +60,25 @@ void WriteAll(std::string_view bytes) {
   }
 }
 
-// A terminfo string as raw bytes, without its $<..> padding.
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
-  std::string out;
-  for (const char* p = value; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end) {
-        p = end;
-        continue;
-      }
-    }
-    out.push_back(*p);
-  }
-  return out;
-}
-
-// The terminal's REP, when its description has the ECMA-48 form the
-// encoder writes (the glyph, then CSI count b).
-bool HasEcmaRepeat() {
-  const std::string rep = Capability("rep");
-  return rep.find("\x1b[") != std::string::npos && rep.ends_with("db");
-}
-
-EncoderSetup EncoderSetupFor(ColourMode mode, bool utf8) {
-  EncoderSetup setup;
-  setup.mode = mode;
-  setup.utf8 = utf8;
-  setup.line_drawing = {Capability("smacs"), Capability("rmacs"), Capability("acsc")};
-  setup.repeat = HasEcmaRepeat();
-  return setup;
-}
-
-// Raw keys for our decoder: no echo, no signals from Ctrl-C or Ctrl-Z, no
-// flow control, and CR arriving as CR so Enter is 13.
-void MakeRaw() {
-  termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
-  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT | PARMRK);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-  def_prog_mode();
-}
-
-constexpr char kPasteOn[] = "\x1b[?2004h";
-constexpr char kPasteOff[] = "\x1b[?2004l";
-
 }  // namespace
 
-NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
+TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
   if (tcgetattr(STDIN_FILENO, &s.saved) == 0) s.saved_valid = true;
-  std::setlocale(LC_ALL, "");
+  // Only the character set typed text comes in: messages, numbers and times
+  // are the program's own.
+  std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   s.term = Env("TERM") ? Env("TERM") : "";
-  s.terminfo_keys = TerminfoKeysOf(s.term);
-  // The frame encoder writes the colours itself, exact RGB included, so
-  // the terminal's own entry serves every colour mode.
-  const ColourMode mode =
-      ChooseColourMode(Env("NO_COLOR"), Env("COLORTERM"), TerminfoColoursOf(s.term));
-  // Ours before ncurses', so that it leaves these signals alone.
-  signals::Install();
-  s.screen = newterm(s.term.empty() ? nullptr : s.term.c_str(), stdout, stdin);
-  if (s.screen == nullptr) {
+  DescriptionRead read = ReadTerminalDescription(s.term);
+  if (!read.description) {
+    s.failure = std::move(read.failure);
+    return;
+  }
+  s.description = std::move(*read.description);
+  const TerminalDescription& d = s.description;
+  if (!signals::Install()) {
+    s.failure = std::string("cannot set up the terminal: ") + std::strerror(errno);
     signals::Uninstall();
     return;
   }
@@ -140,17 +86,11 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   // A constructor that throws has no destructor run: out of memory on the
   // way in must still put the terminal back.
   try {
-    ArmCrashRestore();  // before the first change to the terminal
-    s.leave_alternate = TakeAlternateScreenExit();
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
-    MakeRaw();
-    s.encoder = FrameEncoder(EncoderSetupFor(mode, utf8));
-    s.mouse = WantMouseReports(Env("VEMO_MOUSE"), !Capability("kmous").empty(),
-                               !Capability("XM").empty());
+    // The frame encoder writes the colours itself, exact RGB included, so
+    // the terminal's own entry serves every colour mode.
+    const ColourMode mode = ChooseColourMode(Env("NO_COLOR"), Env("COLORTERM"), d.colours);
+    s.encoder = FrameEncoder(EncoderSetup{mode, utf8, d.line_drawing, d.ecma_repeat});
+    s.modes.mouse = WantMouseReports(Env("VEMO_MOUSE"), d.mouse_key, d.mouse_string);
     Enter();
   } catch (...) {
     s.on_screen = true;  // part of Enter may have run: undo all of it
@@ -159,42 +99,41 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   }
 }
 
-NcursesTerminal::~NcursesTerminal() { Restore(); }
+TtyTerminal::~TtyTerminal() { Restore(); }
 
-bool NcursesTerminal::active() const { return state_->active; }
+bool TtyTerminal::active() const { return state_->active; }
 
-KeySequences NcursesTerminal::ExtraKeySequences() const {
+const std::string& TtyTerminal::failure() const { return state_->failure; }
+
+KeySequences TtyTerminal::ExtraKeySequences() const {
   KeySequences sequences = TerminalFamilyKeys(state_->term);
-  sequences.insert(sequences.end(), state_->terminfo_keys.begin(), state_->terminfo_keys.end());
+  const KeySequences& own = state_->description.keys;
+  sequences.insert(sequences.end(), own.begin(), own.end());
   return sequences;
 }
 
-TypedCharset NcursesTerminal::TypedTextCharset() const {
+TypedCharset TtyTerminal::TypedTextCharset() const {
   return TypedCharset::ForCodeset(nl_langinfo(CODESET));
 }
 
-// Into our modes: the alternate screen (sent by ncurses' first update,
-// the only screen update ncurses ever makes), hidden cursor, bracketed
-// paste and, where the terminal has it, the kitty keyboard protocol's
-// disambiguation, so Escape needs no delay.
-void NcursesTerminal::Enter() {
+// Into our modes, in the same write as the first cleared screen: the
+// alternate screen, the hidden cursor, line drawing made ready and the
+// modes of screen_modes.h.
+void TtyTerminal::Enter() {
   State& s = *state_;
-  reset_prog_mode();
-  curs_set(0);
-  clearok(curscr, TRUE);
-  doupdate();
-  s.encoder.Forget();  // ncurses moved the cursor and set attributes
-  if (s.kitty) WriteAll(kKittyPush);
-  WriteAll(kPasteOn);
-  if (s.mouse) WriteAll(kMouseReportsOn);
+  const TerminalDescription& d = s.description;
+  ArmCrashRestore();  // before the first change to the terminal
+  MakeRaw();
+  s.input.Forget();
+  s.encoder.Forget();  // someone else may have written meanwhile
   s.on_screen = true;
-  ArmCrashRestore();
-  Relayout();
+  Relayout(d.enter_alternate + d.hide_cursor + d.enable_line_drawing +
+           ScreenModeBytes(s.modes, true));
 }
 
 // Back to the modes from before start, as far as this screen is concerned;
 // the inverse of Enter().
-void NcursesTerminal::Leave() {
+void TtyTerminal::Leave() {
   State& s = *state_;
   if (!s.on_screen) return;
   s.on_screen = false;
@@ -202,60 +141,58 @@ void NcursesTerminal::Leave() {
   std::string reset;
   s.encoder.Release(reset);
   WriteAll(reset);
-  WriteAll(s.modes_off);  // made in advance: leaving must not need memory
-  curs_set(1);
-  endwin();
-  WriteAll(s.leave_alternate);
+  WriteAll(s.leave_bytes);  // made in advance: leaving must not need memory
   if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
   // Only now: a failure above still has the crash restore to fall back on.
   signals::Disarm();
 }
 
-// The modes this program turns on itself, turned off again: the one list
-// that both Leave() and the crash restore send.
-std::string NcursesTerminal::ModesOff() const {
+// Our modes off, the cursor shown, and the alternate screen left from its
+// top-left cell: some terminals (xterm, st) lose the top lines of the
+// shell's screen after a resize when it is left from the last line. A
+// terminal without one has the cursor put on its last line, below which
+// the shell goes on.
+std::string TtyTerminal::LeaveBytes() const {
   const State& s = *state_;
-  std::string bytes;
-  if (s.kitty) bytes += kKittyPop;
-  bytes += kPasteOff;
-  if (s.mouse) bytes += kMouseReportsOff;
+  const TerminalDescription& d = s.description;
+  std::string bytes = ScreenModeBytes(s.modes, false) + d.show_cursor;
+  if (!d.leave_alternate.empty())
+    bytes += d.home + d.leave_alternate;
+  else
+    bytes += CursorTo(d.cursor_address, s.size.lines - 1, 0);
   return bytes;
 }
 
-// What a crash writes: the same resets as Leave(), prepared as bytes now
-// because a signal handler cannot ask ncurses; what endwin() does there is
-// done here by the terminal's own strings.
-void NcursesTerminal::ArmCrashRestore() {
+// What a crash writes: the same as Leave(), prepared as bytes now because a
+// signal handler can build nothing, with the attributes and the character
+// set reset by the terminal's own strings.
+void TtyTerminal::ArmCrashRestore() {
   State& s = *state_;
-  s.modes_off = ModesOff();
-  const std::string bytes = s.modes_off + Capability("sgr0") + Capability("rmacs") +
-                            Capability("cnorm") + s.leave_alternate + Capability("rmkx");
-  signals::Arm(bytes, s.saved_valid ? &s.saved : nullptr);
+  const TerminalDescription& d = s.description;
+  s.leave_bytes = LeaveBytes();
+  signals::Arm(d.reset_attributes + d.line_drawing.leave + s.leave_bytes,
+               s.saved_valid ? &s.saved : nullptr);
 }
 
-void NcursesTerminal::KeyboardProtocolAnswered() {
+void TtyTerminal::KeyboardProtocolAnswered() {
   State& s = *state_;
-  if (!s.active || s.kitty) return;
-  s.kitty = true;
+  if (!s.active || s.modes.kitty) return;
+  s.modes.kitty = true;
   if (!s.on_screen) return;  // pushed when the screen is ours again
   WriteAll(kKittyPush);
   ArmCrashRestore();
 }
 
-void NcursesTerminal::Restore() {
+void TtyTerminal::Restore() {
   State& s = *state_;
   if (!s.active) return;
   s.active = false;
   try {
     Leave();
   } catch (...) {
-    // Out of memory half-way. ncurses writes out what it holds and leaves
-    // its modes; the bytes prepared for a crash need no memory.
-    endwin();
+    // Out of memory half-way: the bytes prepared for a crash need none.
     signals::RestoreNow();
   }
-  delscreen(s.screen);
-  s.screen = nullptr;
   signals::Uninstall();
 }
 
@@ -263,7 +200,7 @@ void NcursesTerminal::Restore() {
 // look is not fresh: a wait that saw it ready is read at once, and input
 // found empty a moment ago is taken as still empty, so the many service
 // points of one key cost no system call each.
-std::string NcursesTerminal::ReadAvailable() {
+std::string TtyTerminal::ReadAvailable() {
   State& s = *state_;
   std::string bytes;
   while (!s.hung_up) {
@@ -299,7 +236,7 @@ std::string NcursesTerminal::ReadAvailable() {
   return bytes;
 }
 
-void NcursesTerminal::WaitForInput(int timeout_ms) {
+void TtyTerminal::WaitForInput(int timeout_ms) {
   State& s = *state_;
   if (s.input.Ready()) return;
   // poll() skips a negative descriptor: after a hang-up only signals wake us.
@@ -317,12 +254,12 @@ void NcursesTerminal::WaitForInput(int timeout_ms) {
   if ((fds[1].revents & POLLIN) || ready < 0) HandleEvents();
 }
 
-int NcursesTerminal::TakeStopSignal() {
+int TtyTerminal::TakeStopSignal() {
   if (state_->hung_up) signals::NoteStop(SIGHUP);
   return signals::TakeStopSignal();
 }
 
-void NcursesTerminal::HandleEvents() {
+void TtyTerminal::HandleEvents() {
   State& s = *state_;
   const signals::Events events = signals::TakeEvents();
   if (!s.active) return;
@@ -342,14 +279,16 @@ void NcursesTerminal::HandleEvents() {
   if (events.resized) Relayout();
 }
 
-void NcursesTerminal::Relayout() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resizeterm(size.ws_row, size.ws_col);
-  Draw(state_->last, true);
+// The size read again and everything drawn for it, after `frame`'s bytes.
+void TtyTerminal::Relayout(std::string frame) {
+  State& s = *state_;
+  s.size = SizeOfTerminal(s.description.lines, s.description.columns);
+  // Without an alternate screen the way out goes to the new last line.
+  if (s.on_screen) ArmCrashRestore();
+  Draw(s.last, true, std::move(frame));
 }
 
-void NcursesTerminal::Present(const CellGrid& grid) {
+void TtyTerminal::Present(const CellGrid& grid) {
   state_->last = grid;
   Draw(grid, false);
 }
@@ -358,7 +297,7 @@ void NcursesTerminal::Present(const CellGrid& grid) {
 // screen never waits for the answer: it comes in among the keys, where the
 // key decoder takes it out, and KeyboardProtocolAnswered switches the
 // protocol on.
-void NcursesTerminal::AskOnce(std::string& frame) {
+void TtyTerminal::AskOnce(std::string& frame) {
   State& s = *state_;
   if (s.asked) return;
   s.asked = true;
@@ -368,11 +307,11 @@ void NcursesTerminal::AskOnce(std::string& frame) {
 // A frame goes out in one write, so the terminal never shows half of it;
 // a new layout (or everything) starts from a cleared screen, whose blanks in
 // the terminal's own colours are the margins.
-void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
+void TtyTerminal::Draw(const CellGrid& grid, bool everything, std::string frame) {
   State& s = *state_;
   if (!s.active || !s.on_screen) return;
-  const ScreenLayout layout = LayoutFor(LINES, COLS);
-  std::string frame;
+  const int columns = s.size.columns;
+  const ScreenLayout layout = LayoutFor(s.size.lines, columns);
   if (everything || layout.fits != s.layout.fits || layout.top != s.layout.top ||
       layout.left != s.layout.left || layout.rows != s.layout.rows ||
       layout.notice != s.layout.notice) {
@@ -380,10 +319,10 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
     s.shown.reset();
     s.encoder.Clear(frame);
     for (const ScreenLayout::NoticeLine& line : layout.notice)
-      s.encoder.Text(line.line, line.column, line.text, COLS, frame);
+      s.encoder.Text(line.line, line.column, line.text, columns, frame);
   }
   if (layout.fits) {
-    s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, COLS, frame);
+    s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, columns, frame);
     s.shown = grid;
   }
   if (!frame.empty()) s.encoder.Park(frame);
@@ -391,14 +330,19 @@ void NcursesTerminal::Draw(const CellGrid& grid, bool everything) {
   WriteAll(frame);
 }
 
-void NcursesTerminal::AnimationPause() { napms(15); }
+// The growing frame's steps are seen one by one.
+void TtyTerminal::AnimationPause() {
+  timespec left{0, 15'000'000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
-bool NcursesTerminal::ScreenHidden() {
+bool TtyTerminal::ScreenHidden() {
   const State& s = *state_;
   return s.active && s.on_screen && !s.layout.fits;
 }
 
-bool NcursesTerminal::MouseToScreen(MouseReport& report) const {
+bool TtyTerminal::MouseToScreen(MouseReport& report) const {
   return ToScreenCell(state_->layout, report);
 }
 
