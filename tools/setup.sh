@@ -17,7 +17,8 @@
 set -euo pipefail
 
 # Building and running the program: the compiler, the build tools, the
-# ncurses and CUPS headers (libcups itself is loaded at run time), and the
+# terminfo headers and libtinfo (libncurses-dev; the curses library itself is
+# not linked), the CUPS headers (libcups itself is loaded at run time), and the
 # terminfo entries of the common terminals beyond xterm.
 run_packages=(
   g++ make cmake ninja-build pkg-config
