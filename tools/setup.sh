@@ -51,8 +51,9 @@ test_file_safety_packages=(acl)
 # Building the .deb (dpkg-shlibdeps) and checking it.
 package_packages=(dpkg-dev lintian file groff-base man-db)
 
-# Google Benchmark, and python3 for the whole-program harness.
-bench_packages=(libbenchmark-dev python3)
+# Google Benchmark, python3 for the whole-program harness, and strace for
+# its system-call counts (bench/floor_compare.py).
+bench_packages=(libbenchmark-dev python3 strace)
 
 usage() {
   echo "usage: tools/setup.sh [run|test|package|bench]" >&2
