@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  action.sa_handler = OnResize;  /* no SA_RESTART: the read returns EINTR */
+  action.sa_handler = OnResize; /* no SA_RESTART: the read returns EINTR */
   sigaction(SIGWINCH, &action, NULL);
 
   /* The alternate screen, the cursor hidden and the screen: one write. */
@@ -82,12 +82,11 @@ int main(int argc, char** argv) {
     if (got == 3 && memcmp(key, "\x1b[B", 3) == 0) {
       const int next = row == kLastRow ? kFirstRow : row + 1;
       char move[64];
-      const int length =
-          next > row
-              ? snprintf(move, sizeof move, "\x1b[%d;%dH  \x1b[%d;%dH->\x1b[H", row, kColumn, next,
-                         kColumn)
-              : snprintf(move, sizeof move, "\x1b[%d;%dH->\x1b[%d;%dH  \x1b[H", next, kColumn, row,
-                         kColumn);
+      const int length = next > row
+                             ? snprintf(move, sizeof move, "\x1b[%d;%dH  \x1b[%d;%dH->\x1b[H", row,
+                                        kColumn, next, kColumn)
+                             : snprintf(move, sizeof move, "\x1b[%d;%dH->\x1b[%d;%dH  \x1b[H", next,
+                                        kColumn, row, kColumn);
       Put(move, (size_t)length);
       row = next;
     }

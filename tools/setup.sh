@@ -17,12 +17,11 @@
 set -euo pipefail
 
 # Building and running the program: the compiler, the build tools, the
-# terminfo headers and libtinfo (libncurses-dev; the curses library itself is
-# not linked), the CUPS headers (libcups itself is loaded at run time), and the
-# terminfo entries of the common terminals beyond xterm.
+# CUPS headers (libcups itself is loaded at run time), and the terminfo
+# entries of the common terminals beyond xterm (Vemo reads them itself).
 run_packages=(
   g++ make cmake ninja-build pkg-config
-  libncurses-dev ncurses-term
+  ncurses-term
   libcups2-dev
 )
 
@@ -34,6 +33,7 @@ test_packages=(
   faketime                                    # tests/print: a fixed date and time on the page
   cups cups-client cups-bsd cups-core-drivers # tests/print, tests/check_printer: a private cupsd
   util-linux                                  # flock, prlimit
+  libncurses-dev                              # tests/platform: the terminfo reader against libtinfo
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
   clang-format-14                             # .ci/run: every C++ file as .clang-format lays it out

@@ -1,133 +1,155 @@
 #include "platform/terminal/terminal_description.h"
 
-#include <term.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-// term.h names each capability as a macro; these three are our names too.
-#undef lines
-#undef columns
-#undef cursor_address
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/terminal/compiled_terminfo.h"
 
 namespace vemo {
 namespace {
 
+// Where each capability sits in the compiled entry's standard order.
+namespace cap {
+constexpr std::size_t kColumns = 0, kLines = 2, kColours = 13;
+constexpr std::size_t kHome = 12, kHideCursor = 13, kShowCursor = 16, kEnterAlternate = 28,
+                      kResetAttributes = 39, kLeaveAlternate = 40, kEnterLineDrawing = 25,
+                      kLeaveLineDrawing = 38, kLineDrawingMap = 146, kEnableLineDrawing = 155,
+                      kRepeat = 121, kMouseKey = 355;
+}  // namespace cap
+
 struct NamedKey {
-  const char* capability;
+  std::size_t capability;
   KeyEvent key;
 };
 
 const NamedKey kKeys[] = {
-    {"kf1", KeyEvent::Extended(scan::kF1)},
-    {"kf2", KeyEvent::Extended(scan::kF2)},
-    {"kf3", KeyEvent::Extended(scan::kF3)},
-    {"kf4", KeyEvent::Extended(scan::kF4)},
-    {"kf5", KeyEvent::Extended(scan::kF5)},
-    {"kcuu1", KeyEvent::Extended(scan::kUp)},
-    {"kcud1", KeyEvent::Extended(scan::kDown)},
-    {"kcub1", KeyEvent::Extended(scan::kLeft)},
-    {"kcuf1", KeyEvent::Extended(scan::kRight)},
-    {"khome", KeyEvent::Extended(scan::kHome)},
-    {"kend", KeyEvent::Extended(scan::kEnd)},
-    {"kich1", KeyEvent::Extended(scan::kInsert)},
-    {"kdch1", KeyEvent::Extended(scan::kDelete)},
-    {"kpp", KeyEvent::Extended(scan::kPageUp)},
-    {"knp", KeyEvent::Extended(scan::kPageDown)},
-    {"kent", KeyEvent::Char(13)},
-    {"kbs", KeyEvent::Char(8)},
+    {66, KeyEvent::Extended(scan::kF1)},        // kf1
+    {68, KeyEvent::Extended(scan::kF2)},        // kf2
+    {69, KeyEvent::Extended(scan::kF3)},        // kf3
+    {70, KeyEvent::Extended(scan::kF4)},        // kf4
+    {71, KeyEvent::Extended(scan::kF5)},        // kf5
+    {87, KeyEvent::Extended(scan::kUp)},        // kcuu1
+    {61, KeyEvent::Extended(scan::kDown)},      // kcud1
+    {79, KeyEvent::Extended(scan::kLeft)},      // kcub1
+    {83, KeyEvent::Extended(scan::kRight)},     // kcuf1
+    {76, KeyEvent::Extended(scan::kHome)},      // khome
+    {164, KeyEvent::Extended(scan::kEnd)},      // kend
+    {77, KeyEvent::Extended(scan::kInsert)},    // kich1
+    {59, KeyEvent::Extended(scan::kDelete)},    // kdch1
+    {82, KeyEvent::Extended(scan::kPageUp)},    // kpp
+    {81, KeyEvent::Extended(scan::kPageDown)},  // knp
+    {165, KeyEvent::Char(13)},                  // kent
+    {55, KeyEvent::Char(8)},                    // kbs
 };
 
-const char* Raw(const char* name) {
-  const char* value = tigetstr(name);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
-// A terminfo string as raw bytes, without its $<..> padding.
-std::string String(const char* name) {
-  const char* value = Raw(name);
+// A string as raw bytes, without its $<..> padding.
+std::string WithoutPadding(const std::optional<std::string>& value) {
   std::string out;
-  for (const char* p = value; p != nullptr && *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      if (const char* end = std::strchr(p, '>')) {
-        p = end;
+  if (!value) return out;
+  for (std::size_t i = 0; i < value->size(); ++i) {
+    if (value->compare(i, 2, "$<") == 0) {
+      const std::size_t end = value->find('>', i);
+      if (end != std::string::npos) {
+        i = end;
         continue;
       }
     }
-    out.push_back(*p);
+    out.push_back((*value)[i]);
   }
   return out;
 }
 
-int Number(const char* name) {
-  const int n = tigetnum(name);
-  return n > 0 ? n : 0;
-}
-
-TerminalDescription Copy() {
+TerminalDescription Describe(const CompiledTerminfo& entry) {
   TerminalDescription d;
-  d.colours = Number("colors");
-  d.lines = Number("lines");
-  d.columns = Number("cols");
+  d.colours = std::max(0, entry.Number(cap::kColours));
+  d.lines = std::max(0, entry.Number(cap::kLines));
+  d.columns = std::max(0, entry.Number(cap::kColumns));
   for (const NamedKey& named : kKeys) {
-    const char* value = Raw(named.capability);
-    if (value != nullptr && *value != '\0') d.keys.emplace_back(value, named.key);
+    const std::optional<std::string> value = entry.String(named.capability);
+    if (value && !value->empty()) d.keys.emplace_back(*value, named.key);
   }
-  d.enter_alternate = String("smcup");
-  d.leave_alternate = String("rmcup");
-  d.cursor_address = String("cup");
-  d.home = String("home");
-  if (d.home.empty()) d.home = CursorTo(d.cursor_address, 0, 0);
-  d.hide_cursor = String("civis");
-  d.show_cursor = String("cnorm");
-  d.reset_attributes = String("sgr0");
-  d.enable_line_drawing = String("enacs");
-  d.line_drawing = {String("smacs"), String("rmacs"), String("acsc")};
+  const auto string = [&](std::size_t index) { return WithoutPadding(entry.String(index)); };
+  d.enter_alternate = string(cap::kEnterAlternate);
+  d.leave_alternate = string(cap::kLeaveAlternate);
+  d.home = string(cap::kHome);
+  d.hide_cursor = string(cap::kHideCursor);
+  d.show_cursor = string(cap::kShowCursor);
+  d.reset_attributes = string(cap::kResetAttributes);
+  d.enable_line_drawing = string(cap::kEnableLineDrawing);
+  d.line_drawing = {string(cap::kEnterLineDrawing), string(cap::kLeaveLineDrawing),
+                    string(cap::kLineDrawingMap)};
   // The encoder writes the ECMA-48 form: the glyph, then CSI count b.
-  const std::string rep = String("rep");
+  const std::string rep = string(cap::kRepeat);
   d.ecma_repeat = rep.find("\x1b[") != std::string::npos && rep.ends_with("db");
-  d.mouse_key = !String("kmous").empty();
-  d.mouse_string = !String("XM").empty();
+  d.mouse_key = !string(cap::kMouseKey).empty();
+  d.mouse_string = !WithoutPadding(entry.ExtendedString("XM")).empty();
   return d;
 }
 
-// A database that could not be opened for want of descriptors or memory is
-// no fault of the terminal: the report says what ran out.
+// Descriptors or memory ran out: no fault of the terminal's, and the
+// report says so.
 bool OutOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+// One candidate file's bytes, or nothing with errno saying why.
+std::optional<std::string> ReadEntryFile(const std::string& path) {
+  // Larger than any compiled entry: a bigger file is not one.
+  constexpr std::size_t kMaxEntry = 1 << 17;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::string bytes(kMaxEntry + 1, '\0');
+  std::size_t got = 0;
+  struct stat st {};
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  while (regular && got < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      regular = n == 0;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  if (!regular || got > kMaxEntry) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
 
 }  // namespace
 
 DescriptionRead ReadTerminalDescription(const std::string& term) {
   DescriptionRead read;
-  int status = 0;
-  errno = 0;
-  // Without &status, setupterm would print to stderr and exit on failure.
-  if (term.empty() || setupterm(term.c_str(), STDERR_FILENO, &status) != 0 || status != 1) {
-    const int error = errno;
-    read.failure = OutOfResources(error) ? std::string("cannot read the terminal description: ") +
-                                               std::strerror(error)
-                                         : "cannot use this terminal (TERM=" + term + ")";
-    return read;
+  for (const std::string& path : TerminfoCandidates(
+           term, std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
+    errno = 0;
+    const std::optional<std::string> bytes = ReadEntryFile(path);
+    if (!bytes) {
+      if (OutOfResources(errno)) {
+        read.failure = std::string("cannot read the terminal description: ") + std::strerror(errno);
+        return read;
+      }
+      continue;
+    }
+    if (const std::optional<CompiledTerminfo> entry = CompiledTerminfo::Parse(*bytes)) {
+      read.description = Describe(*entry);
+      return read;
+    }
   }
-  try {
-    read.description = Copy();
-  } catch (...) {
-    del_curterm(cur_term);
-    throw;
-  }
-  del_curterm(cur_term);
+  read.failure = "cannot use this terminal (TERM=" + term + ")";
   return read;
 }
 
 KeySequences TerminfoKeysOf(const std::string& term) {
   DescriptionRead read = ReadTerminalDescription(term);
   return read.description ? std::move(read.description->keys) : KeySequences{};
-}
-
-std::string CursorTo(const std::string& cursor_address, int line, int column) {
-  if (cursor_address.empty()) return "";
-  const char* bytes = tiparm(cursor_address.c_str(), line, column);
-  return bytes ? bytes : "";
 }
 
 }  // namespace vemo

@@ -1,7 +1,7 @@
-// What the terminfo database says about one terminal, read once through
-// libtinfo and copied out, after which the loaded entry is freed: the
-// strings that set the screen up and put it back, the key strings, the
-// colours, line drawing and the entry's own size.
+// What the terminfo database says about one terminal, read once from its
+// compiled entry (compiled_terminfo.h): the strings that set the screen up
+// and put it back, the key strings, the colours, line drawing and the
+// entry's own size.
 #pragma once
 
 #include <optional>
@@ -18,8 +18,7 @@ struct TerminalDescription {
   KeySequences keys;                // F1 to F5, the cursor keys, Home, End, keypad Enter ...
   std::string enter_alternate;      // smcup
   std::string leave_alternate;      // rmcup
-  std::string home;                 // home, or the cursor addressed to the top-left cell
-  std::string cursor_address;       // cup, the template CursorTo fills in
+  std::string home;                 // home: the cursor to the top-left cell
   std::string hide_cursor;          // civis
   std::string show_cursor;          // cnorm
   std::string reset_attributes;     // sgr0
@@ -36,16 +35,13 @@ struct DescriptionRead {
   std::string failure;
 };
 
-// Reads the named entry. A missing entry and a system that cannot open the
-// database (no descriptor or memory left) are told apart in the failure.
+// Reads the named entry, searched for as terminfo(5) says. A missing entry
+// and a system that cannot open the database (no descriptor or memory left)
+// are told apart in the failure.
 DescriptionRead ReadTerminalDescription(const std::string& term);
 
 // The key strings of the named entry, each with its key; empty when there is
 // no such entry.
 KeySequences TerminfoKeysOf(const std::string& term);
-
-// The cursor addressed to a 0-based line and column by a cup template;
-// empty when there is no template.
-std::string CursorTo(const std::string& cursor_address, int line, int column);
 
 }  // namespace vemo

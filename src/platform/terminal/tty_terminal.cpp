@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "platform/input/terminal_keys.h"
 #include "platform/posix/system_call.h"
@@ -156,10 +157,11 @@ std::string TtyTerminal::LeaveBytes() const {
   const State& s = *state_;
   const TerminalDescription& d = s.description;
   std::string bytes = ScreenModeBytes(s.modes, false) + d.show_cursor;
+  // The cursor is addressed as the frame encoder addresses it.
   if (!d.leave_alternate.empty())
-    bytes += d.home + d.leave_alternate;
+    bytes += (d.home.empty() ? "\x1b[H" : d.home) + d.leave_alternate;
   else
-    bytes += CursorTo(d.cursor_address, s.size.lines - 1, 0);
+    bytes += "\x1b[" + std::to_string(s.size.lines) + ";1H";
   return bytes;
 }
 
