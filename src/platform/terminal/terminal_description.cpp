@@ -99,27 +99,27 @@ bool OutOfResources(int error) { return error == EMFILE || error == ENFILE || er
 // One candidate file's bytes, or nothing with errno saying why.
 std::optional<std::string> ReadEntryFile(const std::string& path) {
   // Larger than any compiled entry: a bigger file is not one.
-  constexpr std::size_t kMaxEntry = 1 << 17;
+  constexpr off_t kMaxEntry = 1 << 17;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
-  std::string bytes(kMaxEntry + 1, '\0');
-  std::size_t got = 0;
+  std::optional<std::string> bytes;
   struct stat st {};
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  while (regular && got < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      regular = n == 0;
-      break;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxEntry) {
+    // One byte more than the size: a file that grew meanwhile is refused.
+    std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < data.size() &&
+           ((n = read(fd, data.data() + got, data.size() - got)) > 0 || (n < 0 && errno == EINTR)))
+      if (n > 0) got += static_cast<std::size_t>(n);
+    if (n == 0 && got <= static_cast<std::size_t>(st.st_size)) {
+      data.resize(got);
+      bytes = std::move(data);
     }
-    got += static_cast<std::size_t>(n);
   }
   const int saved = errno;
   close(fd);
   errno = saved;
-  if (!regular || got > kMaxEntry) return std::nullopt;
-  bytes.resize(got);
   return bytes;
 }
 
