@@ -323,7 +323,7 @@ void TtyTerminal::Draw(const CellGrid& grid, bool everything, std::string frame)
     for (const ScreenLayout::NoticeLine& line : layout.notice)
       s.encoder.Text(line.line, line.column, line.text, columns, frame);
   }
-  if (layout.fits) {
+  if (layout.fits && !(s.shown && *s.shown == grid)) {
     s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, columns, frame);
     s.shown = grid;
   }
