@@ -1,7 +1,6 @@
 #include "platform/terminal/tty_terminal.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,10 +17,10 @@
 #include "platform/posix/system_call.h"
 #include "platform/render/frame_encoder.h"
 #include "platform/render/screen_layout.h"
-#include "platform/terminal/input_look.h"
 #include "platform/terminal/screen_modes.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/tty_input.h"
 #include "platform/terminal/tty_modes.h"
 
 namespace vemo {
@@ -34,7 +33,6 @@ struct TtyTerminal::State {
   bool active = false;     // started and not restored
   bool on_screen = false;  // in our modes, not suspended
   bool asked = false;      // the terminal was asked about the keyboard protocol
-  bool hung_up = false;
   ScreenModesWanted modes;
   std::string failure;
   std::string term;
@@ -45,7 +43,7 @@ struct TtyTerminal::State {
   std::optional<CellGrid> shown;  // what the terminal shows now
   CellGrid last;                  // the last frame presented
   std::string leave_bytes;        // LeaveBytes() as the crash restore was armed with
-  InputLook input;                // what the last look at the input found
+  TtyInput input;
 };
 
 namespace {
@@ -198,66 +196,22 @@ void TtyTerminal::Restore() {
   signals::Uninstall();
 }
 
-// Reads without waiting. The input is looked at (poll) only when the last
-// look is not fresh: a wait that saw it ready is read at once, and input
-// found empty a moment ago is taken as still empty, so the many service
-// points of one key cost no system call each.
 std::string TtyTerminal::ReadAvailable() {
   State& s = *state_;
-  std::string bytes;
-  while (!s.hung_up) {
-    if (!s.input.Ready()) {
-      if (s.input.FreshlyEmpty()) break;
-      pollfd pfd{STDIN_FILENO, POLLIN, 0};
-      const int ready = poll(&pfd, 1, 0);
-      if (ready == 0) s.input.SawEmpty();
-      if (ready <= 0) break;
-      if (!(pfd.revents & POLLIN)) {
-        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) s.hung_up = true;
-        break;
-      }
-    }
-    char buffer[4096];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    s.input.Forget();
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
-    if (n <= 0) {
-      s.hung_up = true;  // the terminal is gone
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    // A raw terminal hands over all it holds: a short read emptied it.
-    if (static_cast<std::size_t>(n) < sizeof buffer) {
-      s.input.SawEmpty();
-      break;
-    }
-  }
+  std::string bytes = s.input.Read();
   // A terminal that went away is treated as the hang-up it is: the shell
   // saves and ends.
-  if (s.hung_up) signals::NoteStop(SIGHUP);
+  if (s.input.hung_up()) signals::NoteStop(SIGHUP);
   return bytes;
 }
 
+// The self-pipe is read only when it may hold a wake-up.
 void TtyTerminal::WaitForInput(int timeout_ms) {
-  State& s = *state_;
-  if (s.input.Ready()) return;
-  // poll() skips a negative descriptor: after a hang-up only signals wake us.
-  pollfd fds[2] = {{s.hung_up ? -1 : STDIN_FILENO, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
-  const int ready = poll(fds, 2, timeout_ms);
-  if (fds[0].revents & POLLIN)
-    s.input.SawReady();
-  else if (ready >= 0)
-    s.input.SawEmpty();
-  else
-    s.input.Forget();
-  if (fds[0].revents & (POLLHUP | POLLERR)) s.hung_up = true;
-  // The self-pipe is read only when it holds a wake-up; an interrupted
-  // poll may not have said so.
-  if ((fds[1].revents & POLLIN) || ready < 0) HandleEvents();
+  if (state_->input.Wait(timeout_ms, signals::WakeFd())) HandleEvents();
 }
 
 int TtyTerminal::TakeStopSignal() {
-  if (state_->hung_up) signals::NoteStop(SIGHUP);
+  if (state_->input.hung_up()) signals::NoteStop(SIGHUP);
   return signals::TakeStopSignal();
 }
 
