@@ -83,8 +83,11 @@ class StartUnderLimits(unittest.TestCase):
         self.sweep(["--nofile=%d" % n for n in range(4, 13)], [b"Too many open files"])
 
     def test_too_little_address_space(self):
+        # Where memory is too short even for the exception that would report
+        # it, the C++ runtime ends the program through std::terminate, and
+        # the report says that.
         self.sweep(["--as=%d" % (kb * 1024) for kb in range(2048, 8192, 256)],
-                   [b"out of memory", b"Cannot allocate memory"])
+                   [b"out of memory", b"Cannot allocate memory", b"ended by std::terminate"])
 
 
 class HugeResize(unittest.TestCase):
