@@ -26,6 +26,14 @@ while IFS= read -r binary; do
   echo
 done < <(find "$build/bench" -type f -executable -name 'bench_*' 2>/dev/null | sort)
 
+echo "== floor_compare (Vemo against the floor program, 80 x 25, TERM=xterm-256color)"
+if [ -x "$build/bench/floor" ]; then
+  python3 "$root/bench/floor_compare.py" "$build/vemo" "$build/bench/floor" || status=1
+else
+  echo "no floor program in $build/bench; run 'make bench'"
+  status=1
+fi
+echo
 echo "== pty_bench (80 x 25, TERM=xterm-256color)"
 python3 "$root/bench/pty_bench.py" "$build/vemo" || status=1
 echo

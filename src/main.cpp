@@ -24,8 +24,8 @@
 #include "platform/posix/report_text.h"
 #include "platform/posix/system_clock.h"
 #include "platform/printer/printer_from_environment.h"
-#include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/tty_terminal.h"
 #include "shell/app.h"
 
 namespace {
@@ -73,11 +73,10 @@ void ReportEnding(const vemo::App& app) {
 // is held. start_notes are what start-up found to tell, told at the end,
 // where the screen does not wipe them.
 int RunOnTerminal(const std::string& data_file, const std::vector<std::string>& start_notes) {
-  vemo::NcursesTerminal terminal;
+  vemo::TtyTerminal terminal;
   if (!terminal.active()) {
-    const char* term = std::getenv("TERM");
     for (const std::string& note : start_notes) vemo::Report(note);
-    vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
+    vemo::Report(terminal.failure());
     return 1;
   }
   vemo::SystemClock clock;

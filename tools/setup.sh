@@ -17,11 +17,11 @@
 set -euo pipefail
 
 # Building and running the program: the compiler, the build tools, the
-# ncurses and CUPS headers (libcups itself is loaded at run time), and the
-# terminfo entries of the common terminals beyond xterm.
+# CUPS headers (libcups itself is loaded at run time), and the terminfo
+# entries of the common terminals beyond xterm (Vemo reads them itself).
 run_packages=(
   g++ make cmake ninja-build pkg-config
-  libncurses-dev ncurses-term
+  ncurses-term
   libcups2-dev
 )
 
@@ -35,6 +35,7 @@ test_packages=(
   cups-filters poppler-utils                  # tests/print: texttopdf, and the PDF read back
   cups-ipp-utils dbus-daemon                  # tests/print: simulated IPP printers on a private bus
   util-linux                                  # flock, prlimit
+  libncurses-dev                              # tests/platform: the terminfo reader against libtinfo
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
   clang-format-14                             # .ci/run: every C++ file as .clang-format lays it out
@@ -64,8 +65,9 @@ test_file_safety_packages=(acl)
 # Building the .deb (dpkg-shlibdeps) and checking it.
 package_packages=(dpkg-dev lintian file groff-base man-db)
 
-# Google Benchmark, and python3 for the whole-program harness.
-bench_packages=(libbenchmark-dev python3)
+# Google Benchmark, python3 for the whole-program harness, and strace for
+# its system-call counts (bench/floor_compare.py).
+bench_packages=(libbenchmark-dev python3 strace)
 
 usage() {
   echo "usage: tools/setup.sh [run|test|package|bench]" >&2

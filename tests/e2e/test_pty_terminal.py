@@ -1,5 +1,5 @@
 """The real binary in a pseudo-terminal of the test's own, which plays the
-terminal: it answers the start-up query late or never, and sees the
+terminal: it answers the keyboard protocol question late or never, and sees the
 program's bytes exactly as written, with no tmux in between.
 """
 import os
@@ -48,7 +48,7 @@ class KeyboardProtocol(VemoTestCase):
     def test_a_late_answer_turns_the_protocol_on_when_it_comes(self):
         t = self.term
         t.read_until(QUERY)
-        shown = t.read_until(TITLE)  # the wait is over, unanswered
+        shown = t.read_until(TITLE)  # drawn, the question unanswered
         self.assertNotIn(PUSH, t.output)
         t.send(b"\x1b[?1u\x1b[?62;22c")
         pushed = t.read_until(PUSH, shown)
@@ -58,11 +58,24 @@ class KeyboardProtocol(VemoTestCase):
         self.assertEqual(t.wait_exit(), 0)
         self.assertIn(POP, t.output[pushed:])
 
+    def test_the_question_goes_out_after_the_first_frame(self):
+        t = self.term
+        t.read_until(QUERY)
+        asked = t.output.find(QUERY)
+        # The title screen's blue background is drawn before the question,
+        # which nothing waits for.
+        self.assertNotEqual(t.output.find(b"\x1b[44m", 0, asked), -1, t.output[:asked])
+        t.read_until(TITLE)
+        t.send(b"\r")
+        t.read_until(MAIN)
+        t.send(b"\x1b")
+        self.assertEqual(t.wait_exit(), 0)
+
     def test_a_terminal_that_never_answers_is_asked_once(self):
         t = self.term
         shown = t.read_until(TITLE)
         # A stop and a continue: the screen is set up afresh, without a
-        # second query and its wait.
+        # second query.
         os.kill(t.pid, signal.SIGTSTP)
         os.kill(t.pid, signal.SIGCONT)
         t.read_until(TITLE, shown + len(TITLE))

@@ -25,6 +25,7 @@ void Platform::PumpInput() {
   keys_.Feed(bytes, now, decoded_);
   keys_.Expire(now, decoded_);
   if (keys_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
+  if (const auto answer = keys_.TakeDeviceAnswer()) terminal_.DeviceAnswered(*answer);
   arrivals_.Add(decoded_, now);
   if (const auto key = arrivals_.TakeIfReady(now)) HandOn(*key);
 }
