@@ -10,13 +10,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/input/key_lookup.h"
 #include "platform/input/key_sequences.h"
 #include "platform/input/typed_charset.h"
 #include "platform/keys/key_event.h"
@@ -33,10 +33,11 @@ class KeyDecoder final : public KeyReader {
 
   explicit KeyDecoder(int escape_delay_ms = kDefaultEscapeDelayMs);
 
-  // Extra sequences for this terminal (from its terminfo entry, say). They
-  // are tried before the built-in forms; of two for the same bytes the later
+  // Extra sequences for this terminal (its family's rows, its terminfo
+  // entry's key strings), merged into the lookup of fixed rows: one counts
+  // over a fixed row of the same bytes; of two for the same bytes the later
   // one counts.
-  void AddSequence(std::string bytes, KeyEvent key);
+  void AddSequence(std::string_view bytes, KeyEvent key);
   void AddSequences(const KeySequences& sequences);
 
   // The character set of typed text, the locale's (UTF-8 unless told).
@@ -80,7 +81,7 @@ class KeyDecoder final : public KeyReader {
   bool in_paste_ = false;
   bool kitty_replied_ = false;
   std::optional<std::string> device_answer_;
-  std::map<std::string, KeyEvent, std::less<>> extra_;
+  KeyLookup lookup_;
   TypedCharset charset_;
 };
 
