@@ -5,11 +5,11 @@
 // counts.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/keys/key_event.h"
@@ -27,8 +27,18 @@ class KeyLookup {
     std::size_t length = 0;  // 0: no row starts p
     KeyEvent key{};
   };
-  // The longest row that p starts with.
-  Match Longest(std::string_view p) const;
+  // The longest row that p starts with. Inline: the decoder asks for every
+  // sequence that arrives.
+  Match Longest(std::string_view p) const {
+    Match best;
+    std::uint16_t node = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      node = Child(node, p[i]);
+      if (node == kNone) break;
+      if (const std::optional<KeyEvent>& row = nodes_[node].whole) best = {i + 1, *row};
+    }
+    return best;
+  }
   // The fixed row of exactly these bytes: the meaning of a parsed sequence
   // in its plain form. Terminal rows are exact strings and do not count here.
   std::optional<KeyEvent> Fixed(std::string_view bytes) const;
@@ -37,15 +47,19 @@ class KeyLookup {
   struct Empty {};
   explicit KeyLookup(Empty) : nodes_(1) {}
 
+  // A child for every byte value: the decoder looks up every sequence that
+  // arrives, and a step costs one load.
   struct Node {
-    std::vector<std::pair<char, std::uint32_t>> next;
+    std::array<std::uint16_t, 256> next{};
     std::optional<KeyEvent> fixed;
-    std::optional<KeyEvent> terminal;
+    std::optional<KeyEvent> whole;  // what Longest finds: the terminal's row, else the fixed one
   };
-  std::uint32_t Child(std::uint32_t node, char byte) const;
-  Node& Insert(std::string_view bytes);
+  std::uint16_t Child(std::uint16_t node, char byte) const {
+    return nodes_[node].next[static_cast<unsigned char>(byte)];
+  }
+  Node* Insert(std::string_view bytes);
 
-  static constexpr std::uint32_t kNone = 0;  // the root is never a child
+  static constexpr std::uint16_t kNone = 0;  // the root is never a child
   std::vector<Node> nodes_;
 };
 
