@@ -131,8 +131,12 @@ std::size_t KeyDecoder::TakeUtf8(std::string_view p, std::vector<KeyEvent>& out)
 
 std::size_t KeyDecoder::TakeEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out) {
   // A row of the lookup, whole: the common unmodified forms and the
-  // terminal's own strings. The rest is framed and parsed below.
-  if (const KeyLookup::Match row = lookup_.Longest(p); row.length != 0) {
+  // terminal's own strings. The rest is framed and parsed below. No fixed
+  // row starts another, so only a terminal's string that starts a longer
+  // row makes the wait for more bytes here.
+  const KeyLookup::Match row = lookup_.Longest(p);
+  if (row.longer_possible && !timed_out) return 0;
+  if (row.length != 0) {
     if (!in_paste_) out.push_back(row.key);
     return row.length;
   }

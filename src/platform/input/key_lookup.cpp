@@ -35,6 +35,7 @@ KeyLookup::Node* KeyLookup::Insert(std::string_view bytes) {
       if (nodes_.size() > std::numeric_limits<std::uint16_t>::max()) return nullptr;
       child = static_cast<std::uint16_t>(nodes_.size());
       nodes_[node].next[static_cast<unsigned char>(byte)] = child;
+      nodes_[node].has_children = true;
       nodes_.emplace_back();
     }
     node = child;

@@ -26,6 +26,9 @@ class KeyLookup {
   struct Match {
     std::size_t length = 0;  // 0: no row starts p
     KeyEvent key{};
+    // p is all the start of a longer row: more bytes may make that one the
+    // match, so the match is sure only once they come or time runs out.
+    bool longer_possible = false;
   };
   // The longest row that p starts with. Inline: the decoder asks for every
   // sequence that arrives.
@@ -34,9 +37,10 @@ class KeyLookup {
     std::uint16_t node = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
       node = Child(node, p[i]);
-      if (node == kNone) break;
+      if (node == kNone) return best;
       if (const std::optional<KeyEvent>& row = nodes_[node].whole) best = {i + 1, *row};
     }
+    best.longer_possible = nodes_[node].has_children;
     return best;
   }
   // The fixed row of exactly these bytes: the meaning of a parsed sequence
@@ -53,6 +57,7 @@ class KeyLookup {
     std::array<std::uint16_t, 256> next{};
     std::optional<KeyEvent> fixed;
     std::optional<KeyEvent> whole;  // what Longest finds: the terminal's row, else the fixed one
+    bool has_children = false;
   };
   std::uint16_t Child(std::uint16_t node, char byte) const {
     return nodes_[node].next[static_cast<unsigned char>(byte)];

@@ -97,5 +97,36 @@ TEST(KeyLookup, ThePlainFormOfAParsedSequenceIsAlwaysTheFixedRow) {
   EXPECT_EQ(lookup.Fixed("\x1bOp"), KeyEvent::Char('0'));
 }
 
+TEST(KeyLookup, ATerminalRowThatStartsALongerRowWaitsForTheRest) {
+  // Taken at once, the shorter row would win or lose by how the bytes
+  // happened to be split between reads.
+  KeyDecoder decoder;
+  decoder.AddSequence("\x1b[2", X(scan::kF12));
+  struct Case {
+    std::vector<std::string> reads;  // each 10 ms after the last
+    std::vector<KeyEvent> keys;
+  };
+  const Case cases[] = {
+      {{"\x1b[2~"}, {X(scan::kInsert)}},
+      {{"\x1b[2", "~"}, {X(scan::kInsert)}},
+      {{"\x1b[", "2", "~"}, {X(scan::kInsert)}},
+      {{"\x1b[2", "0~"}, {X(scan::kF9)}},
+      {{"\x1b[2"}, {X(scan::kF12)}},
+      {{"\x1b[2x"}, {X(scan::kF12), KeyEvent::Char('x')}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d = decoder;
+    std::vector<KeyEvent> keys;
+    std::int64_t now = 0;
+    for (const std::string& read : c.reads) {
+      d.Expire(now, keys);
+      d.Feed(read, now, keys);
+      now += 10;
+    }
+    d.Expire(now + 1000, keys);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.reads);
+  }
+}
+
 }  // namespace
 }  // namespace vemo
