@@ -9,20 +9,25 @@ namespace vemo {
 
 // The fixed rows are built into a tree once; each decoder copies it.
 KeyLookup::KeyLookup() {
-  static const std::vector<Node> fixed = [] {
+  static const KeyLookup fixed = [] {
     KeyLookup built{Empty{}};
-    for (const KeyRow& row : KeyRows())
-      if (row.family == KeyFamily::kEvery) {
-        Node* node = built.Insert(row.bytes);
-        node->fixed = node->whole = row.key;
-      }
-    return std::move(built.nodes_);
+    for (const KeyRow& row : KeyRows()) {
+      if (row.family != KeyFamily::kEvery) continue;
+      Node* node = built.Insert(row.bytes);
+      node->fixed = node->whole = static_cast<std::int32_t>(built.keys_.size());
+      built.keys_.push_back(row.key);
+    }
+    return built;
   }();
-  nodes_ = fixed;
+  nodes_ = fixed.nodes_;
+  keys_ = fixed.keys_;
 }
 
 void KeyLookup::AddTerminalRow(std::string_view bytes, KeyEvent key) {
-  if (Node* node = bytes.empty() ? nullptr : Insert(bytes)) node->whole = key;
+  Node* node = bytes.empty() ? nullptr : Insert(bytes);
+  if (node == nullptr) return;
+  node->whole = static_cast<std::int32_t>(keys_.size());
+  keys_.push_back(key);
 }
 
 // The node of these bytes, made as needed; none once the tree is full,
@@ -49,7 +54,9 @@ std::optional<KeyEvent> KeyLookup::Fixed(std::string_view bytes) const {
     node = Child(node, byte);
     if (node == kNone) return std::nullopt;
   }
-  return nodes_[node].fixed;
+  const std::int32_t row = nodes_[node].fixed;
+  if (row == kNoRow) return std::nullopt;
+  return keys_[static_cast<std::size_t>(row)];
 }
 
 }  // namespace vemo

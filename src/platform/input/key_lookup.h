@@ -33,15 +33,24 @@ class KeyLookup {
   // The longest row that p starts with. Inline: the decoder asks for every
   // sequence that arrives.
   Match Longest(std::string_view p) const {
-    Match best;
+    std::size_t length = 0;
+    std::int32_t row = kNoRow;
     std::uint16_t node = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    bool longer_possible = false;
+    for (std::size_t i = 0;; ++i) {
+      if (i == p.size()) {
+        longer_possible = nodes_[node].has_children;
+        break;
+      }
       node = Child(node, p[i]);
-      if (node == kNone) return best;
-      if (const std::optional<KeyEvent>& row = nodes_[node].whole) best = {i + 1, *row};
+      if (node == kNone) break;
+      if (nodes_[node].whole != kNoRow) {
+        length = i + 1;
+        row = nodes_[node].whole;
+      }
     }
-    best.longer_possible = nodes_[node].has_children;
-    return best;
+    if (row == kNoRow) return {0, KeyEvent{}, longer_possible};
+    return {length, keys_[static_cast<std::size_t>(row)], longer_possible};
   }
   // The fixed row of exactly these bytes: the meaning of a parsed sequence
   // in its plain form. Terminal rows are exact strings and do not count here.
@@ -55,8 +64,9 @@ class KeyLookup {
   // arrives, and a step costs one load.
   struct Node {
     std::array<std::uint16_t, 256> next{};
-    std::optional<KeyEvent> fixed;
-    std::optional<KeyEvent> whole;  // what Longest finds: the terminal's row, else the fixed one
+    // Rows as indexes into keys_, kNoRow for none.
+    std::int32_t fixed = kNoRow;
+    std::int32_t whole = kNoRow;  // what Longest finds: the terminal's row, else the fixed one
     bool has_children = false;
   };
   std::uint16_t Child(std::uint16_t node, char byte) const {
@@ -65,7 +75,9 @@ class KeyLookup {
   Node* Insert(std::string_view bytes);
 
   static constexpr std::uint16_t kNone = 0;  // the root is never a child
+  static constexpr std::int32_t kNoRow = -1;
   std::vector<Node> nodes_;
+  std::vector<KeyEvent> keys_;
 };
 
 }  // namespace vemo
