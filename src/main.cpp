@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/change_list.h"
 #include "cli/check_printer.h"
 #include "cli/command_line.h"
 #include "cli/data_file_option.h"
@@ -29,7 +30,7 @@
 namespace {
 
 // The actions that answer and end without the full screen: help, the
-// version, the entries listed, the printer checked. Nothing for the list.
+// version, the entries listed, added or cleared, the printer checked. Nothing for the list.
 std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
                                     const std::string& data_file) {
   switch (command.action) {
@@ -38,6 +39,9 @@ std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
     case vemo::CommandAction::kShowVersion:
       return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
     case vemo::CommandAction::kListEntries: return vemo::ListEntries(data_file, command.all);
+    case vemo::CommandAction::kAddEntry: return vemo::AddEntry(data_file, command.add_text);
+    case vemo::CommandAction::kClearEntry:
+      return vemo::ClearEntryOfFile(data_file, command.clear_entry);
     case vemo::CommandAction::kCheckPrinter: {
       const vemo::PrinterChoice choice = vemo::ChoosePrinter(std::getenv("VEMO_PRINTER"));
       const vemo::PrinterCheck check = vemo::CheckPrinter(*choice.printer, choice.what, choice.why);
@@ -106,7 +110,18 @@ int Run(int argc, char** argv) {
     vemo::Report(lock.Report());
     return 1;
   }
-  lock.RemoveStaleSaveTemporaries();
+  {
+    // A one-shot --add or --clear may be saving right now: its temporary
+    // is not stale.
+    vemo::PosixFileSystem files;
+    std::unique_ptr<vemo::WriteGuard> guard;
+    try {
+      guard = files.GuardWrites(data_file);
+    } catch (const vemo::PlatformError&) {
+      // Held for seconds: the temporaries stay for the next start.
+    }
+    if (guard) lock.RemoveStaleSaveTemporaries();
+  }
   return RunOnTerminal(data_file);
 }
 

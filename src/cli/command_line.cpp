@@ -9,6 +9,17 @@
 namespace vemo {
 namespace {
 
+// "1" to "13" as the number, anything else as 0.
+int EntryNumberOf(std::string_view text) {
+  if (text.empty() || text.size() > 2) return 0;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= 13 ? n : 0;
+}
+
 // One row per option: a new option is one more row here.
 struct OptionSpec {
   char short_name;              // '\0': no short form
@@ -34,6 +45,17 @@ constexpr OptionSpec kOptions[] = {
      "print the entries as 'N: text' and exit"},
     {'\0', "all", "", std::nullopt, [](CommandLine& line, std::string_view) { line.all = true; },
      "with --list, print the empty entries too"},
+    {'\0', "add", "TEXT", CommandAction::kAddEntry,
+     [](CommandLine& line, std::string_view value) { line.add_text = std::string(value); },
+     "put TEXT in the first empty entry and exit"},
+    {'\0', "clear", "N", CommandAction::kClearEntry,
+     [](CommandLine& line, std::string_view value) {
+       line.clear_entry = EntryNumberOf(value);
+       if (line.clear_entry == 0)
+         line.error =
+             "option '--clear' needs an entry number from 1 to 13, not " + QuotedArgument(value);
+     },
+     "empty entry N (numbered as --list shows it) and exit"},
     {'\0', "check-printer", "", CommandAction::kCheckPrinter, nullptr,
      "say whether F3 finds the printer ready, and why"},
 };

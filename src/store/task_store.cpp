@@ -1,5 +1,6 @@
 #include "store/task_store.h"
 
+#include <memory>
 #include <optional>
 
 #include "platform/core/console.h"
@@ -101,6 +102,9 @@ std::string TaskStore::Encode() {
 std::optional<PlatformError> TaskStore::SaveListOnce() {
   return recovery_.Once(
       [&] {
+        // Under the guard up to the read-back, so the entries loaded back
+        // are the ones written.
+        const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
         files_.ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
         LoadList();
       },
@@ -114,7 +118,12 @@ std::optional<PlatformError> TaskStore::SaveCopyOnce(const std::string& path) {
 
 void TaskStore::SaveList() {
   std::string bytes = Encode();
-  recovery_.UntilDone([&] { files_.ReplaceFile(file_name_, bytes); }, During::kSave);
+  recovery_.UntilDone(
+      [&] {
+        const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
+        files_.ReplaceFile(file_name_, bytes);
+      },
+      During::kSave);
   std::string().swap(bytes);  // before the read-back
   LoadList();
 }

@@ -3,10 +3,18 @@
 // numbered PlatformErrors (53 when the file does not exist).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vemo {
+
+// Held while one writer reads the file, changes it and writes it back; let
+// go when it is destroyed.
+class WriteGuard {
+ public:
+  virtual ~WriteGuard() = default;
+};
 
 class FileSystem {
  public:
@@ -21,6 +29,11 @@ class FileSystem {
   // with another size or time of change. False for a file that is gone or
   // was never read here.
   virtual bool ChangedOnDisk(const std::string& path) = 0;
+  // Waits until no other writer of this file (another vemo, vemo --add)
+  // holds its guard, and holds it: every read-change-write of the list
+  // happens under it, so no two writers interleave. Kept short: only around
+  // one save. Throws PlatformError when it cannot be had in a few seconds.
+  virtual std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) = 0;
 };
 
 }  // namespace vemo

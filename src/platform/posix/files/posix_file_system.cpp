@@ -16,6 +16,7 @@
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/in_place_save.h"
 #include "platform/posix/files/link_checks.h"
+#include "platform/posix/files/write_guard.h"
 #include "platform/posix/system_call.h"
 
 namespace vemo {
@@ -263,6 +264,10 @@ bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
   if (!S_ISREG(now.st_mode)) return false;
   return now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
          now.st_mtim.tv_sec != seen.modified.tv_sec || now.st_mtim.tv_nsec != seen.modified.tv_nsec;
+}
+
+std::unique_ptr<WriteGuard> PosixFileSystem::GuardWrites(const std::string& path) {
+  return TakeWriteGuard(path);
 }
 
 }  // namespace vemo
