@@ -18,6 +18,7 @@
 #include "cli/standard_output.h"
 #include "platform/core/platform.h"
 #include "platform/input/key_decoder.h"
+#include "platform/posix/files/inotify_list_watch.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/report_text.h"
@@ -80,6 +81,8 @@ int RunOnTerminal(const std::string& data_file) {
   keys.SetTypedCharset(terminal.TypedTextCharset());
   keys.AddSequences(terminal.ExtraKeySequences());
   vemo::Platform platform(terminal, clock, files, *printer, keys);
+  vemo::InotifyListWatch watch(data_file);  // another program's writes show at once
+  platform.SetListWatch(&watch);
   vemo::App app(platform, data_file);
   const int status = app.Run();
   terminal.Restore();

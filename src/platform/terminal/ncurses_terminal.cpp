@@ -296,8 +296,10 @@ void NcursesTerminal::WaitForInput(int timeout_ms) {
   State& s = *state_;
   if (!s.early_input.empty()) return;
   // poll() skips a negative descriptor: after a hang-up only signals wake us.
-  pollfd fds[2] = {{s.hung_up ? -1 : STDIN_FILENO, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
-  poll(fds, 2, timeout_ms);
+  pollfd fds[3] = {{s.hung_up ? -1 : STDIN_FILENO, POLLIN, 0},
+                   {signals::WakeFd(), POLLIN, 0},
+                   {watched_fd_, POLLIN, 0}};
+  poll(fds, 3, timeout_ms);
   if (fds[0].revents & (POLLHUP | POLLERR)) s.hung_up = true;
   HandleEvents();
 }

@@ -37,6 +37,7 @@ class NcursesTerminal final : public Terminal {
 
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
+  void WatchDescriptor(int fd) override { watched_fd_ = fd; }
   void Present(const CellGrid& grid) override;
   void AnimationPause() override;
   int TakeStopSignal() override;
@@ -60,6 +61,7 @@ class NcursesTerminal final : public Terminal {
   void Relayout();
   void Draw(const CellGrid& grid, bool everything);
   std::unique_ptr<State> state_;
+  int watched_fd_ = -1;  // wakes the wait too (the data file's watch)
 };
 
 }  // namespace vemo
