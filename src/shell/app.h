@@ -42,9 +42,13 @@ class App {
   void StartUp();
   void MainLoop();
   void WaitAtMainScreen();
+  void TakeOutsideChange();
+  // The window for a merge that put texts elsewhere; false when none did.
+  bool ShowWhereTheMergePutTexts(const TaskStore::OutsideChange& change);
   bool SaveForExit();
   std::optional<PlatformError> SaveForStopSignal();
   std::optional<PlatformError> SaveBesideTheChangedFile();
+  void NoteTextsKeptAside(const TaskStore::OutsideChange& change);
   void Exit();
 
   Platform& platform_;
@@ -53,7 +57,6 @@ class App {
   ErrorRecovery recovery_;
   TaskStore store_;
   Session session_;
-  bool outside_change_shown_ = false;
   std::string exit_note_;
   std::optional<FatalError> fatal_error_;
 };

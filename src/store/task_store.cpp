@@ -68,6 +68,9 @@ void TaskStore::LoadList() {
   }
   extra_lines_ = reader.Rest();
   MoveNonEmptyUp(entries_);
+  base_ = entries_;
+  seen_size_ = bytes.size();
+  seen_hash_ = std::hash<std::string>()(bytes);
   history_.Clear();  // the entries may have moved up
   loaded_ = true;
   ShowEntries();
@@ -105,6 +108,7 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
         // Under the guard up to the read-back, so the entries loaded back
         // are the ones written.
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
+        TakeInBeforeSave();
         files_.ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
         LoadList();
       },
@@ -117,14 +121,13 @@ std::optional<PlatformError> TaskStore::SaveCopyOnce(const std::string& path) {
 }
 
 void TaskStore::SaveList() {
-  std::string bytes = Encode();
   recovery_.UntilDone(
       [&] {
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
-        files_.ReplaceFile(file_name_, bytes);
+        TakeInBeforeSave();
+        files_.ReplaceFile(file_name_, Encode());
       },
       During::kSave);
-  std::string().swap(bytes);  // before the read-back
   LoadList();
 }
 
