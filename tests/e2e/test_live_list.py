@@ -4,6 +4,7 @@ an edit is open; a change made here and not saved yet is merged, never
 written over; a full list keeps the other side's text in a file beside it.
 Each write is followed by polling the screen, not by a timed check."""
 import os
+import random
 import subprocess
 
 from tmux_harness import E2ETest, VEMO, data_file
@@ -15,7 +16,17 @@ def crlf(*entries):
     return b"".join(e + b"\r\n" for e in entries)
 
 
+def entries_of(data):
+    """The non-empty entries of a list file, in order (its first thirteen lines)."""
+    return [line for line in data.split(b"\r\n")[:13] if line]
+
+
 class LiveList(E2ETest):
+    def vemo(self, s, *args):
+        return subprocess.run([VEMO, "-f", s.path("VEMO.DAT")] + list(args),
+                              env=dict(os.environ, LC_ALL="C.UTF-8"), capture_output=True,
+                              timeout=20)
+
     def add(self, s, text):
         subprocess.run([VEMO, "-f", s.path("VEMO.DAT"), "--add", text], check=True,
                        env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=20)
@@ -136,3 +147,45 @@ class LiveList(E2ETest):
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.data(), data_file([b"task 1, moved to Monday!"] + full[1:]))
+
+    def test_a_script_writing_while_keys_edit_and_clear_loses_nothing(self):
+        """200 --add and --clear from a script while the keys edit and clear:
+        every write leaves a whole file, and after Escape the file holds every
+        task added and not cleared, the edits, and nothing cleared."""
+        s = self.start(entries=[b"mine 1", b"mine 2", b"mine 3"])
+        self.past_title(s)
+        rng = random.Random(26)
+        live, cleared = [], []
+        keys = {
+            40: lambda: (s.send("F1"), s.send_text(" edited"), s.send("Enter")),
+            90: lambda: s.send("Down", "Down", "F4"),
+            140: lambda: (s.send("Up", "F1"), s.send_text(" too"), s.send("Enter")),
+        }
+        for step in range(200):
+            if step in keys:
+                keys[step]()
+            if len(live) < 3 or (len(live) < 8 and rng.random() < 0.5):
+                task = b"task %d" % step
+                done = self.vemo(s, "--add", task.decode())
+                self.assertEqual(done.returncode, 0, done.stderr)
+                live.append(task)
+            else:
+                task = rng.choice(live)
+                listing = self.vemo(s, "--list").stdout.decode().splitlines()
+                number = next(line.split(":")[0].strip() for line in listing
+                              if line.split(": ", 1)[1] == task.decode())
+                done = self.vemo(s, "--clear", number)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                live.remove(task)
+                cleared.append(task)
+            data = s.data()
+            self.assertTrue(data.endswith(b"\r\n") and data.count(b"\r\n") >= 13,
+                            "step %d left a cut file: %r" % (step, data))
+            self.assertEqual(sorted(t for t in entries_of(data) if t.startswith(b"task")),
+                             sorted(live), "step %d" % step)
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        saved = entries_of(s.data())
+        self.assertEqual(sorted(saved), sorted([b"mine 1 edited", b"mine 2 too"] + live))
+        for task in cleared:
+            self.assertNotIn(task, saved)
