@@ -92,6 +92,17 @@ constexpr std::string_view kHelpAfterOptions =
     "Files:\n"
     "  ./VEMO.DAT  the thirteen entries, in the current directory\n"
     "              unless -f FILE or VEMO_FILE names another file\n"
+    "  ./VEMO.DAT.vemo-kept  texts of another program's change that found\n"
+    "              no free entry when vemo merged it with its own edits\n"
+    "\n"
+    "A running vemo shows at once what other programs write to the file\n"
+    "(vemo --add, an editor, a sync tool) and merges it with its unsaved edits.\n"
+    "\n"
+    "Examples:\n"
+    "  vemo --add 'call the garage'     a task from a script or a key binding\n"
+    "  vemo --clear 3                   the third task done, as F4 does\n"
+    "  crontab: 0 8 * * 1 vemo -f \"$HOME/VEMO.DAT\" --add 'weekly report'\n"
+    "  status bar: vemo --list | head -n 1\n"
     "\n"
     "The data file format and the exit statuses: man vemo\n";
 

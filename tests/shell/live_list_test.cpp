@@ -104,17 +104,21 @@ struct Waiting {
   std::vector<std::string_view> open;   // keys that open it
   std::vector<std::string_view> close;  // keys that leave it
   std::string after;                    // the list once back at the main screen
+  std::uint8_t printer_status = 0x90;   // ready
 };
 
-TEST(LiveList, AChangeWaitsWhileAnEditOrTheHelpIsOpen) {
+TEST(LiveList, AChangeWaitsWhileAnEditTheHelpOrThePrintersWindowIsOpen) {
+  // The printer's window stays up for its pause (2.5 s) and goes by itself.
   const Waiting cases[] = {
       {"an edit", {keys::kF1, "!"}, {keys::kEnter}, "mine!|theirs"},
       {"the help window", {keys::kF2}, {"x"}, "mine|theirs"},
+      {"the printer's window", {keys::kF3}, {}, "mine|theirs", 0x00},
   };
   for (const Waiting& c : cases) {
     SCOPED_TRACE(c.what);
     auto keys = [&](HeadlessApp& app, std::string& meanwhile) {
       app.SetDataFile(HeadlessApp::FileOf({"mine"}));
+      app.printer.SetStatus(c.printer_status);
       app.Type("x");
       for (std::string_view key : c.open) app.Type(key);
       app.WriteFromOutside(HeadlessApp::FileOf({"mine", "theirs"})).Wait(1000);
@@ -124,6 +128,7 @@ TEST(LiveList, AChangeWaitsWhileAnEditOrTheHelpIsOpen) {
                                           : " with theirs on the screen");
       });
       for (std::string_view key : c.close) app.Type(key);
+      app.Wait(2000);
     };
     HeadlessApp running;
     std::string meanwhile;
@@ -132,7 +137,8 @@ TEST(LiveList, AChangeWaitsWhileAnEditOrTheHelpIsOpen) {
     EXPECT_EQ(meanwhile, "mine");
     EXPECT_EQ(ShownList(running), c.after);
     HeadlessApp saved;
-    keys(saved, meanwhile);
+    std::string ignored;
+    keys(saved, ignored);
     saved.Type(keys::kEscape);
     EXPECT_EQ(saved.Run(), 0);
     EXPECT_EQ(saved.DataFile(),
