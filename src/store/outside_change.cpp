@@ -29,20 +29,34 @@ TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
 
 TaskStore::OutsideChange TaskStore::TakeSaveMerge() { return std::exchange(save_merge_, {}); }
 
-void TaskStore::TakeInBeforeSave() {
+std::string TaskStore::BytesToSave() {
   save_merge_ = {};
-  if (!loaded_) return;
-  std::string bytes;
-  try {
-    bytes = files_.ReadFile(file_name_);
-  } catch (const PlatformError& error) {
-    if (error.number() == kFileNotFound) {
-      if (!to_keep_.empty()) KeepAside({}, save_merge_);  // before the list goes over them
-      return;                                             // removed: the save makes it again
-    }
-    throw;
+  // A writer that takes no guard (an editor, a sync tool) may write while
+  // the bytes are made: then the file is taken in again, a few times at
+  // most, so the rename goes over nothing this program has not merged.
+  for (int round = 1;; ++round) {
+    TakeInBeforeSave();
+    std::string bytes = Encode();
+    if (round == 3 || !files_.ChangedOnDisk(file_name_)) return bytes;
   }
-  save_merge_ = TakeIn(bytes);
+}
+
+void TaskStore::TakeInBeforeSave() {
+  if (!loaded_) return;
+  OutsideChange change;
+  try {
+    change = TakeIn(files_.ReadFile(file_name_));
+  } catch (const PlatformError& error) {
+    if (error.number() != kFileNotFound) throw;
+    // Removed: the save makes it again, once the texts kept for the side
+    // file are there.
+    if (!to_keep_.empty()) KeepAside({}, change);
+  }
+  save_merge_.taken = save_merge_.taken || change.taken;
+  save_merge_.merged = save_merge_.merged || change.merged;
+  save_merge_.placed.insert(save_merge_.placed.end(), change.placed.begin(), change.placed.end());
+  save_merge_.kept += change.kept;
+  if (!change.kept_in.empty()) save_merge_.kept_in = change.kept_in;
 }
 
 TaskStore::OutsideChange TaskStore::TakeIn(const std::string& bytes) {

@@ -108,8 +108,7 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
         // Under the guard up to the read-back, so the entries loaded back
         // are the ones written.
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
-        TakeInBeforeSave();
-        files_.ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
+        files_.ReplaceFile(file_name_, BytesToSave());  // the bytes go before the read-back
         LoadList();
       },
       file_name_);
@@ -124,8 +123,7 @@ void TaskStore::SaveList() {
   recovery_.UntilDone(
       [&] {
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
-        TakeInBeforeSave();
-        files_.ReplaceFile(file_name_, Encode());
+        files_.ReplaceFile(file_name_, BytesToSave());
       },
       During::kSave);
   LoadList();

@@ -105,7 +105,9 @@ class TaskStore {
   void ShowChangedRows(const std::array<std::string, kEntries>& before);
   // The change in these bytes, read from the file now, taken in.
   OutsideChange TakeIn(const std::string& bytes);
-  // Under the write guard, before a save: the file's change taken in.
+  // Under the write guard: the file's change taken in, then the bytes to
+  // write.
+  std::string BytesToSave();
   void TakeInBeforeSave();
   // Theirs' texts without a row appended to the file beside the list.
   void KeepAside(std::vector<std::string> texts, OutsideChange& change);

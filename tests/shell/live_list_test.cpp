@@ -200,19 +200,30 @@ TEST(LiveList, AClashShowsWhereTheOtherSidesTextWent) {
   EXPECT_TRUE(shown) << "no window named where the text went";
 }
 
-// A write the watch did not report (or that came just before Escape): the
-// save reads the file again under the write guard and merges before it
-// writes.
-TEST(LiveList, AChangeTheWatchDidNotReportIsMergedIntoTheSave) {
-  HeadlessApp app;
-  app.SetDataFile(HeadlessApp::FileOf({"mine"}));
-  app.Type("x").Type(keys::kF1).Type("!").Type(keys::kEnter);
-  app.Then([&app] { app.files.Put("VEMO.DAT", HeadlessApp::FileOf({"mine", "theirs"})); });
-  app.Type(keys::kEscape);
-  EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(app.DataFile(), HeadlessApp::FileOf({"mine!", "theirs"}));
-  EXPECT_EQ(app.files.replaces(), 1);
-  EXPECT_EQ(app.files.unguarded_replaces(), 0);
+// A write the watch did not report, or one that came while the save ran
+// (right after it read the file, from a writer that takes no guard): the
+// save reads the file again and merges before it writes.
+TEST(LiveList, AChangeTheWatchDidNotReportOrThatCameDuringTheSaveIsMergedIntoIt) {
+  for (const bool during_the_save : {false, true}) {
+    SCOPED_TRACE(during_the_save ? "during the save" : "before the save");
+    HeadlessApp app;
+    app.SetDataFile(HeadlessApp::FileOf({"mine"}));
+    app.Type("x").Type(keys::kF1).Type("!").Type(keys::kEnter);
+    app.Then([&app, during_the_save] {
+      auto write = [](MemoryFileSystem& files) {
+        files.Put("VEMO.DAT", HeadlessApp::FileOf({"mine", "theirs"}));
+      };
+      if (during_the_save)
+        app.files.AfterNextRead("VEMO.DAT", write);
+      else
+        write(app.files);
+    });
+    app.Type(keys::kEscape);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.DataFile(), HeadlessApp::FileOf({"mine!", "theirs"}));
+    EXPECT_EQ(app.files.replaces(), 1);
+    EXPECT_EQ(app.files.unguarded_replaces(), 0);
+  }
 }
 
 TEST(LiveList, TextsWithoutARowGoBesideTheListAndAreNeverLostWhenThatFails) {
