@@ -104,7 +104,7 @@ void TaskStore::KeepAside(std::vector<std::string> texts, OutsideChange& change)
     if (error.number() != kFileNotFound) throw;
   }
   for (const std::string& text : to_keep_) bytes += text + "\r\n";
-  files_.ReplaceFile(path, bytes);
+  files_.ReplaceFileBeside(file_name_, path, bytes);
   change.kept_in = path;
   change.kept += to_keep_.size();
   for (std::string& text : to_keep_) kept_.insert(std::move(text));

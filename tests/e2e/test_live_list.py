@@ -5,6 +5,7 @@ written over; a full list keeps the other side's text in a file beside it.
 Each write is followed by polling the screen, not by a timed check."""
 import os
 import random
+import shutil
 import subprocess
 
 from tmux_harness import E2ETest, VEMO, data_file
@@ -34,6 +35,8 @@ class LiveList(E2ETest):
     def write_by_rename(self, s, data):
         with open(s.path("VEMO.DAT.new"), "wb") as f:
             f.write(data)
+        if os.path.exists(s.path("VEMO.DAT")):  # as a careful editor does
+            shutil.copymode(s.path("VEMO.DAT"), s.path("VEMO.DAT.new"))
         os.rename(s.path("VEMO.DAT.new"), s.path("VEMO.DAT"))
 
     def wait_row(self, s, entry, text):
@@ -124,7 +127,9 @@ class LiveList(E2ETest):
 
     def test_a_full_list_keeps_the_other_sides_text_beside_it(self):
         full = [b"task %d" % n for n in range(1, 14)]
-        s = self.start(entries=full)
+        s = self.start(entries=full,
+                       prepare=lambda directory: os.chmod(os.path.join(directory, "VEMO.DAT"),
+                                                          0o600))
         self.past_title(s)
         s.send("F4")  # entry 1 done here...
         self.wait_row(s, 1, "")
@@ -143,6 +148,8 @@ class LiveList(E2ETest):
         self.assertIn("The list is full", s.text())
         with open(s.path("VEMO.DAT.vemo-kept"), "rb") as f:
             self.assertEqual(f.read(), b"task 1, cancelled\r\n")
+        # No more readable than the list it came from.
+        self.assertEqual(os.stat(s.path("VEMO.DAT.vemo-kept")).st_mode & 0o777, 0o600)
         s.wait_gone("VEMO.DAT.vemo-kept")
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)

@@ -24,6 +24,12 @@ class FileSystem {
   // Replaces the file with exactly these bytes, so that a failure at any
   // point leaves either the old file or the new one, never a cut one.
   virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  // ReplaceFile for a file of the program's own beside the data file: one
+  // it makes gets no permission the data file does not have.
+  virtual void ReplaceFileBeside(const std::string& /*data_file*/, const std::string& path,
+                                 std::string_view bytes) {
+    ReplaceFile(path, bytes);
+  }
   // Whether another program has written the file since this program last
   // read or wrote it: the file there is a regular file, but another one or
   // with another size or time of change. False for a file that is gone or

@@ -270,4 +270,16 @@ std::unique_ptr<WriteGuard> PosixFileSystem::GuardWrites(const std::string& path
   return TakeWriteGuard(path);
 }
 
+// A new file is made first, empty, with the data file's permission bits
+// (the umask may take more away): the replace then gives its new contents
+// those bits, so the texts are never readable by more users than the list.
+void PosixFileSystem::ReplaceFileBeside(const std::string& data_file, const std::string& path,
+                                        std::string_view bytes) {
+  struct stat list {};
+  const mode_t mode = ::stat(data_file.c_str(), &list) == 0 ? (list.st_mode & 0666) : 0600;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd >= 0) ::close(fd);
+  ReplaceFile(path, bytes);
+}
+
 }  // namespace vemo

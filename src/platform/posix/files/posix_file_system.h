@@ -45,6 +45,8 @@ class PosixFileSystem final : public FileSystem {
 
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  void ReplaceFileBeside(const std::string& data_file, const std::string& path,
+                         std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
   // The guard of posix/files/write_guard.h.
   std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;
