@@ -196,3 +196,22 @@ class LiveList(E2ETest):
         self.assertEqual(sorted(saved), sorted([b"mine 1 edited", b"mine 2 too"] + live))
         for task in cleared:
             self.assertNotIn(task, saved)
+
+    def test_a_list_reached_through_a_link_shows_a_change_made_at_its_target(self):
+        def link_to_elsewhere(directory):
+            os.mkdir(os.path.join(directory, "real"))
+            os.rename(os.path.join(directory, "VEMO.DAT"), os.path.join(directory, "real", "L.DAT"))
+            os.symlink("real/L.DAT", os.path.join(directory, "VEMO.DAT"))
+        s = self.start(entries=[b"one"], prepare=link_to_elsewhere)
+        self.past_title(s)
+        target = s.path("real/L.DAT")
+        with open(target + ".new", "wb") as f:
+            f.write(crlf(b"renamed over the target"))
+        os.rename(target + ".new", target)
+        self.wait_row(s, 1, "renamed over the target")
+        self.add(s, "through the link")
+        self.wait_row(s, 2, "through the link")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), data_file([b"renamed over the target", b"through the link"]))

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/file_paths.h"
@@ -17,18 +19,27 @@ constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SEL
 
 }  // namespace
 
-InotifyListWatch::InotifyListWatch(const std::string& data_file)
-    : path_(data_file), name_(BaseOf(data_file)) {
+InotifyListWatch::InotifyListWatch(const std::string& data_file) : path_(data_file) {
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return;
-  directory_watch_ = ::inotify_add_watch(fd_, DirectoryOf(data_file).c_str(),
-                                         kNameEvents | IN_ONLYDIR | IN_EXCL_UNLINK);
-  if (directory_watch_ < 0) {
+  WatchName(data_file);
+  std::vector<char> real(PATH_MAX + 1);
+  if (::realpath(data_file.c_str(), real.data()) != nullptr) WatchName(real.data());
+  if (names_.empty()) {
     ::close(fd_);
     fd_ = -1;
     return;
   }
   WatchFile();
+}
+
+void InotifyListWatch::WatchName(const std::string& path) {
+  const int watch = ::inotify_add_watch(fd_, DirectoryOf(path).c_str(),
+                                        kNameEvents | IN_ONLYDIR | IN_EXCL_UNLINK);
+  if (watch < 0) return;
+  for (const NameWatch& known : names_)
+    if (known.watch == watch && known.name == BaseOf(path)) return;  // the same place
+  names_.push_back({watch, BaseOf(path)});
 }
 
 InotifyListWatch::~InotifyListWatch() {
@@ -58,12 +69,14 @@ bool InotifyListWatch::TakeActivity() {
       at += static_cast<ssize_t>(sizeof event + event.len);
       if (event.mask & IN_Q_OVERFLOW) {
         activity = renamed_in = true;  // events were lost: anything may have happened
-      } else if (event.wd == directory_watch_) {
-        if (event.len == 0 || name_ != name) continue;
+        continue;
+      }
+      if (event.wd == file_watch_ && (event.mask & kFileEvents)) activity = true;
+      if (event.len == 0) continue;
+      for (const NameWatch& watched : names_) {
+        if (event.wd != watched.watch || watched.name != name) continue;
         activity = true;
         if (event.mask & (IN_CREATE | IN_MOVED_TO)) renamed_in = true;
-      } else if (event.wd == file_watch_ && (event.mask & kFileEvents)) {
-        activity = true;
       }
     }
   }
