@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+#include <new>
+
 #include "platform/core/platform.h"
 #include "shell/key_bindings.h"
 #include "shell/mouse_actions.h"
@@ -165,6 +167,9 @@ void App::TakeOutsideChange() {
     // The texts without a row could not be kept beside the list: the
     // change waits, and the save will not go over it either.
     ShowSaveFailure(session_, error);
+  } catch (const std::bad_alloc&) {
+    // Too little memory to read the new file: the entries here stay as
+    // they are, and the save at Escape merges the change or says it failed.
   }
 }
 
