@@ -81,8 +81,12 @@ VEMO_FILE=V.DAT "$vemo" -f W.DAT --add two || fail "--add with -f over VEMO_FILE
 
 # Writers at once: thirteen --add at the same moment each find their own
 # empty entry, so all thirteen texts are in the list; the file is whole.
+# In rounds 3 and 4 the guard's name holds a link (as another user could
+# plant in a shared directory): it is not followed, and the data file
+# itself guards the writes.
 rm -f R.DAT
-for round in 1 2 3; do
+for round in 1 2 3 4; do
+  [ "$round" -ge 3 ] && ln -sfn /nonexistent .R.DAT.vemo-guard
   printf "$E13" >R.DAT
   for n in 1 2 3 4 5 6 7 8 9 10 11 12 13; do "$vemo" -f R.DAT --add "r$round-$n" & done
   wait
@@ -91,6 +95,10 @@ for round in 1 2 3; do
   done
   [ "$(grep -c $'\r$' R.DAT)" = 13 ] || fail "round $round: the file is not 13 lines:$(bytes R.DAT)"
 done
+[ -L .R.DAT.vemo-guard ] || fail "the link in the guard's name was removed or replaced"
+[ ! -e /nonexistent ] || fail "a file was made where the link points"
+rm -f .R.DAT.vemo-guard
+[ -z "$(find . -name '.*.vemo-guard')" ] || fail "a guard file was left behind"
 
 # While another writer holds the guard, a writer waits for it.
 if command -v flock >/dev/null; then

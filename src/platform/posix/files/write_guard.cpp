@@ -52,11 +52,15 @@ std::string RealDataFile(const std::string& data_file) {
 
 // Whether the name still holds the file open at fd: a guard file that was
 // let go (and removed) while this writer waited for it is no guard.
-bool StillNamed(int fd, const std::string& path) {
+// The data file is replaced by every save: a lock on the one a writer
+// replaced meanwhile is no guard either. Its name is followed through the
+// user's own links, as the save follows them.
+bool StillNamed(int fd, const std::string& path, bool follow) {
   struct stat held {
   }, named{};
-  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  const int got = follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
+  return ::fstat(fd, &held) == 0 && got == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 // The guard file, made when missing; -1 when it cannot be used.
@@ -72,6 +76,16 @@ int OpenGuardFile(const std::string& guard) {
     return -1;
   }
   return opened.value();
+}
+
+// The data file itself, when no guard file can be had: an open file
+// description lock, which no flock of the file (a lock held for the whole
+// run, say) ever meets. 0 when taken, else the errno.
+int LockDataFile(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 0 : errno;
 }
 
 void SleepMs(long ms) {
@@ -95,19 +109,23 @@ std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wai
     int fd = OpenGuardFile(guard);
     if (fd < 0) {
       path.clear();
-      fd = ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      fd = ::open(data_file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     }
-    // Nothing to lock at all (no guard can be made and there is no file
-    // yet): the save itself says what is wrong, or makes the file alone.
+    // Nothing to lock at all (no guard can be made and the file cannot be
+    // written, or is not there yet): the save itself says what is wrong,
+    // or makes the file alone.
     if (fd < 0) return nullptr;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      if (path.empty() || StillNamed(fd, path)) return std::make_unique<HeldGuard>(fd, path);
+    const int err =
+        path.empty() ? LockDataFile(fd) : (::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno);
+    if (err == 0) {
+      if (path.empty() ? StillNamed(fd, data_file, true) : StillNamed(fd, path, false))
+        return std::make_unique<HeldGuard>(fd, path);
       ::close(fd);  // let go meanwhile: the next one
       continue;
     }
-    const int err = errno;
     ::close(fd);
-    if (err != EWOULDBLOCK && err != EINTR) return nullptr;  // a file system without locks
+    if (err != EWOULDBLOCK && err != EAGAIN && err != EACCES && err != EINTR)
+      return nullptr;  // a file system without locks
     if (waited >= wait_ms) break;
     const long step = waited < 100 ? 2 : 20;
     SleepMs(step);
