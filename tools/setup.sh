@@ -32,6 +32,8 @@ test_packages=(
   python3 tmux                                # tests/e2e, tests/print: the program in tmux
   faketime                                    # tests/print: a fixed date and time on the page
   cups cups-client cups-bsd cups-core-drivers # tests/print, tests/check_printer: a private cupsd
+  cups-filters poppler-utils                  # tests/print: texttopdf, and the PDF read back
+  cups-ipp-utils dbus-daemon                  # tests/print: simulated IPP printers on a private bus
   util-linux                                  # flock, prlimit
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
@@ -43,6 +45,8 @@ test_terminal_packages=(
   xvfb x11-xkb-utils xdotool xfonts-base fonts-dejavu-core  # a virtual X server, its layouts, keys
   xterm rxvt-unicode kitty kitty-terminfo alacritty        # the four terminals
   libgl1 libglx-mesa0 libgl1-mesa-dri libegl1 libegl-mesa0 # software OpenGL: kitty and alacritty
+  gnome-terminal konsole dbus                              # two more, each with a private session bus
+  foot sway wtype grim                                     # foot on a headless compositor, keys, screenshots
 )
 # The data file's safety tests: ACLs and extended attributes.
 test_file_safety_packages=(acl)

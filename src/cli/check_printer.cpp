@@ -3,26 +3,15 @@
 #include <cstdio>
 
 #include "commands/print_list.h"
+#include "platform/posix/report_text.h"
 
 namespace vemo {
 
 namespace {
-// Paths and queue names come from VEMO_PRINTER: a control character in one
-// is shown as \xNN rather than sent to the terminal.
-std::string Visible(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      out += c;
-      continue;
-    }
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-    out += escaped;
-  }
-  return out;
-}
+// Paths and queue names come from VEMO_PRINTER, reasons from the system:
+// they are escaped as every report is, so no byte of them acts on the
+// terminal.
+std::string Visible(std::string_view text) { return EscapeForTerminal(text); }
 }  // namespace
 
 std::string StatusByteMeaning(std::uint8_t status) {
@@ -48,6 +37,10 @@ PrinterCheck CheckPrinter(PrinterPort& printer, std::string_view what, std::stri
   check.report = "printer: " + Visible(what) + "\n";
   check.report += "chosen:  " + Visible(why) + "\n";
   check.report += "status:  " + std::string(byte) + ", " + Visible(meaning) + "\n";
+  if (const std::string format = printer.PageFormat(); !format.empty())
+    check.report += "format:  " + Visible(format) + "\n";
+  if (const std::string fate = printer.LastPageFate(); !fate.empty())
+    check.report += "last:    " + Visible(fate) + "\n";
   check.report += check.ready
                       ? "F3:      ready: prints the page\n"
                       : "F3:      not ready: shows the printer error window, prints nothing\n";

@@ -79,6 +79,7 @@ constexpr std::string_view kHelpAfterOptions =
     "Environment:\n"
     "  VEMO_PRINTER=cups         print to the CUPS default destination\n"
     "  VEMO_PRINTER=cups:QUEUE   print to the CUPS queue QUEUE\n"
+    "  VEMO_PRINTER=cups-raw:QUEUE  send QUEUE the page's code page 437 bytes\n"
     "  VEMO_PRINTER=device:PATH  write to a printer device such as /dev/lp0\n"
     "  VEMO_PRINTER=file:PATH    append the printed page to the file PATH\n"
     "  VEMO_PRINTER=none         never print\n"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/report_text.h"
+
 namespace vemo {
 
 bool WriteStandardOutputAndClose(std::string_view text) {
@@ -16,7 +18,7 @@ bool WriteStandardOutputAndClose(std::string_view text) {
   if (std::ferror(stdout) && error == 0) error = errno != 0 ? errno : EIO;
   if (std::fclose(stdout) != 0 && error == 0) error = errno;
   if (error == 0) return true;
-  std::fprintf(stderr, "vemo: write error: %s\n", std::strerror(error));
+  Report({"write error: ", std::strerror(error)});
   return false;
 }
 

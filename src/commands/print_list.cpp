@@ -50,13 +50,21 @@ void SendPage(Session& session) {
   for (int n = 1; n <= kPageLines; ++n) {
     // A failed line is sent again from its first character, its pieces
     // built afresh; the line position carries on from where the head is.
-    session.recovery.UntilDone([&] {
-      for (const std::string& piece : PageLinePieces(n, source)) line.Piece(piece);
-      line.End();
-    });
+    // A printer that never takes it again would hold the program for good:
+    // an Escape waiting ends the print here, and the main loop then reads
+    // it and saves and quits as always.
+    const bool sent = session.recovery.UntilDoneOrGivenUp(
+        [&] {
+          for (const std::string& piece : PageLinePieces(n, source)) line.Piece(piece);
+          line.End();
+        },
+        [&platform] { return platform.keyboard().Holds(key::kEscape); });
+    if (!sent) return;  // an unfinished page is no page to hand on
     platform.traps().Service();
   }
   printer.EndOfPage();
+  // A spooler that refused, held or aborted the page's job printed nothing.
+  if (!StatusWordIsReady(printer.PageStatus())) ShowPrinterError(session);
 }
 }  // namespace
 

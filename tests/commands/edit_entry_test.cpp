@@ -98,13 +98,18 @@ TEST(EditEntry, FullEntryShowsNoMarkUntilBackspace) {
   EXPECT_EQ(back.Row(8, 14, 59), std::string(57, 'x') + "_ ");
 }
 
+// Looked at while the edit is still open: a key that ended the edit, or one
+// that the main screen then undid, would show here.
 TEST(EditEntry, KeysThatNeitherTypeNorEndAreIgnored) {
   HeadlessApp app;
   StartEditing(app, "keep\r\n");
   for (auto key :
        {keys::kEscape, keys::kTab, keys::kUp, keys::kDown, keys::kLeft, keys::kF1, keys::kF2,
-        keys::kF3, keys::kF4, keys::kF5, std::string_view("\x01\x07\x0a\x1a")})
+        keys::kF3, keys::kF4, keys::kF5, std::string_view("\x01\x07\x1a\x1c\x1d\x1e\x1f")})
     app.Type(key);
+  ASSERT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.Row(8, 14, 6), "keep_ ");
+  EXPECT_EQ(app.At(8, 14).attr, kEditing);
   app.Type(keys::kEnter).Type(keys::kEscape);
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(app.DataFile(), "keep\r\n" + CrLfs(12));

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/core/error_recovery.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
@@ -48,6 +49,11 @@ std::string EmptyEntriesFrom(int first) {
 std::string Heading(std::string_view time_line) {
   return std::string(35, ' ') + "Vemo  List\r\n\r\n" + std::string(kLabelBlanks) +
          "Date: 12-23-2026\r\n" + std::string(time_line) + "\r\n\r\n";
+}
+
+std::string PageBytesOf(std::string_view first_entry) {
+  return Heading(std::string(kLabelBlanks) + "Time: 09:00:00") + " 1. " + std::string(first_entry) +
+         "\r\n" + EmptyEntriesFrom(2) + "\f\r\n";
 }
 
 TEST(PrinterReady, TheSignedWordBelowMinus28000IsReady) {
@@ -106,6 +112,27 @@ TEST(PrintList, ANotReadyPrinterShowsTheMessageForTwoAndAHalfSeconds) {
   EXPECT_SCREEN_EQ(during.grid, "printer_error");
   EXPECT_EQ(probe.seen[2].windows, before.windows);
   EXPECT_EQ(probe.seen[2].grid, before.grid) << DumpGrid(probe.seen[2].grid, 11, 17);
+}
+
+// A spooler that refuses, holds or aborts the page's job printed nothing:
+// the page was sent, and the message says so as for a printer not ready.
+TEST(PrintList, APageItsSpoolerRefusedShowsTheMessageAfterIt) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({"kept"}));
+  app.printer.SetPageStatus(0x08);
+  Probe probe(app);
+  app.terminal.TypeAt(10, "x");
+  app.terminal.TypeAt(50, keys::kF5);
+  app.terminal.TypeAt(100, keys::kF3);
+  app.terminal.TypeAt(1000, keys::kF5);
+  app.terminal.TypeAt(2700, keys::kF5);
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.printer.sent().size(), PageBytesOf("kept").size());
+  EXPECT_EQ(app.printer.pages_ended(), 1);
+  ASSERT_EQ(probe.seen.size(), 3u);
+  EXPECT_EQ(probe.seen[1].windows, probe.seen[0].windows + 1);
+  EXPECT_SCREEN_EQ(probe.seen[1].grid, "printer_error");
+  EXPECT_EQ(probe.seen[2].grid, probe.seen[0].grid);
 }
 
 TEST(PrintList, TheMessageLeavesTheConsoleColoursZeroOnThree) {
@@ -240,6 +267,72 @@ TEST(PrintList, AFailedByteSendsItsLineAgainWithTheTimeReadAfresh) {
   EXPECT_EQ(app.printer.sent(),
             Heading(label + "09" + label + "\r\n09:00:01") + EmptyEntriesFrom(1) + "\f\r\n");
   EXPECT_EQ(app.printer.pages_ended(), 1);
+}
+
+// Lines 1 to 5 are 151 bytes: from there on the printer takes nothing,
+// for an hour of attempts, unless Escape ends the print first.
+constexpr int kFirstEntryByte = 151;
+constexpr int kAnHourOfAttempts = 3600 * 1000 / 200;
+
+// Escape waiting ends a print the printer cannot take, at the next failed
+// attempt; the unfinished page is not handed on, and the main loop then
+// saves and quits as at any Escape, with what was edited meanwhile.
+TEST(PrintList, EscapeEndsAPrintThePrinterCannotTakeThenSavesAndQuits) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> keys;  // typed a second apart while the line fails
+    std::string_view first_entry;        // as saved
+  };
+  const Case cases[] = {
+      {"Escape", {keys::kEscape}, "kept"},
+      {"a letter, then Escape", {"a", keys::kEscape}, "kept"},
+      {"Escape closing help opened over the print", {keys::kF2, keys::kEscape}, "kept"},
+      {"an edit, then Escape", {keys::kF1, "!", keys::kEnter, keys::kEscape}, "kept!"},
+  };
+  for (const Case& c : cases) {
+    HeadlessApp app;
+    app.SetDataFile(HeadlessApp::FileOf({"kept"}));
+    app.printer.FailSendsFrom(kFirstEntryByte, 0x20, kAnHourOfAttempts);
+    app.Type("x").Type(keys::kF3);
+    for (std::string_view key : c.keys) app.Wait(1000).Type(key);
+    const std::int64_t last_key_ms = 1000 * static_cast<std::int64_t>(c.keys.size() + 1);
+    EXPECT_EQ(app.Run(), 0) << c.name;
+    EXPECT_EQ(app.DataFile(), HeadlessApp::FileOf({c.first_entry})) << c.name;
+    EXPECT_EQ(app.printer.sent().size(), std::size_t{kFirstEntryByte}) << c.name;
+    EXPECT_EQ(app.printer.pages_ended(), 0) << c.name;
+    EXPECT_LT(app.clock.NowMs(), last_key_ms + 1000) << c.name << ": the print went on";
+  }
+}
+
+// Paper added after a while: the line goes through and the page goes on,
+// however many attempts it took. F2 during the attempts opens help over the
+// main screen, and the attempts go on once it is closed.
+TEST(PrintList, APrinterThatComesBackGetsThePageAndHelpOpensMeanwhile) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({"kept"}));
+  constexpr int kAttempts = 50;  // ten seconds
+  app.printer.FailSendsFrom(kFirstEntryByte, 0x20, kAttempts);
+  app.Type("x").Type(keys::kF3).Wait(1000).Type(keys::kF2).Wait(1000).Type("k");
+  const CellGrid before_help = [&] {
+    HeadlessApp plain;
+    plain.SetDataFile(HeadlessApp::FileOf({"kept"}));
+    plain.Type("x");
+    EXPECT_EQ(plain.Run(), std::nullopt);
+    return plain.grid();
+  }();
+  EXPECT_EQ(app.Run(), std::nullopt);
+  EXPECT_EQ(app.printer.sent(), Heading(std::string(kLabelBlanks) + "Time: 09:00:00") +
+                                    " 1. kept\r\n" + EmptyEntriesFrom(2) + "\f\r\n");
+  EXPECT_EQ(app.printer.pages_ended(), 1);
+  EXPECT_GE(app.clock.NowMs(), kAttempts * ErrorRecovery::kRetryPauseMs);
+  // The frames shown: the main screen, help over it, the main screen again.
+  std::vector<char> seen;
+  for (const CellGrid& g : app.terminal.frames()) {
+    const char now = RowText(g, 9, 36, 8) == "[ Help ]" ? 'h' : g == before_help ? '-' : '?';
+    if (now != '?' && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+  EXPECT_EQ(std::string(seen.begin(), seen.end()), "-h-");
+  EXPECT_EQ(app.grid(), before_help);
 }
 
 TEST(PrintList, APrinterFailureAfterTheMissingFileRecoveryEndsTheProgram) {

@@ -24,7 +24,7 @@ done <<<"$help"
 for key in "Up, Down" F1 F2 F3 F4 Esc Ctrl+Z Ctrl+Y Mouse; do
   grep -qE "^  ${key//+/\\+} +[a-z]" <<<"$help" || fail "no line for key $key"
 done
-for form in "cups " "cups:QUEUE " "device:PATH " "file:PATH " "none "; do
+for form in "cups " "cups:QUEUE " "cups-raw:QUEUE " "device:PATH " "file:PATH " "none "; do
   grep -qF "VEMO_PRINTER=$form" <<<"$help" || fail "no line for VEMO_PRINTER=$form"
 done
 grep -qF "VEMO_PRINTER unset" <<<"$help" || fail "the unset default is not described"

@@ -1,8 +1,11 @@
-"""F3 with VEMO_PRINTER=file: naming a FIFO, read (or not) by the test.
+"""F3 with VEMO_PRINTER=file: naming a FIFO, read (or not) by the test, or a
+file that takes no byte at all.
 
 A FIFO nobody reads must not hang the program: the printer is not ready and
 the error window shows. A reader that goes away mid-page is a printer error
-the program outlives, sending the line again until a new reader takes it."""
+the program outlives, sending the line again until a new reader takes it.
+A printer that never takes the line again holds nobody: Escape ends the
+print, and the entries are saved as at any Escape."""
 import array
 import fcntl
 import os
@@ -97,18 +100,54 @@ class PrinterFifo(E2ETest):
         # The program lives on, serving keys between the attempts.
         s.send("F2")
         s.wait_text("help screen")
-        s.send("Escape")  # closes the help window; waits for the page to end
+        s.send("Enter")  # closes the help window; the attempts go on
         s.wait_for(lambda: "help screen" not in s.text(), "the help window to close")
         time.sleep(0.5)  # a few failed attempts
         self.assertTrue(s.alternate_screen())
-        # A new reader takes the rest; then the Escape left waiting ends it.
+        # A new reader takes the rest of the page.
         new_reader = FifoReader(s.path("printer.fifo"))
         self.addCleanup(new_reader.close)
         page = new_reader.read_page()
         self.assertIn(b"13 13 13", page)
+        s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
         self.assert_restored(s)
         self.assertEqual(s.data(), data_file(long_entries))
+
+    def test_escape_ends_a_print_the_printer_never_takes(self):
+        # More than the smallest FIFO takes.
+        entries = [b"water the plants"] + [(b"%02d " % n) * 130 for n in range(2, 14)]
+        cases = [
+            ("a device that is always full", "file:/dev/full", None),
+            # Opened and never read: every byte waits, then times out.
+            ("a FIFO whose reader stopped", "file:printer.fifo", "stopped reader"),
+        ]
+        for name, setting, fifo in cases:
+            with self.subTest(name):
+                s = self.start(entries=entries, env={"VEMO_PRINTER": setting})
+                if fifo:
+                    os.mkfifo(s.path("printer.fifo"))
+                    reader = FifoReader(s.path("printer.fifo"), small=True)
+                    self.addCleanup(reader.close)
+                self.past_title(s)
+                # An edit not saved yet, which the way out must keep.
+                s.send("F1")
+                s.send_text("!")
+                s.send("Enter")
+                s.wait_for(lambda: "water the plants!" in s.row_text(8), "the edit to show")
+                s.send("F3")
+                if fifo:
+                    s.wait_for(lambda: reader.waiting() >= 4096, "the FIFO to fill")
+                time.sleep(0.5)  # a few failed attempts
+                # Help opens between the attempts, and is shown.
+                s.send("F2")
+                s.wait_text("help screen")
+                s.send("Enter")
+                s.wait_for(lambda: "help screen" not in s.text(), "the help window to close")
+                s.send("Escape")
+                self.assertEqual(s.wait_exit(), 0)
+                self.assert_restored(s)
+                self.assertEqual(s.data(), data_file([b"water the plants!"] + entries[1:]))
 
 
 if __name__ == "__main__":

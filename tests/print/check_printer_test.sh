@@ -29,6 +29,9 @@ unset LPDEST PRINTER VEMO_PRINTER
 export HOME=$D/home CUPS_SERVER=$D/run/cups.sock
 mkdir -p "$HOME"
 
+# The report lines are read as text even when a byte in them is not.
+grep() { command grep -a "$@"; }
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -75,20 +78,51 @@ row "file, no directory" "file:$D/files/none/page.txt"   1 "the file $D/files/no
 row "file is a directory" "file:$D/files"                1 "the file $D/files"                   "0x08, not selected: cannot open file:$D/files: Is a directory"
 row --as-nobody "file not writable" "file:$D/files/read-only.txt" 1 "the file $D/files/read-only.txt" "0x08, not selected: cannot open file:$D/files/read-only.txt: Permission denied"
 row "FIFO with no reader" "file:$D/files/fifo"           1 "the file $D/files/fifo"              "0x10, *: file:$D/files/fifo is a FIFO that nobody reads"
-# A control character in the setting reaches the terminal as \xNN ("?" matches the backslash).
-row "escape in the path" "file:$D/files/a"$'\e'"b"       0 "the file $D/files/a?x1Bb"            "0x90, ready: file:$D/files/a?x1Bb opens for appending"
+# A control character in the setting reaches the terminal as \xNN ("?" matches the backslash):
+# C0, and C1 both as a lone byte and in UTF-8 (both are CSI to some terminal).
+row "escape in the path" "file:$D/files/a"$'\e'"b"       0 "the file $D/files/a?x1bb"            "0x90, ready: file:$D/files/a?x1bb opens for appending"
 grep -q $'\e' "$D/check.out" && fail "an escape byte reached the output"
+row "C1 CSI in the path" "file:$D/files/c"$'\x9b'"d"     0 "the file $D/files/c?x9bd"            "0x90, ready: file:$D/files/c?x9bd opens for appending"
+row "UTF-8 CSI in the path" "file:$D/files/e"$'\xc2\x9b'"f" 0 "the file $D/files/e?xc2?x9bf"    "0x90, ready: file:$D/files/e?xc2?x9bf opens for appending"
+LC_ALL=C grep -q $'\x9b' "$D/check.out" && fail "a C1 byte reached the output"
+row "UTF-8 text in the path" "file:$D/files/café"        0 "the file $D/files/café"              "0x90, ready: file:$D/files/café opens for appending"
+# Another user's link or file in a directory shared by all users (root plants
+# them as nobody): refused whatever fs.protected_symlinks and
+# fs.protected_regular say, and the file they lead to is left alone.
+mkdir -m 1777 "$D/shared"
+echo "secret" > "$D/files/victim.txt"
+ln -s "$D/files/victim.txt" "$D/shared/link.txt" && chown -h 65534:65534 "$D/shared/link.txt"
+install -m 0666 -o 65534 -g 65534 /dev/null "$D/shared/theirs.txt"
+row "another user's link" "file:$D/shared/link.txt"    1 "the file $D/shared/link.txt"         "0x08, not selected: cannot open file:$D/shared/link.txt: link.txt in $D/shared is a symbolic link that belongs to nobody in a directory shared by all users; vemo does not follow it"
+row "another user's file" "file:$D/shared/theirs.txt"  1 "the file $D/shared/theirs.txt"       "0x08, not selected: cannot open file:$D/shared/theirs.txt: theirs.txt in $D/shared belongs to nobody in a directory shared by all users; vemo does not write into it"
+row --as-nobody "nobody follows its own link" "file:$D/shared/link.txt" 1 "the file $D/shared/link.txt" "0x08, not selected: cannot open file:$D/shared/link.txt: Permission denied"
+[ "$(cat "$D/files/victim.txt")" = secret ] || fail "the check wrote through another user's link"
 # Devices and no printer.
 row "device missing"     "device:$D/lp0"                 1 "the printer device $D/lp0"           "0x01, no answer: cannot open device:$D/lp0: No such file or directory"
 row "device not a printer" "device:/dev/null"            1 "the printer device /dev/null"        "0x01, no answer: device:/dev/null answers no printer status: Inappropriate ioctl for device"
 row "none"               "none"                          1 "no printer"                          "0x01, no answer: no printer is set up"
 row "not a setting"      "lpt1"                          1 "no printer"                          "0x01, no answer: no printer is set up"
 
-# CUPS: first with no scheduler, then a private one.
+# CUPS: first with no libcups and no scheduler, then a private one. An empty
+# file is a libcups.so.2 that does not load.
+mkdir "$D/nocups"
+: > "$D/nocups/libcups.so.2"
+LD_LIBRARY_PATH=$D/nocups row "no libcups" "cups:$QUEUE" 1 "the CUPS queue $QUEUE"          "0x01, no answer: libcups.so.2 cannot be loaded"
+if [ ! -e /dev/lp0 ]; then
+  LD_LIBRARY_PATH=$D/nocups row "unset, no libcups" "-"  1 "no printer"                          "0x01, no answer: no printer is set up"
+  [ "$(grep '^chosen:' "$D/check.out")" = "chosen:  VEMO_PRINTER is unset, libcups.so.2 cannot be loaded and there is no /dev/lp0" ] ||
+    fail "unset, no libcups: $(grep '^chosen:' "$D/check.out")"
+fi
 row "no scheduler"       "cups:$QUEUE"                   1 "the CUPS queue $QUEUE"               "0x01, no answer: cannot reach the CUPS scheduler"
 "$SRC/tools/cups-private.sh" start "$D" || exit 1
 lpadmin -p "$QUEUE" -E -v "file://$D/out/$QUEUE.out" -P "$SRC/tests/print/fixtures/rawtext.ppd" 2>/dev/null
 row "queue enabled"      "cups:$QUEUE"                   0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
+# has_line LINE: the last check printed LINE.
+has_line() { grep -qxF -- "$1" "$D/check.out" || fail "no line '$1' in:"$'\n'"$(cat "$D/check.out")"; }
+has_line "format:  the page's own bytes (application/vnd.cups-raw), which queue $QUEUE passes on unchanged"
+has_line "last:    no job of vemo's on queue $QUEUE"
+row "queue enabled, raw" "cups-raw:$QUEUE"               0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
+has_line "format:  the page's own bytes (application/vnd.cups-raw), as cups-raw asks"
 if [ -e /dev/lp0 ]; then
   echo "SKIP: unset with no CUPS default: this machine has a /dev/lp0"
 else
@@ -101,6 +135,10 @@ row "cups default"       "cups"                          0 "the CUPS default des
 cupsdisable "$QUEUE"
 row "queue disabled"     "cups:$QUEUE"                   1 "the CUPS queue $QUEUE"               "0x08, not selected: queue $QUEUE is paused"
 cupsenable "$QUEUE"
+# A queue that holds new jobs would hold F3's too.
+cupsdisable --hold "$QUEUE"
+row "queue holds new jobs" "cups:$QUEUE"                 1 "the CUPS queue $QUEUE"               "0x08, not selected: queue $QUEUE holds new jobs"
+cupsenable --release "$QUEUE"
 row "queue enabled again" "cups:$QUEUE"                  0 "the CUPS queue $QUEUE"               "0x90, ready: queue $QUEUE is idle"
 [ -z "$(lpstat -W all -o "$QUEUE" 2>/dev/null)" ] || fail "the check sent the queue a job"
 [ ! -s "$D/out/$QUEUE.out" ] || fail "the check printed on the queue"

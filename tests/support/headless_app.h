@@ -40,8 +40,10 @@ class HeadlessApp {
   HeadlessApp();
   ~HeadlessApp();
 
-  // Each call types its keys a little after the previous ones (10 ms), so
-  // that a lone Escape times out before the next key arrives.
+  // Each call's keys arrive 50 ms after the previous call's (or 10 ms from
+  // now, when the clock has passed that), so that a lone Escape times out
+  // before the next key arrives and keys of separate calls count as typed
+  // apart.
   HeadlessApp& Type(std::string_view bytes);
   HeadlessApp& Wait(std::int64_t ms);
   // Another program writes the data file (nothing: removes it) in the

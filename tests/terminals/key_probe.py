@@ -2,7 +2,8 @@
 
     python3 key_probe.py [--lang LOCALE] [TERMINAL ...]
 
-opens each terminal of the table on a private X server, runs this file in
+opens each terminal of the tables (test_terminals.py's on a private X
+server, test_desktop_terminals.py's each on its own display), runs this file in
 it in place of vemo (the same terminal modes: raw, alternate screen,
 bracketed paste, and the kitty keyboard protocol's disambiguation where the
 terminal answers its query), presses the keys one at a time and prints the
@@ -15,7 +16,13 @@ import time
 import tty
 
 KEYS = ["F1", "F2", "F3", "F4", "Up", "Down", "KP_Up", "KP_Down", "KP_Enter", "Return",
-        "shift+F1", "shift+F2", "eacute", "Escape"]
+        "shift+F1", "shift+F2", "ctrl+z", "ctrl+y", "alt+BackSpace", "eacute", "Escape"]
+
+
+def desktop_terminals():
+    import desktop_terminals as dt
+    import wayland_display as wd
+    return {kind.name: kind for kind in (dt.GnomeTerminal, dt.Konsole, wd.Foot)}
 
 
 def record(log_path):
@@ -53,25 +60,53 @@ def probe(names, lang):
     display = xt.Display()
     try:
         for name in names:
-            log = os.path.join(display.dir, name + ".keys")
-            kind = TERMINALS[name]
-            term = xt.Terminal(display, kind, [], lang=lang, command=[sys.executable, os.path.abspath(__file__),
-                                                        "--record", log])
-            try:
-                term.focus()
-                lines = wait_lines(log, 1)  # the answers to the queries
-                print("%s: answers %s" % (name, readable(bytes.fromhex(lines[0]))))
-                for key in KEYS:
-                    term.key(key)
-                    before = len(lines)
-                    lines = wait_lines(log, before + 1)
-                    sent = b"".join(bytes.fromhex(line) for line in lines[before:])
-                    print("  %-9s %s" % (key, readable(sent)))
-                term.key("q")
-            finally:
-                term.close()
+            if name in TERMINALS:
+                probe_one(display, TERMINALS[name], lang)
+            else:
+                probe_desktop(DESKTOP_TERMINALS[name], lang)
     finally:
         display.close()
+
+
+def probe_desktop(kind, lang):
+    """A terminal of test_desktop_terminals.py, on a display of its own."""
+    import desktop_terminals as dt
+    display = kind.display()
+    try:
+        if kind.session:
+            session = dt.Session(display, kind)
+            try:
+                probe_one(display, kind, lang, session.env)
+            finally:
+                session.close()
+        else:
+            probe_one(display, kind, lang)
+    finally:
+        display.close()
+
+
+def probe_one(display, kind, lang, env=None):
+    import x_terminals as xt
+    log = os.path.join(display.dir, kind.name + ".keys")
+    open(log, "w").close()
+    display.own(display.dir)  # where the terminal runs as another user
+    # The python3 of the system: a user's own one may be closed to that user.
+    python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+    record = [python, os.path.abspath(__file__), "--record", log]
+    term = xt.Terminal(display, kind, [], lang=lang, env=env, command=record, measure=False)
+    try:
+        term.focus()
+        lines = wait_lines(log, 1)  # the answers to the queries
+        print("%s: answers %s" % (kind.name, readable(bytes.fromhex(lines[0]))))
+        for key in KEYS:
+            term.key(key)
+            before = len(lines)
+            lines = wait_lines(log, before + 1)
+            sent = b"".join(bytes.fromhex(line) for line in lines[before:])
+            print("  %-9s %s" % (key, readable(sent)))
+        term.key("q")
+    finally:
+        term.close()
 
 
 def wait_lines(path, count, timeout=5.0):
@@ -97,4 +132,5 @@ if __name__ == "__main__":
         lang = "C.UTF-8"
         if args[:1] == ["--lang"]:
             lang, args = args[1], args[2:]
-        probe(args or ["xterm", "urxvt", "kitty", "alacritty"], lang)
+        DESKTOP_TERMINALS = desktop_terminals()
+        probe(args or ["xterm", "urxvt", "kitty", "alacritty"] + list(DESKTOP_TERMINALS), lang)

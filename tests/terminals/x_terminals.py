@@ -9,6 +9,9 @@ directory of its own. Keys go in through xdotool (the XTEST extension, as
 from a real keyboard), the cells are read back from the screenshot, and
 every process started here is ended by its own id.
 
+A Terminal asks its display for the keys, clicks and screenshots, so that
+it runs just as well on the Wayland compositor of wayland_display.py.
+
 The 16 colours of each terminal are set to the VGA values, so a cell's
 background reads back as the exact colour vemo meant, whether it sent an
 ANSI colour number or direct RGB.
@@ -23,8 +26,9 @@ import subprocess
 import tempfile
 import termios
 import time
-import zlib
 from collections import Counter
+
+from screenshots import Screenshot, colour_box
 
 VEMO = os.environ.get("VEMO_BIN", "")
 SHOTS = os.environ.get("VEMO_SHOTS", "")  # a directory: keep each screen waited for
@@ -60,41 +64,9 @@ def missing_programs(names):
     return [n for n in names if shutil.which(n) is None]
 
 
-class Screenshot:
-    """The X screen as an XWD image (ZPixmap, 32 bits a pixel, BGRX)."""
-
-    def __init__(self, data):
-        header = struct.unpack(">25I", data[:100])
-        header_size, self.width, self.height = header[0], header[4], header[5]
-        self.bytes_per_line, colours = header[12], header[19]
-        self.pixels = data[header_size + 12 * colours:]
-
-    def pixel(self, x, y):
-        i = y * self.bytes_per_line + 4 * x
-        b, g, r = self.pixels[i:i + 3]
-        return (r, g, b)
-
-    def save_png(self, path, width=None, height=None):
-        width = min(width or self.width, self.width)
-        height = min(height or self.height, self.height)
-        raw = bytearray()
-        for y in range(height):
-            raw.append(0)  # no filter
-            for x in range(width):
-                raw += bytes(self.pixel(x, y))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body)))
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n"
-                    + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                    + chunk(b"IDAT", zlib.compress(bytes(raw)))
-                    + chunk(b"IEND", b""))
-
-
 class Display:
     """A private Xvfb, ended by its process id."""
+    provides = ("DISPLAY",)  # the variable that names it to its programs
 
     def __init__(self, width=1024, height=768):
         self.dir = tempfile.mkdtemp(prefix="vemo-xvfb-")
@@ -130,6 +102,57 @@ class Display:
         with open(self.frame_file, "rb") as f:
             return Screenshot(f.read())
 
+    def launch(self, argv):
+        """The command line that runs argv on this display."""
+        return argv
+
+    def own(self, path):
+        """Gives the directory to the user that the terminal runs as."""
+
+    def cannot_run(self, program):
+        """Why the terminal's user cannot run program, or None."""
+        return None
+
+    def find_window(self, title, proc, what, timeout=30.0):
+        """The id of the visible window named title, which proc opens."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                raise RuntimeError("%s ended at start-up" % what)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                                   env=self.env(), capture_output=True, text=True)
+            ids = found.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise RuntimeError("no %s window within %.0f s" % (what, timeout))
+
+    def geometry(self, window):
+        shell = self.xdotool("getwindowgeometry", "--shell", window)
+        g = dict(line.split("=", 1) for line in shell.split())
+        return tuple(int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def window_size(self, window):
+        return self.geometry(window)[2:]
+
+    def resize(self, window, width, height):
+        self.xdotool("windowsize", window, width, height)
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window)
+
+    def press(self, names, delay=None):
+        """Presses the keys one after the other (xdotool key names);
+        delay is the pause between them in milliseconds."""
+        args = ["key", "--clearmodifiers"] + (["--delay", delay] if delay is not None else [])
+        self.xdotool(*(args + list(names)))
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def click(self, x, y, button):
+        self.xdotool("mousemove", x, y, "click", button)
+
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(),
                               check=True, capture_output=True, text=True, timeout=30).stdout
@@ -162,7 +185,7 @@ class Terminal:
     """
 
     def __init__(self, display, kind, entries, lang="C.UTF-8", env=None, command=None,
-                 shell_before="", shell_after=""):
+                 shell_before="", shell_after="", measure=True):
         self.display = display
         self.kind = kind
         self.dir = tempfile.mkdtemp(prefix="vemo-term-")
@@ -186,44 +209,41 @@ class Terminal:
         environment = display.env(variables)
         for name in ("COLORTERM", "NO_COLOR", "ESCDELAY", "TERM", "XENVIRONMENT",
                      "XAPPLRESDIR", "TMUX", "WAYLAND_DISPLAY"):
-            environment.pop(name, None)
+            if name not in display.provides:
+                environment.pop(name, None)
+        argv = display.launch(kind.argv(self.title, command, self.home))
+        display.own(self.dir)
         self.log = open(os.path.join(self.dir, "terminal.log"), "wb")
-        self.proc = subprocess.Popen(kind.argv(self.title, command, self.home),
+        self.proc = subprocess.Popen(argv,
                                      cwd=self.work, env=environment, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=self.log, start_new_session=True)
         self.left = self.top = self.cell_width = self.cell_height = 0
+        self.columns, self.rows = COLUMNS, ROWS  # the window's size in cells
         self.shots = 0
         try:
-            self.window = self._find_window()
-            self._measure()
+            self.window = display.find_window(self.title, self.proc, kind.name)
+            if not measure:
+                pass  # a window that shows no vemo, whose cells are not looked at
+            elif getattr(kind, "measure_on_screen", False):
+                self._measure_on_screen()
+            else:
+                self._measure()
+        except RuntimeError as e:
+            log = self.log_text()
+            self.close()
+            raise RuntimeError("%s: %s" % (e, log)) from e
         except BaseException:
             self.close()
             raise
 
     # --- the window -----------------------------------------------------
-    def _find_window(self, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.proc.poll() is not None:
-                raise RuntimeError("%s ended at start-up: %s" % (self.kind.name, self.log_text()))
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", self.title],
-                                   env=self.display.env(), capture_output=True, text=True)
-            ids = found.stdout.split()
-            if ids:
-                return ids[0]
-            time.sleep(0.1)
-        raise RuntimeError("no %s window within %.0f s: %s"
-                           % (self.kind.name, timeout, self.log_text()))
-
     def _measure(self, timeout=15.0):
         """The window's place, and its cell size from its size in pixels
         over 80 x 25 cells. A terminal may size its window in steps after
         mapping it, so this waits for a size of whole cells."""
         deadline = time.monotonic() + timeout
         while True:
-            shell = self.display.xdotool("getwindowgeometry", "--shell", self.window)
-            g = dict(line.split("=", 1) for line in shell.split())
-            x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            x, y, w, h = self.display.geometry(self.window)
             cw, ch = w // COLUMNS, h // ROWS
             # A pixel or two left over stays at the right and bottom edge.
             if cw and ch and w - COLUMNS * cw <= 2 and h - ROWS * ch <= 2:
@@ -234,18 +254,49 @@ class Terminal:
                                      % (self.kind.name, w, h))
             time.sleep(0.1)
 
+    def _measure_on_screen(self, timeout=30.0):
+        """The place and cell size of vemo's 80 x 25 screen, from the blue
+        box that its title screen fills: for a terminal whose window holds
+        more than the cells (a menu bar, a margin) or that fills a whole
+        output, where vemo centres its screen."""
+        deadline = time.monotonic() + timeout
+        found = None
+        while True:
+            shot = self.display.screenshot()
+            box = colour_box(shot, VGA[1])
+            if box:
+                left, top, right, bottom = box
+                width, height = right - left + 1, bottom - top + 1
+                if width % COLUMNS == 0 and height % ROWS == 0:
+                    # The same box twice: the window is done resizing.
+                    if box == found:
+                        self.left, self.top = left, top
+                        self.cell_width, self.cell_height = width // COLUMNS, height // ROWS
+                        return
+                    found = box
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                png = os.path.join(tempfile.gettempdir(), self.title + ".png")
+                shot.save_png(png)
+                raise AssertionError("%s: no title screen of 80 x 25 whole cells (blue box %s,"
+                                     " screen in %s)" % (self.kind.name, box, png))
+            time.sleep(0.2)
+
     def resize(self, columns, rows):
-        """Sets the window to columns x rows cells."""
-        self.display.xdotool("windowsize", self.window, columns * self.cell_width,
-                             rows * self.cell_height)
+        """Sets the window to columns x rows cells, keeping what the window
+        holds beside the cells (a menu bar, a margin)."""
+        width, height = self.display.window_size(self.window)
+        self.display.resize(self.window,
+                            width + (columns - self.columns) * self.cell_width,
+                            height + (rows - self.rows) * self.cell_height)
+        self.columns, self.rows = columns, rows
 
     def focus(self):
-        self.display.xdotool("windowfocus", "--sync", self.window)
+        self.display.focus(self.window)
 
     # --- input ----------------------------------------------------------
     def key(self, *names):
         """Presses the keys one after the other (xdotool key names)."""
-        self.display.xdotool("key", "--clearmodifiers", *names)
+        self.display.press(names)
 
     def burst(self, *names):
         """Presses the keys so that vemo reads them all at once, as from a
@@ -259,7 +310,7 @@ class Terminal:
                 return struct.unpack("i", fcntl.ioctl(tty, termios.FIONREAD, b"\0" * 4))[0]
             os.kill(pid, signal.SIGSTOP)
             try:
-                self.display.xdotool("key", "--clearmodifiers", "--delay", "0", *names)
+                self.display.press(names, delay=0)
                 # Each key is at least one byte; the count staying put for
                 # a while says the terminal has written them all.
                 deadline = time.monotonic() + 5
@@ -289,14 +340,14 @@ class Terminal:
         raise AssertionError("%s: vemo is not running" % self.kind.name)
 
     def type(self, text):
-        self.display.xdotool("type", "--delay", "30", text)
+        self.display.type(text)
 
     def click(self, row, col, button=1):
         """A mouse click in the middle of the cell (row, col from 1); buttons
         4 and 5 are the wheel, up and down."""
         x = self.left + (col - 1) * self.cell_width + self.cell_width // 2
         y = self.top + (row - 1) * self.cell_height + self.cell_height // 2
-        self.display.xdotool("mousemove", x, y, "click", button)
+        self.display.click(x, y, button)
 
     # --- the screen -----------------------------------------------------
     def cell_pixels(self, shot, row, col):
@@ -381,8 +432,31 @@ class Terminal:
             return int(f.read().strip() or -1)
 
     def data(self):
-        with open(self.path("VEMO.DAT"), "rb") as f:
+        return self.data_of("VEMO.DAT")
+
+    def data_of(self, name):
+        with open(self.path(name), "rb") as f:
             return f.read()
+
+    def wait_file(self, name, done, what, timeout=10.0):
+        """Waits until the file name in the work directory exists and
+        done(its bytes) holds; its bytes."""
+        deadline = time.monotonic() + timeout
+        data = None
+        while True:
+            if os.path.exists(self.path(name)):
+                data = self.data_of(name)
+                if done(data):
+                    return data
+            if time.monotonic() > deadline:
+                raise AssertionError("%s: no %s in %s (%r)" % (self.kind.name, what, name, data))
+            time.sleep(0.05)
+
+    def status(self, timeout=15.0):
+        """vemo's exit status, once it has ended."""
+        status = self.wait_file("../status", lambda data: data.endswith(b"\n"),
+                                "exit status", timeout)
+        return int(status.strip() or -1)
 
     def path(self, name):
         return os.path.join(self.work, name)

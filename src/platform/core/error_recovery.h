@@ -1,7 +1,7 @@
 // The one error recovery that every platform failure reaches.
 //
 // Statements that can fail (opening, reading and writing the data file,
-// sending a printer line) run in one of two modes:
+// sending a printer line) run in one of these modes:
 //
 //   UntilDone  a failure runs the statement again from its start, serving
 //              the key traps between attempts, until it goes through.
@@ -11,6 +11,11 @@
 //              program. An error that trying again cannot cure (a directory
 //              where the data file should be) ends the program too, rather
 //              than repeating it for ever.
+//   UntilDoneOrGivenUp
+//              the same, but the user may stop waiting: after each failed
+//              attempt and its pause, a test of the caller's (for a print:
+//              Escape is waiting) ends the retries. Only for statements
+//              whose end loses nothing, like a line sent to the printer.
 //   Once       one try; a failure, running out of memory included, comes
 //              back as the error, for the caller to tell the user.
 #pragma once
@@ -45,6 +50,22 @@ class ErrorRecovery {
         return;
       } catch (const PlatformError& error) {
         BeforeRetry(error, during);
+      }
+    }
+  }
+
+  // True when the statement went through; false when `given_up` said so
+  // after a failed attempt and the wait that follows it.
+  template <class Statement, class GivenUp>
+  bool UntilDoneOrGivenUp(Statement&& statement, GivenUp&& given_up,
+                          During during = During::kOther) {
+    for (;;) {
+      try {
+        statement();
+        return true;
+      } catch (const PlatformError& error) {
+        BeforeRetry(error, during);
+        if (given_up()) return false;
       }
     }
   }

@@ -28,10 +28,22 @@ class PrinterPort {
   virtual std::uint8_t SendByte(std::uint8_t byte) = 0;
   // The page is complete: a spooler may close its job now.
   virtual void EndOfPage() {}
+  // After EndOfPage(): the ready status when the page is on its way, or a
+  // fault byte when it is not (a spooler refused, held or aborted its job).
+  // A backend that hands each byte straight to the printer has said all it
+  // knows in each byte's status.
+  virtual std::uint8_t PageStatus() const { return printer_status::kReady; }
   // Why the last Status() gave its byte, in words for a person ("queue
   // office is paused", "cannot open file:/x: Permission denied"): the byte
   // alone cannot say it. Empty before the first Status().
   virtual std::string StatusReason() const { return {}; }
+  // After Status(): in what form the page would go, for a backend that
+  // chooses one ("text/plain in UTF-8, which queue office accepts"); empty
+  // when the bytes go as they are.
+  virtual std::string PageFormat() const { return {}; }
+  // After Status(): what became of the last page this program sent there,
+  // where the printer keeps a record of it; empty when it keeps none.
+  virtual std::string LastPageFate() { return {}; }
 };
 
 // No printer at all: never ready.

@@ -1,6 +1,7 @@
-// The key sequences terminals send, as tables: which key a final byte, a
-// CSI number, an Alt letter, a kitty protocol code or an application-keypad
-// byte stands for. Pure lookups; the decoder does the framing and timing.
+// The key sequences terminals send: which key a final byte, a CSI number,
+// an Alt letter, a kitty protocol code or an application-keypad byte stands
+// for, each a lookup over its codes. Pure; the decoder does the framing and
+// timing.
 #pragma once
 
 #include <cstdint>

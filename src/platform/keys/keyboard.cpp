@@ -1,5 +1,7 @@
 #include "platform/keys/keyboard.h"
 
+#include <algorithm>
+
 namespace vemo {
 
 std::optional<KeyEvent> Keyboard::ReadKey() {
@@ -13,6 +15,11 @@ std::optional<KeyEvent> Keyboard::ReadKey() {
 bool Keyboard::KeyWaiting() {
   Pump();
   return !queue_.empty();
+}
+
+bool Keyboard::Holds(const KeyEvent& keystroke) {
+  Pump();
+  return std::find(queue_.begin(), queue_.end(), keystroke) != queue_.end();
 }
 
 }  // namespace vemo

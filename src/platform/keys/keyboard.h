@@ -18,6 +18,8 @@ class Keyboard {
   std::optional<KeyEvent> ReadKey();
   // Whether a keystroke is waiting, without taking it.
   bool KeyWaiting();
+  // Whether this keystroke is among the waiting ones, without taking any.
+  bool Holds(const KeyEvent& keystroke);
 
   void Enqueue(const KeyEvent& keystroke) { queue_.push_back(keystroke); }
   bool empty() const { return queue_.empty(); }

@@ -3,10 +3,11 @@
 // Reports carry text from outside the program: file and directory names,
 // TERM, printer settings, the system's error messages. Any of it may hold
 // bytes a terminal acts on (ESC starts a sequence that can retitle the
-// window or write the clipboard), so every report goes through
-// EscapeForTerminal: C0 controls, DEL, C1 controls and bytes that are not
-// valid UTF-8 are shown as \xNN, as coreutils shows them; printable text,
-// UTF-8 included, is kept as it is.
+// window or write the clipboard, and so does a C1 CSI, 0x9B alone or as
+// UTF-8 C2 9B), so every report, the ones on standard output too
+// (--check-printer), goes through EscapeForTerminal: C0 controls, DEL, C1
+// controls and bytes that are not valid UTF-8 are shown as \xNN, as
+// coreutils shows them; printable text, UTF-8 included, is kept as it is.
 //
 // Report() is the one way to write a report line:
 //

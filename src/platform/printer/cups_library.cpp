@@ -19,6 +19,8 @@ bool ResolveAll(void* handle, CupsLibrary& cups) {
   return Resolve(handle, "cupsGetDefault", cups.GetDefault) &&
          Resolve(handle, "cupsDoRequest", cups.DoRequest) &&
          Resolve(handle, "cupsLastError", cups.LastError) &&
+         Resolve(handle, "cupsLastErrorString", cups.LastErrorString) &&
+         Resolve(handle, "cupsUser", cups.User) &&
          Resolve(handle, "cupsCreateJob", cups.CreateJob) &&
          Resolve(handle, "cupsStartDocument", cups.StartDocument) &&
          Resolve(handle, "cupsWriteRequestData", cups.WriteRequestData) &&
@@ -27,12 +29,19 @@ bool ResolveAll(void* handle, CupsLibrary& cups) {
          Resolve(handle, "cupsSetPasswordCB2", cups.SetPasswordCB2) &&
          Resolve(handle, "ippNewRequest", cups.NewRequest) &&
          Resolve(handle, "ippAddString", cups.AddString) &&
+         Resolve(handle, "ippAddStrings", cups.AddStrings) &&
+         Resolve(handle, "ippAddInteger", cups.AddInteger) &&
          Resolve(handle, "ippFindAttribute", cups.FindAttribute) &&
+         Resolve(handle, "ippFirstAttribute", cups.FirstAttribute) &&
+         Resolve(handle, "ippNextAttribute", cups.NextAttribute) &&
+         Resolve(handle, "ippGetName", cups.GetName) &&
          Resolve(handle, "ippGetInteger", cups.GetInteger) &&
          Resolve(handle, "ippGetBoolean", cups.GetBoolean) &&
          Resolve(handle, "ippGetCount", cups.GetCount) &&
          Resolve(handle, "ippGetString", cups.GetString) &&
-         Resolve(handle, "ippDelete", cups.Delete);
+         Resolve(handle, "ippDelete", cups.Delete) &&
+         Resolve(handle, "httpSeparateURI", cups.SeparateUri) &&
+         Resolve(handle, "httpConnect2", cups.Connect) && Resolve(handle, "httpClose", cups.Close);
 }
 
 const CupsLibrary* Load() {

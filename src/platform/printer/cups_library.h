@@ -11,6 +11,8 @@ struct CupsLibrary {
   decltype(&::cupsGetDefault) GetDefault;
   decltype(&::cupsDoRequest) DoRequest;
   decltype(&::cupsLastError) LastError;
+  decltype(&::cupsLastErrorString) LastErrorString;
+  decltype(&::cupsUser) User;
   decltype(&::cupsCreateJob) CreateJob;
   decltype(&::cupsStartDocument) StartDocument;
   decltype(&::cupsWriteRequestData) WriteRequestData;
@@ -19,12 +21,20 @@ struct CupsLibrary {
   decltype(&::cupsSetPasswordCB2) SetPasswordCB2;
   decltype(&::ippNewRequest) NewRequest;
   decltype(&::ippAddString) AddString;
+  decltype(&::ippAddStrings) AddStrings;
+  decltype(&::ippAddInteger) AddInteger;
   decltype(&::ippFindAttribute) FindAttribute;
+  decltype(&::ippFirstAttribute) FirstAttribute;
+  decltype(&::ippNextAttribute) NextAttribute;
+  decltype(&::ippGetName) GetName;
   decltype(&::ippGetInteger) GetInteger;
   decltype(&::ippGetBoolean) GetBoolean;
   decltype(&::ippGetCount) GetCount;
   decltype(&::ippGetString) GetString;
   decltype(&::ippDelete) Delete;
+  decltype(&::httpSeparateURI) SeparateUri;
+  decltype(&::httpConnect2) Connect;
+  decltype(&::httpClose) Close;
 };
 
 // The loaded library, or nullptr when libcups.so.2 cannot be loaded or

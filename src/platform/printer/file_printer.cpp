@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/errors.h"
+#include "platform/posix/files/link_checks.h"
 #include "platform/posix/system_call.h"
 #include "platform/posix/system_clock.h"
 #include "platform/printer/status_mapping.h"
@@ -17,10 +19,13 @@ FilePrinter::~FilePrinter() { Close(); }
 
 int FilePrinter::Open() {
   Close();
-  // Non-blocking: opening a FIFO for writing would otherwise wait for a
-  // reader for ever.
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-               0644);
+  try {
+    OpenByTheLinkRule();
+  } catch (const PlatformError& refused) {
+    Close();
+    reason_ = "cannot open file:" + path_ + ": " + refused.detail();
+    return EACCES;
+  }
   if (fd_ < 0) {
     const int err = errno;
     reason_ = err == ENXIO ? "file:" + path_ + " is a FIFO that nobody reads"
@@ -29,6 +34,24 @@ int FilePrinter::Open() {
   }
   reason_ = "file:" + path_ + " opens for appending";
   return 0;
+}
+
+// The page goes where the user meant, not where another user steers it: a
+// link or a file of theirs in a directory shared by all users is refused
+// (platform/posix/files/link_checks.h), whatever the kernel's own
+// protected_* settings are. The file is created only under its own name,
+// never at the far end of a link, and a link there is looked at again just
+// before it is followed. Non-blocking: opening a FIFO for writing would
+// otherwise wait for a reader for ever.
+void FilePrinter::OpenByTheLinkRule() {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  RefuseOtherUsersLinks(path_);
+  fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_NOFOLLOW, 0644);
+  if (fd_ < 0 && errno == ELOOP) {
+    RefuseOtherUsersLinks(path_);
+    fd_ = ::open(path_.c_str(), kFlags);
+  }
+  if (fd_ >= 0) RefuseOtherUsersFile(fd_);
 }
 
 void FilePrinter::Close() {

@@ -7,6 +7,10 @@
 // waiting: a FIFO nobody reads is a busy printer (0x10) instead of a hang,
 // and a reader that stops reading gets a bounded wait per byte, then the
 // byte times out.
+//
+// In a directory shared by all users (/tmp), another user's link or file
+// under the printer file's name is refused, as for the data file: the
+// printer is not ready (0x08) and the reason says why.
 #pragma once
 
 #include <string>
@@ -33,6 +37,9 @@ class FilePrinter final : public PrinterPort {
  private:
   // Opens the file afresh; returns 0 or the errno of the attempt.
   int Open();
+  // Sets fd_, or leaves it -1 with errno set; throws when the link rule
+  // refuses the path.
+  void OpenByTheLinkRule();
   void Close();
   // Waits until the reader of a full FIFO makes room, at most until the
   // deadline; false when the time ran out.

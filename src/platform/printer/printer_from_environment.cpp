@@ -7,6 +7,7 @@
 #include "platform/printer/device_printer.h"
 #include "platform/printer/file_printer.h"
 #ifdef VEMO_HAVE_CUPS
+#include "platform/printer/cups_library.h"
 #include "platform/printer/cups_printer.h"
 #endif
 
@@ -25,11 +26,14 @@ bool IsQueueName(std::string_view name) {
   return true;
 }
 
-std::unique_ptr<PrinterPort> MakeCups(std::string queue) {
+std::unique_ptr<PrinterPort> MakeCups(std::string queue, bool raw) {
 #ifdef VEMO_HAVE_CUPS
-  return std::make_unique<CupsPrinter>(std::move(queue));
+  return std::make_unique<CupsPrinter>(
+      std::move(queue), nullptr,
+      raw ? CupsPrinter::Form::kAlwaysRaw : CupsPrinter::Form::kAsTheQueueTakes);
 #else
   (void)queue;
+  (void)raw;
   return std::make_unique<NoPrinter>();
 #endif
 }
@@ -44,7 +48,9 @@ PrinterChoice ChooseAutomatically() {
             "the CUPS default destination (now " + queue + ")",
             std::string(kUnset) + " and CUPS names a default destination"};
   }
-  const std::string no_cups = std::string(kUnset) + ", CUPS names no default destination";
+  const std::string no_cups =
+      std::string(kUnset) + (LoadCupsLibrary() == nullptr ? ", libcups.so.2 cannot be loaded"
+                                                          : ", CUPS names no default destination");
 #else
   const std::string no_cups = std::string(kUnset) + ", this vemo is built without CUPS";
 #endif
@@ -71,7 +77,12 @@ class AutomaticPrinter final : public PrinterPort {
   void EndOfPage() override {
     if (chosen_) chosen_->EndOfPage();
   }
+  std::uint8_t PageStatus() const override {
+    return chosen_ ? chosen_->PageStatus() : printer_status::kTimeOut;
+  }
   std::string StatusReason() const override { return chosen_ ? chosen_->StatusReason() : ""; }
+  std::string PageFormat() const override { return chosen_ ? chosen_->PageFormat() : ""; }
+  std::string LastPageFate() override { return chosen_ ? chosen_->LastPageFate() : ""; }
 
  private:
   std::unique_ptr<PrinterPort> chosen_;
@@ -88,6 +99,8 @@ PrinterSetting ParsePrinterSetting(const char* value) {
   if (text == "cups") return {Kind::kCups, {}};
   if (text.starts_with("cups:") && IsQueueName(text.substr(5)))
     return {Kind::kCups, after("cups:")};
+  if (text.starts_with("cups-raw:") && IsQueueName(text.substr(9)))
+    return {Kind::kCupsRaw, after("cups-raw:")};
   if (text.starts_with("file:") && text.size() > 5) return {Kind::kFile, after("file:")};
   if (text.starts_with("device:") && text.size() > 7) return {Kind::kDevice, after("device:")};
   return {Kind::kNone, {}};
@@ -99,7 +112,8 @@ std::unique_ptr<PrinterPort> MakePrinter(const PrinterSetting& setting) {
     case Kind::kAuto: return std::make_unique<AutomaticPrinter>();
     case Kind::kFile: return std::make_unique<FilePrinter>(setting.argument);
     case Kind::kDevice: return std::make_unique<DevicePrinter>(setting.argument);
-    case Kind::kCups: return MakeCups(setting.argument);
+    case Kind::kCups: return MakeCups(setting.argument, false);
+    case Kind::kCupsRaw: return MakeCups(setting.argument, true);
     case Kind::kNone: break;
   }
   return std::make_unique<NoPrinter>();
@@ -119,6 +133,7 @@ PrinterChoice ChoosePrinter(const char* value) {
     case Kind::kFile: choice.what = "the file " + setting.argument; break;
     case Kind::kDevice: choice.what = "the printer device " + setting.argument; break;
     case Kind::kCups:
+    case Kind::kCupsRaw:
 #ifdef VEMO_HAVE_CUPS
       choice.what = setting.argument.empty() ? "the CUPS default destination"
                                              : "the CUPS queue " + setting.argument;
@@ -128,7 +143,7 @@ PrinterChoice ChoosePrinter(const char* value) {
       break;
     case Kind::kNone:
       if (std::string_view(value) != "none")
-        choice.why += ": not one of cups, cups:QUEUE, device:PATH, file:PATH, none";
+        choice.why += ": not one of cups, cups:QUEUE, cups-raw:QUEUE, device:PATH, file:PATH, none";
       break;
     case Kind::kAuto: break;
   }

@@ -2,7 +2,9 @@
 //   file:PATH    append the page to PATH
 //   device:PATH  a printer character device (/dev/lp0, /dev/usb/lp0)
 //   cups         the CUPS default destination
-//   cups:QUEUE   the CUPS queue QUEUE
+//   cups:QUEUE   the CUPS queue QUEUE, sent what the queue can print
+//   cups-raw:QUEUE  the CUPS queue QUEUE, always sent the page's own bytes:
+//                for a queue that leads to a code page 437 line printer
 //   none         no printer: never ready
 // Unset: the CUPS default destination when there is one, else /dev/lp0 when
 // it exists, else none. Any other value is none. The value only ever names
@@ -18,7 +20,7 @@
 namespace vemo {
 
 struct PrinterSetting {
-  enum class Kind { kAuto, kNone, kFile, kDevice, kCups };
+  enum class Kind { kAuto, kNone, kFile, kDevice, kCups, kCupsRaw };
   Kind kind = Kind::kNone;
   std::string argument;  // the path or the queue; empty for the default queue
 

@@ -42,7 +42,7 @@ bool AnyErrorReason(const CupsQueueState& queue) {
 std::string ReasonList(const CupsQueueState& queue) {
   std::string list;
   for (const std::string& reason : queue.reasons) {
-    if (reason == "none" || reason == "paused") continue;
+    if (reason == "none" || reason == "paused" || reason == "hold-new-jobs") continue;
     if (!list.empty()) list += ", ";
     list += reason;
   }
@@ -82,7 +82,8 @@ std::uint8_t CupsStateToBios(const CupsQueueState& queue) {
   if (!queue.answered) return printer_status::kTimeOut;
   if (AnyReason(queue, {"media-empty", "media-needed"})) return kPaperOut;
   if (queue.printer_state == 5 || !queue.accepting ||
-      AnyReason(queue, {"paused", "offline", "stopped", "shutdown", "moving-to-paused"}))
+      AnyReason(queue,
+                {"paused", "offline", "stopped", "shutdown", "moving-to-paused", "hold-new-jobs"}))
     return kIoErrorNotSelected;
   if (AnyErrorReason(queue)) return kIoErrorSelected;
   return printer_status::kReady;
@@ -96,6 +97,8 @@ std::string DescribeCupsState(const std::string& queue_name, const CupsQueueStat
     text = name + " is paused";
   else if (!queue.accepting)
     text = name + " rejects jobs";
+  else if (AnyReason(queue, {"hold-new-jobs"}))
+    text = name + " holds new jobs";
   else if (queue.printer_state == 4)
     text = name + " is printing";
   else

@@ -39,7 +39,7 @@ struct CupsQueueState {
 };
 
 // The first matching rule wins: no answer 0x01; media empty or needed 0x30;
-// stopped, paused, off line or not accepting 0x08; any other error reason
+// stopped, paused, off line, holding new jobs or not accepting 0x08; any other error reason
 // 0x18; otherwise 0x90, since a spooler takes the next page while printing.
 std::uint8_t CupsStateToBios(const CupsQueueState& queue);
 

@@ -105,6 +105,55 @@ TEST(ErrorRecovery, UntilDoneRetriesWhatTryingAgainCanCureAndEndsOnTheRest) {
   }
 }
 
+// The way out is asked for only after a failed attempt and its pause, so a
+// key typed during the pause counts; an error that ends the program or goes
+// up to the start-up loop still does so before it is asked.
+TEST(ErrorRecovery, UntilDoneOrGivenUpAsksAfterEachFailedAttemptsPause) {
+  struct Case {
+    const char* name;
+    std::vector<Attempt> script;
+    int give_up_at;  // the asking that says yes, 0 for never
+    bool spent;
+    std::string outcome;
+    std::string order;  // s: an attempt, p: a pause, a: the way out asked
+  };
+  const Case cases[] = {
+      {"passes at once", {}, 1, false, "done after 1", "s"},
+      {"fails twice, passes", {kFailsForNow, kFailsForNow}, 0, false, "done after 3", "spaspas"},
+      {"given up at the second asking",
+       {kFailsForNow, kFailsForNow, kFailsForNow},
+       2,
+       false,
+       "given up after 2",
+       "spaspa"},
+      {"a lasting error", {kFailsForGood}, 1, false, "ends with 70 after 1", "s"},
+      {"spent", {kFailsForNow}, 1, true, "ends with 57 after 1", "s"},
+      {"53 goes up", {kFileMissing}, 1, false, "goes up with 53 after 1", "s"},
+  };
+  for (const Case& c : cases) {
+    std::string order;
+    int asked = 0;
+    RecoveryRig rig;
+    ErrorRecovery recovery{[&](std::int64_t) { order += 'p'; }};
+    rig.script = c.script;
+    if (c.spent) recovery.Spend();
+    const std::string outcome = Outcome(rig, [&] {
+      const bool done = recovery.UntilDoneOrGivenUp(
+          [&] {
+            order += 's';
+            rig.Statement();
+          },
+          [&] {
+            order += 'a';
+            return ++asked == c.give_up_at;
+          });
+      return std::string(done ? "done" : "given up");
+    });
+    EXPECT_EQ(outcome, c.outcome) << c.name;
+    EXPECT_EQ(order, c.order) << c.name;
+  }
+}
+
 TEST(ErrorRecovery, OnceTriesOnceAndHandsTheFailureBack) {
   struct Case {
     const char* name;

@@ -74,6 +74,12 @@ TEST(KeyDecoder, PlainBytesAndUtf8BecomeCp437) {
       {"\xe2\x95\x94", {C(0xC9)}},  // ╔
       {"\xe2\x82\xac", {}},         // € is not in the code page
       {"\xff", {}},                 // not UTF-8
+      // A broken sequence drops only the bytes it took; the byte that broke
+      // it is a key of its own (octal escapes: C3, E2 95, F0 9F, 80).
+      {"\303A", {C('A')}},
+      {"\342\225B", {C('B')}},
+      {"\360\237\r", {C(13)}},
+      {"\200c", {C('c')}},  // a stray continuation byte
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
 }

@@ -11,14 +11,17 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "platform/printer/device_printer.h"
 #include "platform/printer/file_printer.h"
 #include "platform/printer/printer_from_environment.h"
+#include "support/as_other_user.h"
+#include "support/temp_files.h"
 #ifdef VEMO_HAVE_CUPS
 #include "platform/printer/cups_printer.h"
-#include "support/temp_files.h"
 #endif
 
 namespace vemo {
@@ -135,6 +138,118 @@ TEST(FilePrinter, TheStatusReasonSaysWhy) {
     EXPECT_EQ(printer.StatusReason(), "") << "before the first status";
     printer.Status();
     EXPECT_EQ(printer.StatusReason(), reason);
+  }
+}
+
+// In a directory shared by all users, the printer file under another user's
+// link or file is not written: the page would go wherever they steer it, or
+// into a file they read. Links and files of the user or of the directory's
+// owner are written through; the file is never created at a link's far end.
+TEST(FilePrinter, OnlyTrustedLinksAndFilesInASharedDirectoryAreWritten) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to own files as another user";
+  TempDir dir;
+  const std::string shared = dir / "shared";
+  const std::string home = dir / "home";
+  const std::string page = shared + "/print.txt";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);  // like /tmp, owned by root
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
+  const auto link_of = [](const std::string& target, const std::string& link, unsigned owner) {
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(lchown(link.c_str(), owner, owner), 0);
+  };
+  const auto file_of = [](const std::string& path, unsigned owner) {
+    WriteBytes(path, "old\n");
+    EXPECT_EQ(chown(path.c_str(), owner, owner), 0);
+    EXPECT_EQ(chmod(path.c_str(), 0666), 0);
+  };
+  const unsigned kRoot = 0;
+  int fifo_reader = -1;
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string path;                     // VEMO_PRINTER's file
+    bool as_nobody;                       // else as root
+    std::uint8_t status;                  // what F3's check sees
+    std::string written;                  // the file the page would reach, or none
+    std::optional<std::string> contents;  // its bytes after, nothing: it must not exist
+  };
+  const std::string notes = home + "/notes";
+  const Case cases[] = {
+      {"another user's link to a file",
+       [&] {
+         file_of(notes, kNobody);
+         link_of(notes, page, kNobody);
+       },
+       page, false, 0x08, notes, "old\n"},
+      {"another user's link to no file yet", [&] { link_of(home + "/new", page, kNobody); }, page,
+       false, 0x08, home + "/new", std::nullopt},
+      {"another user's link to a directory on the way",
+       [&] {
+         file_of(notes, kRoot);
+         link_of(home, shared + "/to-home", kNobody);
+       },
+       shared + "/to-home/notes", false, 0x08, notes, "old\n"},
+      {"another user's file open to all", [&] { file_of(page, kNobody); }, page, false, 0x08, page,
+       "old\n"},
+      {"another user's FIFO, read by them",
+       [&] {
+         ASSERT_EQ(mkfifo(page.c_str(), 0666), 0);
+         ASSERT_EQ(chown(page.c_str(), kNobody, kNobody), 0);
+         fifo_reader = open(page.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       page, false, 0x08, "", std::nullopt},
+      {"the user's own link",
+       [&] {
+         file_of(notes, kNobody);
+         link_of(notes, page, kNobody);
+       },
+       page, true, 0x90, notes, "old\np"},
+      {"the directory owner's link",
+       [&] {
+         file_of(notes, kNobody);
+         link_of(notes, page, kRoot);
+       },
+       page, true, 0x90, notes, "old\np"},
+      {"the directory owner's file", [&] { file_of(page, kRoot); }, page, true, 0x90, page,
+       "old\np"},
+      {"a new file", [] {}, page, true, 0x90, page, "p"},
+      {"the user's own link to no file yet", [&] { link_of(home + "/new", page, kNobody); }, page,
+       true, 0x01, home + "/new", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(page);
+    std::filesystem::remove(shared + "/to-home");
+    std::filesystem::remove(notes);
+    std::filesystem::remove(home + "/new");
+    c.plant();
+    const auto print = [&c]() -> std::string {
+      FilePrinter printer(c.path);
+      const std::uint8_t status = printer.Status();
+      if (status != c.status)
+        return "status " + std::to_string(status) + ": " + printer.StatusReason();
+      const std::uint8_t sent = printer.SendByte('p');
+      printer.EndOfPage();
+      if (sent != (c.status == 0x90 ? 0x90 : c.status))
+        return "the byte got status " + std::to_string(sent);
+      if (c.status == 0x08 && printer.StatusReason().find("belongs to nobody") == std::string::npos)
+        return "the reason does not name the owner: " + printer.StatusReason();
+      return {};
+    };
+    EXPECT_EQ(c.as_nobody ? RunAsNobody(print) : print(), "") << c.name;
+    if (fifo_reader >= 0) {
+      char got[16];
+      EXPECT_LE(read(fifo_reader, got, sizeof got), 0) << c.name << ": the FIFO got a byte";
+      close(fifo_reader);
+      fifo_reader = -1;
+    }
+    if (c.written.empty()) continue;
+    if (c.contents)
+      EXPECT_EQ(ReadBytes(c.written), *c.contents) << c.name;
+    else
+      EXPECT_FALSE(std::filesystem::exists(c.written)) << c.name;
   }
 }
 
@@ -260,6 +375,7 @@ TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {
       {"none", {Kind::kNone, ""}},
       {"cups", {Kind::kCups, ""}},
       {"cups:office_2", {Kind::kCups, "office_2"}},
+      {"cups-raw:dotmatrix", {Kind::kCupsRaw, "dotmatrix"}},
       {"file:/tmp/page.txt", {Kind::kFile, "/tmp/page.txt"}},
       {"file:relative name; rm -rf x", {Kind::kFile, "relative name; rm -rf x"}},
       {"device:/dev/usb/lp0", {Kind::kDevice, "/dev/usb/lp0"}},
@@ -270,6 +386,9 @@ TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {
       {"cups:a b", {Kind::kNone, ""}},
       {"cups:../x", {Kind::kNone, ""}},
       {"cups:q#1", {Kind::kNone, ""}},
+      {"cups-raw", {Kind::kNone, ""}},
+      {"cups-raw:", {Kind::kNone, ""}},
+      {"cups-raw:a/b", {Kind::kNone, ""}},
       {"CUPS", {Kind::kNone, ""}},
       {"lpt1", {Kind::kNone, ""}},
       {"/dev/lp0", {Kind::kNone, ""}},

@@ -75,6 +75,7 @@ TEST(StatusMapping, CupsQueueStateFirstMatchingRuleWins) {
        "queue office is paused (media-needed)"},
       {"stopped", {true, 5, true, {}}, 0x08, "queue office is paused"},
       {"paused", {true, 3, true, {"paused"}}, 0x08, "queue office is paused"},
+      {"holding new jobs", {true, 3, true, {"hold-new-jobs"}}, 0x08, "queue office holds new jobs"},
       {"offline report",
        {true, 3, true, {"offline-report"}},
        0x08,

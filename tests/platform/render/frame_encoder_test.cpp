@@ -435,6 +435,26 @@ TEST(FrameEncoderBytes, UnchangedCellsAreSkippedOrWrittenAgainWhicheverIsShorter
   }
 }
 
+// Writing an unchanged cell again is only a saving in the state the
+// terminal is in: a line piece between two changed letters would need the
+// line-drawing set selected and left again, which costs more than moving
+// over it where the set is selected by a three-byte designation.
+TEST(FrameEncoderBytes, AnUnchangedLinePieceBetweenChangesIsRewrittenOnlyWhereTheSetIsCheap) {
+  for (const LineDrawingSet& set : {kTmuxSet, kOtherSet}) {
+    Screen screen({ColourMode::kSixteen, false, set});
+    CellGrid shown = Filled(kBlue);
+    shown.At(1, 2).ch = 0xCD;  // ═
+    screen.Show(shown);
+    CellGrid next = shown;
+    next.At(1, 1).ch = 'A';
+    next.At(1, 3).ch = 'B';
+    EXPECT_LE(screen.Show(next).size(), 8u) << set.leave;
+    EXPECT_TRUE(screen.ShowsLast()) << set.leave;
+    const std::string row = set.enter == "\x0e" ? "A─B" : "AQB";
+    EXPECT_EQ(screen.terminal().Text(0).substr(0, row.size()), row);
+  }
+}
+
 TEST(FrameEncoderBytes, FullPaintOfTheMainScreenStaysSmall) {
   HeadlessApp app;
   std::string entries;

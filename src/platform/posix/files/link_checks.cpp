@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -32,6 +33,11 @@ bool SharedSticky(const struct stat& dir) {
   return (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
 }
 
+// Whether an entry of this owner in that directory is one to trust there.
+bool TrustedOwner(unsigned owner, const struct stat& dir) {
+  return !SharedSticky(dir) || owner == ::geteuid() || owner == dir.st_uid;
+}
+
 }  // namespace
 
 void RefuseOtherUsersLinks(const std::string& path) {
@@ -53,7 +59,7 @@ void RefuseOtherUsersLinks(const std::string& path) {
     const std::string directory = walked.empty() ? "/" : walked;
     struct stat dir {};
     if (::stat(directory.c_str(), &dir) != 0) return;
-    if (SharedSticky(dir) && st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+    if (!TrustedOwner(st.st_uid, dir)) {
       throw PlatformError(kPermissionDenied,
                           Where(here) + " is a symbolic link that belongs to " +
                               UserName(st.st_uid) +
@@ -68,6 +74,20 @@ void RefuseOtherUsersLinks(const std::string& path) {
     rest.insert(rest.begin(), parts.begin(), parts.end());
     if (target.starts_with('/')) walked = "";
   }
+}
+
+void RefuseOtherUsersFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) return;
+  if (st.st_uid == ::geteuid()) return;
+  const std::optional<std::string> real = PathOfDescriptor(fd);
+  if (!real) return;
+  struct stat dir {};
+  if (::stat(DirectoryOf(*real).c_str(), &dir) != 0 || TrustedOwner(st.st_uid, dir)) return;
+  throw PlatformError(kPermissionDenied,
+                      Where(*real) + " belongs to " + UserName(st.st_uid) +
+                          " in a directory shared by all users; vemo does not write into it",
+                      true);
 }
 
 }  // namespace vemo

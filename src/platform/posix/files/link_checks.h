@@ -17,4 +17,12 @@ namespace vemo {
 // Parts that do not exist end the walk quietly; the open reports them.
 void RefuseOtherUsersLinks(const std::string& path);
 
+// The same rule for a file that is written into where it is, as
+// fs.protected_regular and fs.protected_fifos apply it to an open that may
+// create the file: in a sticky world-writable directory, a regular file or
+// FIFO that belongs to neither the user nor the directory's owner may have
+// been put there to catch what is written, and is refused with the same
+// lasting PlatformError 70. `fd` is the file as it was opened.
+void RefuseOtherUsersFile(int fd);
+
 }  // namespace vemo
