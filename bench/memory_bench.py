@@ -9,8 +9,9 @@ file's size:
 
     name: value unit (target ...)
 
-A load holds the file's bytes and the entries made from them, a save the
-entries and the bytes written, so the target is about twice the file.
+The target is the file's size and a tenth: the entries held once. A load
+now holds the file's bytes and the entries made from them, a save the
+entries and the bytes written, so the figure is about twice the file.
 A figure that misses its target is reported, never failed: this is a
 measurement, not a test. Standard library only.
 
@@ -54,9 +55,9 @@ def main():
                 sys.exit("memory_bench: vemo did not end after Escape")
         peak_mb = term.rusage.ru_maxrss / 1024
         ratio = peak_mb / FILE_MB
-        verdict = "" if ratio <= 2.2 else "  MISSED"
+        verdict = "" if ratio <= 1.1 else "  MISSED"
         print("exit status: %d" % status)
-        print("peak resident with a %d MB line: %.0f MB = %.2f x the file (target <= 2.2 x)%s"
+        print("peak resident with a %d MB line: %.0f MB = %.2f x the file (target <= 1.1 x)%s"
               % (FILE_MB, peak_mb, ratio, verdict))
     finally:
         shutil.rmtree(work, ignore_errors=True)

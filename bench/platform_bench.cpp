@@ -2,7 +2,7 @@
 // through the real terminal backend, saving and restoring the whole screen,
 // and the atomic replace that saves the data file.
 //
-// Presenting runs the real ncurses backend on a pseudo-terminal: for the
+// Presenting runs the real terminal backend on a pseudo-terminal: for the
 // length of one benchmark the pty's slave stands in for stdin and stdout,
 // and a thread plays the terminal, reading (and counting) everything sent.
 // The "bytes" counter is what one frame costs the terminal.
@@ -29,7 +29,7 @@
 #include "platform/core/cell_grid.h"
 #include "platform/input/key_decoder.h"
 #include "platform/posix/files/posix_file_system.h"
-#include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/tty_terminal.h"
 #include "winlib/cell_primitives.h"
 
 namespace vemo {
@@ -92,7 +92,7 @@ class PtyTerminal {
     unsetenv("LINES");
     unsetenv("COLUMNS");
     reader_ = std::thread([this] { Drain(); });
-    terminal_ = std::make_unique<NcursesTerminal>();
+    terminal_ = std::make_unique<TtyTerminal>();
   }
 
   ~PtyTerminal() {
@@ -108,7 +108,7 @@ class PtyTerminal {
     close(master_);
   }
 
-  NcursesTerminal& terminal() { return *terminal_; }
+  TtyTerminal& terminal() { return *terminal_; }
 
   // The bytes read so far, once the terminal has gone quiet.
   std::uint64_t SettledBytes() {
@@ -136,7 +136,7 @@ class PtyTerminal {
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> bytes_{0};
   std::thread reader_;
-  std::unique_ptr<NcursesTerminal> terminal_;
+  std::unique_ptr<TtyTerminal> terminal_;
 };
 
 // Two screens that differ in every cell: text of all kinds in the list's,

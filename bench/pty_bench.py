@@ -286,7 +286,7 @@ def main():
             vemo.wait_exit(TIMEOUT_S)
             # VmHWM, not wait4's ru_maxrss: the kernel counts the spawning
             # Python's memory in the child's maxrss when exec replaces it.
-            report("peak_rss", hwm / 1024, "MB", "< 3.5 MB; VmHWM before Escape")
+            report("peak_rss", hwm / 1024, "MB", "<= 2.5 MB; VmHWM before Escape")
             lone = [vemo.exited_at - sent] if vemo.exited_at else []
         finally:
             vemo.close()

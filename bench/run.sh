@@ -12,6 +12,13 @@ if [ ! -x "$build/vemo" ]; then
   exit 1
 fi
 
+# Debian's libbenchmark is optimised but built without NDEBUG, so each
+# binary warns "Library was built as DEBUG": the library keeps its own
+# assertions, while the code measured is this release build.
+echo "note: the \"Library was built as DEBUG\" warning below is about Debian's"
+echo "      libbenchmark, optimised but with its own assertions kept; the code"
+echo "      measured is vemo's release build (-O3, NDEBUG)."
+echo
 status=0
 while IFS= read -r binary; do
   echo "== $(basename "$binary")"
@@ -19,6 +26,14 @@ while IFS= read -r binary; do
   echo
 done < <(find "$build/bench" -type f -executable -name 'bench_*' 2>/dev/null | sort)
 
+echo "== floor_compare (Vemo against the floor program, 80 x 25, TERM=xterm-256color)"
+if [ -x "$build/bench/floor" ]; then
+  python3 "$root/bench/floor_compare.py" "$build/vemo" "$build/bench/floor" || status=1
+else
+  echo "no floor program in $build/bench; run 'make bench'"
+  status=1
+fi
+echo
 echo "== pty_bench (80 x 25, TERM=xterm-256color)"
 python3 "$root/bench/pty_bench.py" "$build/vemo" || status=1
 echo

@@ -1,7 +1,8 @@
 // Load, save, load, save: what is saved loads back to the same entries; the
 // file is the thirteen entries each with CR LF, then the input's lines after
-// its thirteenth, which are the end of its data byte for byte; a second save
-// writes the same bytes again.
+// its thirteenth and, from a Ctrl-Z on, all its bytes after the data, which
+// are the end of the input byte for byte; a second save writes the same
+// bytes again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -47,7 +48,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::string_view input_data = std::string_view(input).substr(0, input.find('\x1a'));
   Store s;
   s.store.SetFileName("VEMO.DAT");
   s.files.Put("VEMO.DAT", input);
@@ -62,10 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string saved = s.files.Get("VEMO.DAT");
   if (saved.compare(0, layout.size(), layout) != 0) std::abort();
   const std::string_view kept = std::string_view(saved).substr(layout.size());
-  if (!EndsWith(input_data, kept)) std::abort();
-  // Kept bytes hold a line; a file of thirteen lines or fewer keeps none.
-  if (!kept.empty() && kept.find_first_not_of('\n') == std::string_view::npos) std::abort();
-  if (LineCount(input) <= vemo::TaskStore::kEntries && !kept.empty()) std::abort();
+  if (!EndsWith(input, kept)) std::abort();
+  // A Ctrl-Z and everything after it are always kept.
+  const std::size_t ctrl_z = input.find('\x1a');
+  if (ctrl_z != std::string::npos && !EndsWith(kept, std::string_view(input).substr(ctrl_z)))
+    std::abort();
+  // Kept data holds a line; a file of thirteen lines or fewer keeps none.
+  const std::string_view kept_data = kept.substr(0, kept.find('\x1a'));
+  if (!kept_data.empty() && kept_data.find_first_not_of('\n') == std::string_view::npos &&
+      ctrl_z == std::string::npos)
+    std::abort();
+  if (LineCount(input) <= vemo::TaskStore::kEntries &&
+      kept_data.find_first_not_of('\n') != std::string_view::npos)
+    std::abort();
   for (int n = 1; n <= vemo::TaskStore::kEntries; ++n)
     if (s.store.Entry(n) != entries[n - 1]) std::abort();
   s.store.SaveList();

@@ -2,8 +2,9 @@
 # Builds one libFuzzer target with clang++ and runs it for a bounded time on
 # its seed corpus and its kept regression inputs:
 #   fuzz/run.sh TARGET SECONDS [BUILD_DIR]
-# TARGET is line_reader, round_trip or key_decoder. `make test` runs each for
-# a few seconds; run one by hand for longer, e.g. fuzz/run.sh round_trip 600.
+# TARGET is line_reader, round_trip, key_decoder or compiled_terminfo.
+# `make test` runs each for a few seconds; run one by hand for longer, e.g.
+# fuzz/run.sh round_trip 600.
 # A crash leaves its input in BUILD_DIR/crashes/; fix the fault and keep the
 # input in fuzz/regressions/TARGET/ so every later run replays it.
 set -euo pipefail
@@ -18,7 +19,8 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined -I "$root/src")
 # The fuzzers run on the headless doubles: no OS code (platform/posix) is
 # linked in.
-sources=("$root"/src/platform/{keys,core,input,render}/*.cpp "$root"/src/platform/headless/*.cpp "$root"/src/store/*.cpp)
+sources=("$root"/src/platform/{keys,core,input,render}/*.cpp "$root"/src/platform/headless/*.cpp "$root"/src/store/*.cpp
+         "$root"/src/platform/terminal/compiled_terminfo.cpp)
 
 # The targets share one set of objects; ctest runs them side by side, so one
 # build at a time.

@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/change_list.h"
 #include "cli/check_printer.h"
@@ -19,16 +20,24 @@
 #include "platform/core/platform.h"
 #include "platform/input/key_decoder.h"
 #include "platform/posix/files/inotify_list_watch.h"
+#include "platform/posix/files/interrupted_save.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/report_text.h"
 #include "platform/posix/system_clock.h"
 #include "platform/printer/printer_from_environment.h"
-#include "platform/terminal/ncurses_terminal.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/tty_terminal.h"
 #include "shell/app.h"
 
 namespace {
+
+// The release number, and how it stands to the mark the screens show.
+constexpr char kVersionText[] =
+    "vemo " VEMO_VERSION
+    "\n"
+    "The \"Ver 1.01sw\" on the title screen and in the menu is part of the\n"
+    "screens' fixed design: it reads the same in every release.\n";
 
 // The actions that answer and end without the full screen: help, the
 // version, the entries listed, added or cleared, the printer checked. Nothing for the list.
@@ -38,7 +47,7 @@ std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
     case vemo::CommandAction::kShowHelp:
       return vemo::WriteStandardOutputAndClose(vemo::HelpText()) ? 0 : 1;
     case vemo::CommandAction::kShowVersion:
-      return vemo::WriteStandardOutputAndClose("vemo " VEMO_VERSION "\n") ? 0 : 1;
+      return vemo::WriteStandardOutputAndClose(kVersionText) ? 0 : 1;
     case vemo::CommandAction::kListEntries: return vemo::ListEntries(data_file, command.all);
     case vemo::CommandAction::kAddEntry: return vemo::AddEntry(data_file, command.add_text);
     case vemo::CommandAction::kClearEntry:
@@ -66,12 +75,13 @@ void ReportEnding(const vemo::App& app) {
 }
 
 // The list on the real terminal, files, clock and printer, while the lock
-// is held.
-int RunOnTerminal(const std::string& data_file) {
-  vemo::NcursesTerminal terminal;
+// is held. start_notes are what start-up found to tell, told at the end,
+// where the screen does not wipe them.
+int RunOnTerminal(const std::string& data_file, const std::vector<std::string>& start_notes) {
+  vemo::TtyTerminal terminal;
   if (!terminal.active()) {
-    const char* term = std::getenv("TERM");
-    vemo::Report({"cannot use this terminal (TERM=", term ? term : "", ")"});
+    for (const std::string& note : start_notes) vemo::Report(note);
+    vemo::Report(terminal.failure());
     return 1;
   }
   vemo::SystemClock clock;
@@ -86,6 +96,7 @@ int RunOnTerminal(const std::string& data_file) {
   vemo::App app(platform, data_file);
   const int status = app.Run();
   terminal.Restore();
+  for (const std::string& note : start_notes) vemo::Report(note);
   ReportEnding(app);
   return status;
 }
@@ -113,9 +124,10 @@ int Run(int argc, char** argv) {
     vemo::Report(lock.Report());
     return 1;
   }
+  std::vector<std::string> repaired;
   {
     // A one-shot --add or --clear may be saving right now: its temporary
-    // is not stale.
+    // is not stale, and its file is not a save cut short.
     vemo::PosixFileSystem files;
     std::unique_ptr<vemo::WriteGuard> guard;
     try {
@@ -124,8 +136,10 @@ int Run(int argc, char** argv) {
       // Held for seconds: the temporaries stay for the next start.
     }
     if (guard) lock.RemoveStaleSaveTemporaries();
+    // Before the file is read: a save killed halfway may have cut it.
+    repaired = vemo::RepairInterruptedSaves(data_file);
   }
-  return RunOnTerminal(data_file);
+  return RunOnTerminal(data_file, repaired);
 }
 
 }  // namespace

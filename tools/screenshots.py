@@ -9,12 +9,17 @@ writes docs/<name>.svg. Each capture waits until the screen has stopped
 changing, and nothing on these screens depends on the clock, so running the
 script again writes the same files.
 
-Usage: tools/screenshots.py [--vemo build/release/vemo] [--out docs]
+It builds the release binary first (cmake's release preset), so the pictures
+are always of the tree as it is; --vemo PATH takes that binary as it is
+instead, and builds nothing.
+
+Usage: tools/screenshots.py [--vemo PATH] [--out docs]
 """
 
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -92,12 +97,31 @@ def walk(vemo, out_dir):
     return missing
 
 
+def build_release():
+    """Brings build/release/vemo up to date with the tree; its path, or
+    None when the build failed (cmake said why)."""
+    for command in (["cmake", "--preset", "release"],
+                    ["cmake", "--build", "--preset", "release", "--target", "vemo"]):
+        try:
+            done = subprocess.run(command, cwd=ROOT, stdout=subprocess.DEVNULL)
+        except OSError as e:
+            print("screenshots: cannot run cmake: %s" % e, file=sys.stderr)
+            return None
+        if done.returncode != 0:
+            print("screenshots: '%s' failed" % " ".join(command), file=sys.stderr)
+            return None
+    return os.path.join(ROOT, "build", "release", "vemo")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--vemo", default=os.path.join(ROOT, "build", "release", "vemo"))
+    parser.add_argument("--vemo", help="this binary, as it is (default: the release build, "
+                        "brought up to date first)")
     parser.add_argument("--out", default=os.path.join(ROOT, "docs"))
     args = parser.parse_args()
-    vemo = os.path.abspath(args.vemo)
+    vemo = os.path.abspath(args.vemo) if args.vemo else build_release()
+    if vemo is None:
+        return 1
     if not os.access(vemo, os.X_OK):
         sys.exit("screenshots: no %s; build it with: cmake --build --preset release" % vemo)
     if TMUX is None:

@@ -17,11 +17,11 @@
 set -euo pipefail
 
 # Building and running the program: the compiler, the build tools, the
-# ncurses and CUPS headers (libcups itself is loaded at run time), and the
-# terminfo entries of the common terminals beyond xterm.
+# CUPS headers (libcups itself is loaded at run time), and the terminfo
+# entries of the common terminals beyond xterm (Vemo reads them itself).
 run_packages=(
   g++ make cmake ninja-build pkg-config
-  libncurses-dev ncurses-term
+  ncurses-term
   libcups2-dev
 )
 
@@ -35,18 +35,29 @@ test_packages=(
   cups-filters poppler-utils                  # tests/print: texttopdf, and the PDF read back
   cups-ipp-utils dbus-daemon                  # tests/print: simulated IPP printers on a private bus
   util-linux                                  # flock, prlimit
+  libncurses-dev                              # tests/platform: the terminfo reader against libtinfo
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
   clang-format-14                             # .ci/run: every C++ file as .clang-format lays it out
 )
 # tests/terminals: real terminal emulators under Xvfb. kitty and alacritty
-# load libGL themselves and do not depend on it, so Mesa is named here.
+# load libGL themselves and do not depend on it, so Mesa is named here;
+# alacritty loads libXcursor and libXi the same way.
 test_terminal_packages=(
   xvfb x11-xkb-utils xdotool xfonts-base fonts-dejavu-core  # a virtual X server, its layouts, keys
   xterm rxvt-unicode kitty kitty-terminfo alacritty        # the four terminals
   libgl1 libglx-mesa0 libgl1-mesa-dri libegl1 libegl-mesa0 # software OpenGL: kitty and alacritty
+  libxcursor1 libxi6                                       # loaded by alacritty at start
   gnome-terminal konsole dbus                              # two more, each with a private session bus
   foot sway wtype grim                                     # foot on a headless compositor, keys, screenshots
+)
+# tests/terminals, the layers and the console: GNU screen; ssh and mosh to a
+# private sshd across a slow link (network namespaces, a vde_switch hub and
+# a wirefilter delaying each packet); the Linux console, a Debian kernel
+# booted under QEMU with a busybox init.
+test_console_packages=(
+  screen openssh-server openssh-client mosh iproute2 vde2  # screen, ssh, mosh, the link
+  qemu-system-x86 linux-image-amd64 busybox-static         # the Linux console
 )
 # The data file's safety tests: ACLs and extended attributes.
 test_file_safety_packages=(acl)
@@ -54,8 +65,9 @@ test_file_safety_packages=(acl)
 # Building the .deb (dpkg-shlibdeps) and checking it.
 package_packages=(dpkg-dev lintian file groff-base man-db)
 
-# Google Benchmark, and python3 for the whole-program harness.
-bench_packages=(libbenchmark-dev python3)
+# Google Benchmark, python3 for the whole-program harness, and strace for
+# its system-call counts (bench/floor_compare.py).
+bench_packages=(libbenchmark-dev python3 strace)
 
 usage() {
   echo "usage: tools/setup.sh [run|test|package|bench]" >&2
@@ -92,7 +104,8 @@ profile_packages() {
   local -a list=("${run_packages[@]}")
   case $1 in
     run) ;;
-    test) list+=("${test_packages[@]}" "${test_terminal_packages[@]}" "${test_file_safety_packages[@]}") ;;
+    test) list+=("${test_packages[@]}" "${test_terminal_packages[@]}" "${test_console_packages[@]}"
+                "${test_file_safety_packages[@]}") ;;
     package) list+=("${package_packages[@]}") ;;
     bench) list+=("${bench_packages[@]}") ;;
     *) usage ;;
@@ -110,8 +123,9 @@ apt_get() {
     echo "  sudo apt-get install $*" >&2
     exit 1
   fi
-  # Other builds on the same machine may hold the dpkg lock for a while.
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 "$@"
+  # Other builds on the same machine may hold the dpkg lock for a while,
+  # and a download that fails once is tried again.
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3 "$@"
 }
 
 updated=no

@@ -83,7 +83,7 @@ constexpr std::string_view kHelpAfterOptions =
     "  VEMO_PRINTER=device:PATH  write to a printer device such as /dev/lp0\n"
     "  VEMO_PRINTER=file:PATH    append the printed page to the file PATH\n"
     "  VEMO_PRINTER=none         never print\n"
-    "  VEMO_PRINTER unset        the CUPS default, else /dev/lp0, else none\n"
+    "  VEMO_PRINTER unset/empty  the CUPS default, else /dev/lp0, else none\n"
     "  ESCDELAY=MS               wait after Escape for a key sequence (25)\n"
     "  NO_COLOR=1                draw without colours\n"
     "  COLORTERM=truecolor       draw in the exact VGA colours\n"

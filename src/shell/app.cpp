@@ -30,8 +30,7 @@ int App::Run() {
   console.Clear();
   console.HideFunctionKeyLine();
   return RunEndingOnError([this] {
-    StartUp();
-    MainLoop();
+    if (StartUp()) MainLoop();
     Exit();
     return 0;
   });
@@ -88,21 +87,21 @@ void App::SaveBeforeEnding(FatalError& fatal) {
     store_.SaveList();  // another program's change merged, as at Escape
     NoteTextsKeptAside(store_.TakeSaveMerge());
   } catch (const FatalError& again) {
-    if (again.during_save()) fatal.unsaved = again.error;
+    if (again.during_save() && KeepAfterAFailedSave(again.error)) fatal.unsaved = again.error;
   }
 }
 
 // Title screen, main screen, load; the restart point of the missing-file
-// recovery is the title screen.
-void App::StartUp() {
+// recovery is the title screen. False when the user quit at the title.
+bool App::StartUp() {
   for (;;) {
     try {
       session_.clicks = ClickMeaning::kAnyKey;
-      ShowTitleScreen(session_);
+      if (!TitleScreenLetsThrough()) return false;
       BuildMainScreen(session_);
       store_.SetFileName(data_file_);
       store_.LoadList();
-      return;
+      return true;
     } catch (const PlatformError& error) {
       if (error.number() != kFileNotFound || recovery_.spent()) throw;  // ends the program
       // Create the file from the thirteen empty entries and start over. The
@@ -111,6 +110,17 @@ void App::StartUp() {
       store_.SaveList();
     }
   }
+}
+
+// A terminal too small for the screen hides the title and drops every key
+// but Escape, which ends the program at once: nothing is loaded yet, so
+// nothing needs saving and the data file stays as it is.
+bool App::TitleScreenLetsThrough() {
+  platform_.SetKeyPassingNotice(key::kEscape, "Press Escape to quit.");
+  ShowTitleScreen(session_);
+  const bool quit = platform_.KeyPassedNotice();
+  platform_.SetKeyPassingNotice(std::nullopt);
+  return !quit;
 }
 
 void App::MainLoop() {
@@ -155,7 +165,7 @@ void App::MainLoop() {
 // While the terminal is too small to show the screen, keys are dropped
 // unhandled; at the main screen Escape still gets through, to save and quit.
 void App::WaitAtMainScreen() {
-  platform_.SetKeyPassingNotice(key::kEscape);
+  platform_.SetKeyPassingNotice(key::kEscape, "Press Escape to save and quit.");
   platform_.WaitForInput();
   platform_.SetKeyPassingNotice(std::nullopt);
 }
@@ -196,11 +206,16 @@ bool App::SaveForExit() {
 }
 
 // The save merges another program's change as Escape's does, so it goes
-// into the data file; texts without a row are named on the way out.
+// into the data file, and texts without a row are named on the way out. A
+// save that cannot go to the data file (a full disk, the file swapped for
+// a link) still puts the entries on disk, where the report says.
 std::optional<PlatformError> App::SaveForStopSignal() {
-  std::optional<PlatformError> failure = store_.SaveListOnce();
-  if (!failure) NoteTextsKeptAside(store_.TakeSaveMerge());
-  return failure;
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
+  if (!failure) {
+    NoteTextsKeptAside(store_.TakeSaveMerge());
+    return std::nullopt;
+  }
+  return KeepAfterAFailedSave(*failure);
 }
 
 void App::NoteTextsKeptAside(const TaskStore::OutsideChange& change) {
@@ -209,18 +224,12 @@ void App::NoteTextsKeptAside(const TaskStore::OutsideChange& change) {
                " task(s) another program added were written to " + change.kept_in;
 }
 
-// With nobody to ask (a stop signal, an error that ends the program),
-// another program's change to the data file stays, and the entries go to a
-// file beside it.
-std::optional<PlatformError> App::SaveBesideTheChangedFile() {
-  const std::string& file = store_.file_name();
-  const std::string beside = file + ".vemo-unsaved";
-  auto failure = store_.SaveCopyOnce(beside);
-  if (!failure)
-    exit_note_ = file +
-                 " was changed by another program while vemo ran; the entries were written to " +
-                 beside + " instead";
-  return failure;
+std::optional<PlatformError> App::KeepAfterAFailedSave(const PlatformError& failure) {
+  std::string where;
+  if (store_.KeepElsewhereOnce(where)) return failure;
+  const std::string why = failure.detail().empty() ? failure.what() : failure.detail();
+  exit_note_ = why + "; the entries were written to " + where + " instead";
+  return std::nullopt;
 }
 
 void App::Exit() {

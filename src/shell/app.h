@@ -39,7 +39,8 @@ class App {
   int EndAtStopSignal(int signal_number);
   int EndOnError(FatalError fatal);
   void SaveBeforeEnding(FatalError& fatal);
-  void StartUp();
+  bool StartUp();
+  bool TitleScreenLetsThrough();
   void MainLoop();
   void WaitAtMainScreen();
   void TakeOutsideChange();
@@ -47,8 +48,10 @@ class App {
   bool ShowWhereTheMergePutTexts(const TaskStore::OutsideChange& change);
   bool SaveForExit();
   std::optional<PlatformError> SaveForStopSignal();
-  std::optional<PlatformError> SaveBesideTheChangedFile();
   void NoteTextsKeptAside(const TaskStore::OutsideChange& change);
+  // The entries to a file of the program's own after the data file could
+  // not take them; the failure back when they could go nowhere.
+  std::optional<PlatformError> KeepAfterAFailedSave(const PlatformError& failure);
   void Exit();
 
   Platform& platform_;

@@ -8,7 +8,7 @@ constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1a';
 }  // namespace
 
-LineReader::LineReader(std::string_view bytes) {
+LineReader::LineReader(std::string_view bytes) : bytes_(bytes) {
   data_ = bytes.substr(0, bytes.find(kCtrlZ));
   lf_ends_lines_ = data_.find(kCr) == std::string_view::npos;
 }
@@ -45,6 +45,9 @@ std::optional<std::string> LineReader::Next() {
 }
 
 std::string_view LineReader::Rest() const {
+  // A Ctrl-Z and whatever follows it are not data, but they are the file's:
+  // kept whole, they come back after the entries and end the data there.
+  if (data_.size() < bytes_.size()) return bytes_.substr(rest_);
   const std::string_view rest = data_.substr(rest_);
   if (rest.find_first_not_of(kLf) == std::string_view::npos) return {};
   return rest;

@@ -25,13 +25,16 @@ class LineReader {
   std::optional<std::string> Next();
 
   // The bytes after the lines read so far and the last one's own line end
-  // (its CR and one LF, or a Unix text file's LF), up to where the data
-  // ends; empty when they hold no further line (nothing, or only LFs). A
-  // save writes them back after the entries, and they come back here alike.
+  // (its CR and one LF, or a Unix text file's LF), to the end of the file:
+  // the lines not read and, from a Ctrl-Z on, every byte after the data.
+  // Empty when they hold no further line and no Ctrl-Z (nothing, or only
+  // LFs). A save writes them back after the entries, and they come back
+  // here alike.
   std::string_view Rest() const;
 
  private:
-  std::string_view data_;
+  std::string_view bytes_;  // the whole file
+  std::string_view data_;   // up to the first Ctrl-Z
   std::size_t pos_ = 0;
   std::size_t rest_ = 0;  // where Rest() starts
   bool lf_ends_lines_ = false;

@@ -114,9 +114,8 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
       file_name_);
 }
 
-std::optional<PlatformError> TaskStore::SaveCopyOnce(const std::string& path) {
-  const std::string bytes = Encode();
-  return recovery_.Once([&] { files_.ReplaceFile(path, bytes); }, path);
+std::optional<PlatformError> TaskStore::KeepElsewhereOnce(std::string& where) {
+  return recovery_.Once([&] { where = files_.KeepElsewhere(file_name_, Encode()); }, file_name_);
 }
 
 void TaskStore::SaveList() {

@@ -70,9 +70,11 @@ class TaskStore {
   // entries and the old file are then as they were. Running out of memory
   // on the way is such a failure (error 7), not the end of the program.
   std::optional<PlatformError> SaveListOnce();
-  // The entries written once to another file (beside the data file when it
-  // must not be written over), without loading them back.
-  std::optional<PlatformError> SaveCopyOnce(const std::string& path);
+  // The entries written once to a file of the program's own when the data
+  // file must not or cannot take them (FileSystem::KeepElsewhere), without
+  // loading them back. Nothing when they went there, and `where` names the
+  // file; else why they could go nowhere.
+  std::optional<PlatformError> KeepElsewhereOnce(std::string& where);
 
   // Whether a load has gone through: until then the entries are not the
   // file's, and saving them would put empty lines over it.

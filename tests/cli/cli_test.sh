@@ -109,4 +109,26 @@ out_row pipe    "vemo: write error: Broken pipe"                 --check-printer
 grep -qx 'vemo: needs a terminal' stderr || fail "no-terminal message is '$(cat stderr)'"
 [ ! -e VEMO.DAT ] || fail "VEMO.DAT was created without a terminal"
 
+# An empty setting counts as unset, for every variable: VEMO_FILE= keeps
+# ./VEMO.DAT and VEMO_PRINTER= makes the choice an unset one makes (the
+# report says the variable is empty).
+# same_as_unset VARIABLE ARGUMENT...: vemo's output and status with the
+# variable empty are those with it unset.
+same_as_unset() {
+  local name=$1
+  shift
+  env -u "$name" "$vemo" "$@" </dev/null >unset.out 2>&1
+  local unset_status=$?
+  env "$name=" "$vemo" "$@" </dev/null 2>&1 | sed "s/$name is empty/$name is unset/" >empty.out
+  local empty_status=${PIPESTATUS[0]}
+  [ "$unset_status" = "$empty_status" ] && cmp -s unset.out empty.out ||
+    fail "$name= is not $name unset for vemo $*: exit $empty_status, $unset_status unset;"$'\n'"$(diff unset.out empty.out)"
+}
+printf 'in the working directory\r\n' >VEMO.DAT
+#             variable      arguments
+same_as_unset VEMO_FILE     --list
+same_as_unset VEMO_PRINTER  --check-printer
+same_as_unset VEMO_MOUSE    --version
+rm VEMO.DAT
+
 finish cli

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --help follows the usual layout and names every key, every VEMO_PRINTER
-# form and the data file; --version prints the name and this version only.
+# form and the data file; --version prints the name and this version, then
+# how that stands to the "Ver 1.01sw" the screens show.
 # Exit statuses of the command line are tests/cli's.
 set -euo pipefail
 vemo=$1
@@ -38,7 +39,9 @@ done
 grep -qE "VEMO\.DAT .*current directory" <<<"$help" || fail "does not say where the data file lives"
 
 out=$("$vemo" --version </dev/null) || fail "--version exited with $?"
-[ "$out" = "vemo $version" ] || fail "--version printed '$out', not 'vemo $version'"
+[ "$(head -n1 <<<"$out")" = "vemo $version" ] || fail "--version printed '$out', not 'vemo $version' first"
+grep -q '"Ver 1.01sw" on the title screen and in the menu' <<<"$out" ||
+  fail "--version does not say how it stands to the screens' Ver 1.01sw"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "--help and --version: as documented"

@@ -51,10 +51,11 @@ class Reports(unittest.TestCase):
         r = pty_runner.run([VEMO, HOSTILE], self.top, pty_runner.base_environment())
         self.check(r, 2)
 
-    def test_directory_in_use_by_another_vemo(self):
-        held = os.open(self.hostile_dir, os.O_RDONLY)
+    def test_list_in_use_by_another_vemo(self):
+        held = os.open(os.path.join(self.hostile_dir, b".VEMO.DAT.vemo-lock"),
+                       os.O_RDWR | os.O_CREAT, 0o600)
         self.addCleanup(os.close, held)
-        fcntl.flock(held, fcntl.LOCK_EX)
+        fcntl.lockf(held, fcntl.LOCK_EX)
         r = pty_runner.run([VEMO], self.hostile_dir, pty_runner.base_environment())
         self.check(r, 1)
         self.assertNotIn(b"\x1b", r.screen)  # refused before the screen is touched
@@ -95,7 +96,9 @@ class Reports(unittest.TestCase):
         r = pty_runner.run([VEMO], self.hostile_dir, pty_runner.base_environment(),
                            step=replace_file_then_stop)
         self.assertTrue(sent)
-        self.check(r, 1)
+        self.check(r, 128 + signal.SIGTERM)  # the entries went beside it
+        with open(os.path.join(self.hostile_dir, b"VEMO.DAT.vemo-unsaved"), "rb") as f:
+            self.assertEqual(f.read(), b"one\r\n" * 13)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """What the real binary shows inside tmux: glyphs, colours, sizes."""
+import os
 import unittest
 
-from tmux_harness import E2ETest, TITLE
+from tmux_harness import E2ETest, TITLE, data_file
 
 BLUE_RGB = ("rgb", 0, 0, 170)
 GREY_RGB = ("rgb", 170, 170, 170)
@@ -141,9 +142,27 @@ class Sizes(E2ETest):
         s.send("Down", "F4", "F1", "x", "Enter")  # dropped
         s.resize(70, 25)
         s.wait_text("this one is 70 x 25")
+        s.wait_text("Press Escape to save and quit.")
         s.send("Escape")  # saves and quits while too small
         self.assertEqual(s.wait_exit(), 0)
         self.assertEqual(s.data(), b"\r\n" * 13)
+
+    def test_escape_at_the_notice_on_the_title_screen_quits_at_once(self):
+        """Nothing is loaded yet: the file stays as it was, a missing one
+        stays missing, and the terminal is put back."""
+        for entries in ([b"one", b"two"], None):
+            with self.subTest(entries=entries):
+                s = self.start(width=79, height=25, entries=entries)
+                s.wait_text("Vemo needs a terminal of 80 x 24; this one is 79 x 25.")
+                s.wait_text("Press Escape to quit.")
+                s.send("Enter", "F4")  # dropped
+                s.send("Escape")
+                self.assertEqual(s.wait_exit(), 0)
+                if entries is None:
+                    self.assertFalse(os.path.exists(s.path("VEMO.DAT")))
+                else:
+                    self.assertEqual(s.data(), data_file(entries))
+                self.assert_restored(s)
 
 
 if __name__ == "__main__":

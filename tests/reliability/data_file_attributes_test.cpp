@@ -112,6 +112,41 @@ TEST_F(DataFileAttributesTest, AnotherUsersSaveKeepsTheGroupAndWhatCannotBeGiven
   }
 }
 
+// The file beside the data file that keeps the entries when the data file
+// must not take them: never readable by more users than the data file.
+TEST_F(DataFileAttributesTest, TheFileThatKeepsTheEntriesBesideGetsTheDataFilesModeAndOwner) {
+  struct Case {
+    const char* name;
+    unsigned owner;
+    mode_t mode;
+    mode_t kept_mode;
+  };
+  const Case cases[] = {
+      {"a private file", 0, 0600, 0600},
+      {"shared with the group", 0, 0640, 0640},
+      {"executable and set-id bits are not given", 0, 04750, 0640},
+      {"another user's file", kNobody, 0604, 0604},
+  };
+  for (const Case& c : cases) {
+    if (c.owner != 0 && !CanDropPrivileges()) continue;  // needs root to own it as another
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    WriteBytes(file_, "old\r\n");
+    ASSERT_EQ(chown(file_.c_str(), c.owner, c.owner == 0 ? 0 : kNobody), 0);
+    ASSERT_EQ(chmod(file_.c_str(), c.mode), 0);
+    // An older copy as wide as a plain new file: it is replaced, not kept.
+    WriteBytes(file_ + ".vemo-unsaved", "older\r\n");
+    ASSERT_EQ(chmod((file_ + ".vemo-unsaved").c_str(), 0666), 0);
+    files_.ReadFile(file_);
+    EXPECT_EQ(files_.KeepElsewhere(file_, "kept\r\n"), file_ + ".vemo-unsaved") << c.name;
+    const struct stat st = StatOf(file_ + ".vemo-unsaved");
+    EXPECT_EQ(st.st_mode & 07777, c.kept_mode) << c.name;
+    EXPECT_EQ(st.st_uid, c.owner) << c.name;
+    EXPECT_EQ(ReadBytes(file_ + ".vemo-unsaved"), "kept\r\n") << c.name;
+    EXPECT_EQ(ReadBytes(file_), "old\r\n") << c.name;
+  }
+}
+
 TEST_F(DataFileAttributesTest, AFileWithSeveralNamesIsSavedInPlaceSoEveryNameSeesTheNewEntries) {
   WriteBytes(file_, "old\r\n");
   fs::create_directory(dir_ + "/other");
@@ -133,8 +168,10 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
     const char* call;
     int nth;  // which call of that name fails (1 = the first)
   };
-  const Step steps[] = {{"read", 1},  {"mkstemp", 1},   {"write", 1}, {"fsync", 1},
-                        {"write", 2}, {"ftruncate", 1}, {"fsync", 2}};
+  // The copy's two writes (the old bytes, the record of the save), then
+  // the file's own.
+  const Step steps[] = {{"read", 1},  {"mkstemp", 1}, {"write", 1},     {"write", 2},
+                        {"fsync", 1}, {"write", 3},   {"ftruncate", 1}, {"fsync", 2}};
   const std::string old = "the old tasks\r\n" + std::string(100000, 'x') + "\r\n";
   for (const Step& step : steps) {
     const std::string label = std::string(step.call) + " #" + std::to_string(step.nth);

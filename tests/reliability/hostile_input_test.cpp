@@ -27,12 +27,12 @@ TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
   };
   const Case cases[] = {
       {"empty file", "", CrLfs(13)},
-      {"only Ctrl-Z", "\x1a", CrLfs(13)},
+      {"only Ctrl-Z", "\x1a", CrLfs(13) + "\x1a"},
       {"thirteen empty lines", CrLfs(13), CrLfs(13)},
-      {"Ctrl-Z cuts the rest",
+      {"Ctrl-Z ends the entries; what follows it is kept after them",
        "a\r\n\x1a"
        "b\r\n",
-       "a\r\n" + CrLfs(12)},
+       "a\r\n" + CrLfs(12) + "\x1a" + "b\r\n"},
       {"NUL and control bytes", "\0\x01\x07\x08\t\x7f\xff\r\n"s,
        "\0\x01\x07\x08\t\x7f\xff\r\n"s + CrLfs(12)},
       {"escape sequences", "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n",
@@ -135,16 +135,26 @@ TEST(EndingOnAnError, TheEntriesAreSavedBeforeTheProgramEnds) {
   EXPECT_EQ(app.DataFile(), "edited in this session\r\n" + CrLfs(12));
 }
 
-TEST(EndingOnAnError, ASaveThatFailsOnTheWayOutIsReportedAndLeavesTheFile) {
-  HeadlessApp app;
-  BindFailingCommand(app, kOutOfPaper, [&app] { app.files.FailReplaces(ENOSPC); });
-  app.Type("x").Type(keys::kF5);
-  const std::optional<FatalError> fatal = app.RunToFatalError();
-  ASSERT_TRUE(fatal) << "the program did not end on an error";
-  EXPECT_EQ(fatal->error.number(), kOutOfPaper);
-  ASSERT_TRUE(fatal->unsaved);
-  EXPECT_EQ(fatal->unsaved->number(), kDiskFull);
-  EXPECT_EQ(app.DataFile(), CrLfs(13));  // as the recovery created it
+TEST(EndingOnAnError, ASaveThatFailsOnTheWayOutPutsTheEntriesBesideOrIsReported) {
+  for (const int failures : {1, 2}) {  // the data file's write, then the one beside it
+    HeadlessApp app;
+    BindFailingCommand(app, kOutOfPaper,
+                       [&app, failures] { app.files.FailReplaces(ENOSPC, failures); });
+    app.Type("x").Type(keys::kF5);
+    const std::optional<FatalError> fatal = app.RunToFatalError();
+    ASSERT_TRUE(fatal) << "the program did not end on an error";
+    EXPECT_EQ(fatal->error.number(), kOutOfPaper);
+    EXPECT_EQ(app.DataFile(), CrLfs(13));  // as the recovery created it
+    if (failures == 1) {
+      EXPECT_FALSE(fatal->unsaved);
+      EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), "edited in this session\r\n" + CrLfs(12));
+      EXPECT_NE(app.app().exit_note().find("written to VEMO.DAT.vemo-unsaved"), std::string::npos);
+    } else {
+      ASSERT_TRUE(fatal->unsaved);
+      EXPECT_EQ(fatal->unsaved->number(), kDiskFull);
+      EXPECT_FALSE(app.files.Exists("VEMO.DAT.vemo-unsaved"));
+    }
+  }
 }
 
 TEST(EndingOnAnError, AnotherProgramsChangeIsMergedWithTheEntriesAndSaved) {

@@ -169,6 +169,20 @@ TEST_F(RealFilesTest, SymbolicLinkToAFileElsewhereIsReadAndWrittenThrough) {
   EXPECT_EQ(ReadBytes(Path("elsewhere/tasks")), "one\r\ntwo\r\n" + CrLfs(11));
 }
 
+TEST_F(RealFilesTest, ADirectoryRemovedAndMadeAgainIsSavedIntoAndReadBackFromThere) {
+  WriteBytes(Path("VEMO.DAT"), "old\r\n");
+  RealFilesRun run;
+  run.Type("x");
+  EXPECT_FALSE(run.Run().status);
+  fs::remove_all(dir_);  // the working directory with it
+  fs::create_directory(dir_);
+  run.Type("\x1b");
+  const auto outcome = run.Run();
+  EXPECT_FALSE(outcome.fatal) << outcome.fatal->error.what();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(ReadBytes(Path("VEMO.DAT")), "old\r\n" + CrLfs(12));
+}
+
 TEST_F(RealFilesTest, AnotherUsersFileIsSavedWithItsOwnerAndModeKept) {
   if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to own a file as another user";
   WriteBytes(Path("VEMO.DAT"), "theirs\r\n");

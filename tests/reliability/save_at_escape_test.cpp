@@ -142,17 +142,36 @@ TEST(SaveAtEscape, TheMessageIsMadeToFitAndKeepsTheEndOfALongName) {
   EXPECT_TRUE(lines[1].ends_with("/tasks: Permission denied")) << lines[1];
 }
 
-TEST(SaveAtEscape, AStopSignalWhoseSaveFailsEndsWithTheReportInsteadOfWaiting) {
-  HeadlessApp app;
-  app.SetDataFile("a\r\n");
-  app.files.FailReplaces(ENOSPC, 1);
-  app.Type("x");
-  app.terminal.Signal(1, 500);
-  const std::optional<FatalError> fatal = app.RunToFatalError();
-  ASSERT_TRUE(fatal) << "the program did not end on an error";
-  EXPECT_EQ(fatal->error.number(), kDiskFull);
-  EXPECT_TRUE(fatal->during_save());
-  EXPECT_EQ(app.DataFile(), "a\r\n");
+TEST(SaveAtEscape, AStopSignalWhoseSaveFailsPutsTheEntriesElsewhereOrEndsWithTheReport) {
+  struct Case {
+    const char* name;
+    int failures;  // writes that fail: the data file's, then the one beside it
+    bool kept;
+  };
+  const Case cases[] = {{"the data file cannot be written", 1, true},
+                        {"nothing can be written", 2, false}};
+  for (const Case& c : cases) {
+    HeadlessApp app;
+    app.SetDataFile("a\r\n");
+    app.files.FailReplaces(ENOSPC, c.failures);
+    app.Type("x").Type(keys::kF4);
+    app.terminal.Signal(1, 500);
+    if (c.kept) {
+      EXPECT_EQ(app.Run(), 128 + 1) << c.name;
+      EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), CrLfs(13)) << c.name;
+      EXPECT_EQ(app.app().exit_note(),
+                "cannot write VEMO.DAT: No space left on device; the entries were written to "
+                "VEMO.DAT.vemo-unsaved instead")
+          << c.name;
+    } else {
+      const std::optional<FatalError> fatal = app.RunToFatalError();
+      ASSERT_TRUE(fatal) << c.name << ": the program did not end on an error";
+      EXPECT_EQ(fatal->error.number(), kDiskFull) << c.name;
+      EXPECT_TRUE(fatal->during_save()) << c.name;
+      EXPECT_FALSE(app.files.Exists("VEMO.DAT.vemo-unsaved")) << c.name;
+    }
+    EXPECT_EQ(app.DataFile(), "a\r\n") << c.name;
+  }
 }
 
 // The first frame with the red window in it, as text; empty when none.

@@ -65,6 +65,16 @@ TEST_TOOLS = [
     ("swaymsg", "tests/terminals/wayland_display.py"),
     ("wtype", "tests/terminals/wayland_display.py"),
     ("grim", "tests/terminals/wayland_display.py"),
+    # the layers and the console in tests/terminals
+    ("screen", "tests/terminals/test_text_terminals.py"),
+    ("sshd", "tests/terminals/slow_link.py"),
+    ("ssh-keygen", "tests/terminals/slow_link.py"),
+    ("vde_switch", "tests/terminals/slow_link.py"),
+    ("wirefilter", "tests/terminals/slow_link.py"),
+    ("ip", "tests/terminals/slow_link.py"),
+    ("mosh-server", "tests/terminals/test_text_terminals.py"),
+    ("qemu-system-x86_64", "tests/terminals/linux_console.py"),
+    ("busybox", "tests/terminals/console_initramfs.py"),
 ]
 
 

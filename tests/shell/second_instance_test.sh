@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A second vemo in a directory whose lock is held is turned away before it
+# A second vemo on a list whose lock is held is turned away before it
 # touches the terminal or any file: the report, exit status 1, no escape
 # sequence sent, the directory as it was.
 set -euo pipefail
@@ -12,16 +12,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A POSIX write lock on the list's lock file, the kind of lock vemo's own
+# conflicts with; "free" asks without waiting whether it could be taken.
+lock() {
+  exec python3 -c '
+import fcntl, os, sys, time
+fd = os.open(sys.argv[2], os.O_RDWR | os.O_CREAT, 0o600)
+try:
+    fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+except OSError:
+    sys.exit(1)
+if sys.argv[1] == "hold":
+    print("held", flush=True)
+    time.sleep(60)' "$@"
+}
+
 printf 'mine\r\n' > "$dir/VEMO.DAT"
-# flock(1) takes the same kind of lock on the directory that vemo takes; the
-# sleep holds the locked descriptor itself, so killing it lets the lock go.
-# It waits for the lock: the readiness probe below may hold it for a moment.
-( exec 9<"$dir"; flock 9; exec sleep 60 ) >/dev/null 2>&1 &
-holder=$!
-for _ in $(seq 50); do
-  if ! flock -n "$dir" true; then break; fi
-  sleep 0.1
-done
+lockfile="$dir/.VEMO.DAT.vemo-lock"
+coproc HOLDER { lock hold "$lockfile"; }
+holder=$HOLDER_PID
+read -r ready <&"${HOLDER[0]}"
+[ "$ready" = held ]
 
 status=0
 out=$(cd "$dir" && timeout 10 script -qec "$vemo" /dev/null) || status=$?
@@ -32,10 +43,11 @@ case "$out" in
   *) fail "no in-use report" ;;
 esac
 case "$out" in *$'\e'*) fail "escape sequence sent to the terminal" ;; esac
-[ "$(ls -A "$dir")" = "VEMO.DAT" ] || fail "directory changed: $(ls -A "$dir")"
+[ "$(ls -A "$dir" | tr '\n' ' ')" = ".VEMO.DAT.vemo-lock VEMO.DAT " ] ||
+  fail "directory changed: $(ls -A "$dir")"
 [ "$(cat "$dir/VEMO.DAT")" = $'mine\r' ] || fail "data file changed"
 
 # Once the holder is gone, the lock is free again.
 kill "$holder"; wait "$holder" 2>/dev/null || true; holder=
-flock -n "$dir" true || fail "lock not released"
+(lock free "$lockfile") || fail "lock not released"
 echo PASS

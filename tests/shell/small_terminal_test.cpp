@@ -1,7 +1,13 @@
 // While the terminal is too small for the screen, keys are dropped
-// unhandled, for nobody can see what they would do; at the main screen
-// Escape still saves and quits.
+// unhandled, for nobody can see what they would do; at the title screen
+// Escape quits at once, at the main screen it saves and quits, and the
+// notice names that way out.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
@@ -65,6 +71,45 @@ TEST(SmallTerminal, EscapeElsewhereIsDroppedLikeAnyKey) {
     app.Wait(200).Type(keys::kEscape).Type("k");
     EXPECT_EQ(app.Run(), std::nullopt) << c.name;
     EXPECT_EQ(app.Row(c.row, c.col, static_cast<int>(c.shows.size())), c.shows) << c.name;
+  }
+}
+
+// Nothing is loaded at the title screen: Escape there leaves the file as it
+// is, even one that is missing, while every other key is still dropped.
+TEST(SmallTerminal, EscapeAtTheTitleScreenQuitsAndLeavesTheFileAlone) {
+  const std::optional<std::string> files[] = {kFile, std::nullopt};
+  for (const std::optional<std::string>& file : files) {
+    HeadlessApp app;
+    if (file) app.SetDataFile(*file);
+    app.terminal.ResizeAt(0, 79, 25);
+    app.Wait(100).Type("x").Type(keys::kF4).Type(keys::kEnter);
+    ASSERT_EQ(app.Run(), std::nullopt) << "a key other than Escape let through";
+    app.Type(keys::kEscape);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.DataFile(), file);
+    EXPECT_EQ(app.At(12, 40), (Cell{32, 7})) << "the screen is cleared on the way out";
+  }
+}
+
+TEST(SmallTerminal, TheNoticeNamesTheWayOutOnlyWhereThereIsOne) {
+  struct Case {
+    const char* where;
+    std::vector<std::string_view> keys;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"title screen", {}, "Press Escape to quit."},
+      {"main screen", {"x"}, "Press Escape to save and quit."},
+      {"edit mode", {"x", keys::kF1}, ""},
+      {"help", {"x", keys::kF2}, ""},
+      {"main screen after help", {"x", keys::kF2, "y"}, "Press Escape to save and quit."},
+  };
+  for (const Case& c : cases) {
+    HeadlessApp app;
+    app.SetDataFile(kFile);
+    for (std::string_view key : c.keys) app.Type(key);
+    ASSERT_EQ(app.Run(), std::nullopt) << c.where;
+    EXPECT_EQ(app.terminal.notice_hint(), c.hint) << c.where;
   }
 }
 

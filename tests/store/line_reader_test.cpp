@@ -56,10 +56,15 @@ TEST(LineReader, RestIsWhatFollowsTheLinesReadAndTheirOwnLineEnds) {
       {"only LFs: no further line", "A\r\nB\r\n\n\n", ""},
       {"bare CR", "A\rB\rC", "C"},
       {"empty lines are lines", "A\r\nB\r\n\r\n\r\n", "\r\n\r\n"},
-      {"up to the Ctrl-Z",
+      {"the Ctrl-Z and all after it",
        "A\r\nB\r\nC\r\n\x1a"
        "D\r\n",
-       "C\r\n"},
+       "C\r\n\x1a"
+       "D\r\n"},
+      {"a Ctrl-Z inside the second line", "A\r\nB\032C\r\nD\r\n", "\032C\r\nD\r\n"},
+      {"a Ctrl-Z before the second line", "A\r\n\032B\r\n", "\032B\r\n"},
+      {"only LFs, then a Ctrl-Z", "A\r\nB\r\n\n\x1a", "\n\x1a"},
+      {"a Ctrl-Z in a Unix text file", "A\nB\032C\n", "\032C\n"},
       {"Unix text file", "A\nB\n\nC\n", "\nC\n"},
       {"Unix text file ending in empty lines", "A\nB\n\n\n", ""},
       {"the data ends with the second line", "A\r\nB", ""},

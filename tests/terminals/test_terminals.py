@@ -13,6 +13,7 @@ comes is saved and named in the failure. key_probe.py shows what each
 terminal sends for each key.
 """
 import os
+import signal
 import unittest
 from dataclasses import dataclass, field
 
@@ -86,7 +87,8 @@ def alacritty(title, command, home):
 GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}  # no GPU under Xvfb: Mesa's software renderer
 
 TERMINALS = {
-    "xterm": Kind("xterm", xterm, extra=["typing_in_the_c_locale", "clicks_and_the_wheel"]),
+    "xterm": Kind("xterm", xterm, extra=["typing_in_the_c_locale", "clicks_and_the_wheel",
+                                         "meta_as_escape_and_back_on_every_way_out"]),
     "urxvt": Kind("urxvt", urxvt),
     "kitty": Kind("kitty", kitty, GL),
     "alacritty": Kind("alacritty", alacritty, GL),
@@ -209,6 +211,20 @@ TOO_SMALL = [
 ]
 
 
+# Stock xterm's Meta sets the eighth bit of the key; while vemo runs Meta
+# sends Escape first, so Alt+Backspace undoes. Every way out gives the
+# terminal its own setting back: Alt+x typed in the shell afterwards comes
+# with the eighth bit again (0xF8, in UTF-8), not as Escape x.
+ALT_BACKSPACE = [
+    ("entry 1 cleared", "F4", [(8, 14, GREY, False)]),
+    ("Alt+Backspace undoes the clear", "alt+BackSpace", [(8, 14, GREY, True)]),
+]
+# After vemo: the shell reads two raw bytes and writes them out in hex.
+READ_TWO_KEY_BYTES = ("stty raw -echo; : > ready; head -c 2 | od -An -tx1 > keys; "
+                      "exec sleep 300")
+WAYS_OUT = [("Escape", None), ("a stop signal", signal.SIGTERM), ("a crash", signal.SIGQUIT)]
+
+
 class TerminalTest:
     """The scenarios, run in the terminal self.kind (a subclass per terminal)."""
     kind = None
@@ -286,6 +302,24 @@ class TerminalTest:
         term = self.start()
         self.play(term, MOUSE)
         self.quit_and_check(term, MOUSE_FILE)
+
+    def meta_as_escape_and_back_on_every_way_out(self):
+        for way_out, sig in WAYS_OUT:
+            with self.subTest(way_out=way_out):
+                term = self.start(shell_after=READ_TWO_KEY_BYTES)
+                self.play(term, ALT_BACKSPACE)
+                if sig is None:
+                    term.key("Escape")
+                else:
+                    os.kill(term.vemo_pid(), sig)
+                self.assertTrue(xt.wait_for_file(term.path("ready")), "the shell never came back")
+                term.key("alt+x")
+                self.assertTrue(xt.wait_for_file(term.path("keys"), non_empty=True))
+                with open(term.path("keys")) as f:
+                    self.assertEqual(f.read().split(), ["c3", "b8"])
+                if sig != signal.SIGQUIT:
+                    self.assertEqual(term.data(), xt.data_file(ENTRIES))
+                term.close()
 
     def typing_in_the_c_locale(self):
         term = self.start(lang="C", title=TITLE_ASCII)

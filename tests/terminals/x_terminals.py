@@ -491,6 +491,16 @@ class Terminal:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def wait_for_file(path, non_empty=False, timeout=10.0):
+    """True once the file exists (and has bytes, with non_empty)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path) and (not non_empty or os.path.getsize(path) > 0):
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def running(pid):
     """Whether pid is alive (a zombie has no program any more)."""
     try:

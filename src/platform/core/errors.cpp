@@ -60,7 +60,10 @@ bool IsLastingFileError(int err) {
     case ENAMETOOLONG:
     case ENXIO:
     case ENODEV:
-    case EINVAL: return true;
+    case EINVAL:
+    // This program's own descriptors are all in use: none is let go while
+    // a statement is tried again.
+    case EMFILE: return true;
     default: return false;
   }
 }

@@ -35,6 +35,14 @@ class FileSystem {
   // with another size or time of change. False for a file that is gone or
   // was never read here.
   virtual bool ChangedOnDisk(const std::string& path) = 0;
+  // Writes the entries of the data file at path to a file of the program's
+  // own when the data file must not or cannot take them: path +
+  // ".vemo-unsaved" beside it, replacing an older one; when that cannot be
+  // written, a new file in the user's home directory, else in the temp
+  // directory. Such a file is never readable by more users than the data
+  // file. Returns the path written; throws the error of the last place
+  // tried when none could be.
+  virtual std::string KeepElsewhere(const std::string& path, std::string_view bytes) = 0;
   // Waits until no other writer of this file (another vemo, vemo --add)
   // holds its guard, and holds it: every read-change-write of the list
   // happens under it, so no two writers interleave. Kept short: only around

@@ -26,6 +26,7 @@ void Platform::PumpInput() {
   keys_.Feed(bytes, now, decoded_);
   keys_.Expire(now, decoded_);
   if (keys_.TakeKittyReply()) terminal_.KeyboardProtocolAnswered();
+  if (const auto answer = keys_.TakeDeviceAnswer()) terminal_.DeviceAnswered(*answer);
   arrivals_.Add(decoded_, now);
   if (const auto key = arrivals_.TakeIfReady(now)) HandOn(*key);
 }
@@ -40,7 +41,10 @@ bool Platform::HandOnWaitingKey() {
 // the key it acts as where it landed, by what the screen shows now.
 void Platform::HandOn(KeyEvent key) {
   if (key.is_mouse() && !RouteMouse(key)) return;
-  if (terminal_.ScreenHidden() && key != key_passing_notice_) return;
+  if (terminal_.ScreenHidden()) {
+    if (key != key_passing_notice_) return;
+    passed_notice_ = true;
+  }
   if (key.extended()) {
     const std::optional<Trap> trap = KeyTraps::TrapForScan(key.code);
     if (trap && traps_.Press(*trap)) return;

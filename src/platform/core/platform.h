@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/cell_grid.h"
@@ -63,8 +65,15 @@ class Platform {
 
   // While the terminal is too small to show the screen, keys are dropped
   // unhandled: nobody can see what they would do. The key given here still
-  // goes through (the main loop lets Escape save and quit).
-  void SetKeyPassingNotice(std::optional<KeyEvent> key) { key_passing_notice_ = key; }
+  // goes through (the main loop lets Escape save and quit), and the notice
+  // shows hint, which says so.
+  void SetKeyPassingNotice(std::optional<KeyEvent> key, std::string hint = {}) {
+    key_passing_notice_ = key;
+    passed_notice_ = false;
+    terminal_.SetNoticeHint(std::move(hint));
+  }
+  // True when the key let through went through while the notice showed.
+  bool KeyPassedNotice() const { return passed_notice_; }
 
   // What a click at a screen cell means: the key it acts as, or nothing.
   // Without a route mouse reports are dropped.
@@ -106,6 +115,7 @@ class Platform {
   std::vector<KeyEvent> decoded_;
   KeyArrivals arrivals_;
   std::optional<KeyEvent> key_passing_notice_;
+  bool passed_notice_ = false;
   MouseRoute mouse_route_;
   ListWatch* list_watch_ = nullptr;
   std::optional<std::int64_t> list_first_activity_;

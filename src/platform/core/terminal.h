@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/cell_grid.h"
 #include "platform/keys/key_event.h"
@@ -32,9 +33,15 @@ class Terminal {
   // True while the terminal is too small for the screen and shows a notice
   // in its place.
   virtual bool ScreenHidden() { return false; }
+  // The sentence that notice shows below the size: how to get out from
+  // where the program is now; empty for none.
+  virtual void SetNoticeHint(std::string /*hint*/) {}
   // The terminal answered the kitty keyboard protocol query later than the
   // start-up wait allowed for: the answer came in with the keys.
   virtual void KeyboardProtocolAnswered() {}
+  // The terminal answered the device attributes query, with these
+  // parameters ("62;22" of ESC [ ? 62 ; 22 c); it came in with the keys.
+  virtual void DeviceAnswered(std::string_view /*parameters*/) {}
   // Moves a mouse report's terminal cell to the screen cell shown there;
   // false when it lies outside the 80 x 25 screen. A terminal that cannot
   // tell drops every click.

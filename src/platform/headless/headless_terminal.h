@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/cell_grid.h"
@@ -45,6 +46,7 @@ class HeadlessTerminal final : public Terminal {
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
   bool ScreenHidden() override { return !layout_.fits; }
+  void SetNoticeHint(std::string hint) override { notice_hint_ = std::move(hint); }
   void KeyboardProtocolAnswered() override { ++protocol_answers_; }
   bool MouseToScreen(MouseReport& report) const override { return ToScreenCell(layout_, report); }
   // The screen shown on a terminal of this size, for mouse reports.
@@ -57,6 +59,8 @@ class HeadlessTerminal final : public Terminal {
   int waits() const { return waits_; }
   // How often a kitty keyboard protocol answer came in with the keys.
   int protocol_answers() const { return protocol_answers_; }
+  // The way out that a too-small notice would name now.
+  const std::string& notice_hint() const { return notice_hint_; }
 
  private:
   struct Entry {
@@ -79,6 +83,7 @@ class HeadlessTerminal final : public Terminal {
   int pending_signal_ = 0;
   ScreenLayout layout_ = LayoutFor(CellGrid::kRows, CellGrid::kCols);
   int protocol_answers_ = 0;
+  std::string notice_hint_;
 };
 
 }  // namespace vemo

@@ -42,6 +42,12 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view byt
   seen_[path] = ++versions_[path];
 }
 
+std::string MemoryFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {
+  const std::string beside = path + ".vemo-unsaved";
+  ReplaceFile(beside, bytes);
+  return beside;
+}
+
 bool MemoryFileSystem::ChangedOnDisk(const std::string& path) {
   const auto seen = seen_.find(path);
   return Exists(path) && seen != seen_.end() && seen->second != versions_[path];

@@ -17,6 +17,8 @@ class MemoryFileSystem final : public FileSystem {
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
+  // Beside the data file only: a replace like any other, which can fail.
+  std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
   // One guard at a time: a second one while the first is held is a fault
   // of the program (it would wait for itself), and throws.
   std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;

@@ -202,6 +202,8 @@ std::optional<KeyEvent> KeyDecoder::CsiKey(std::string_view params_text, char fi
   const CsiParams params = ParseParams(params_text);
   if (params.private_marker) {
     if (final_byte == 'u') kitty_replied_ = true;  // the answer to our kitty protocol query
+    if (final_byte == 'c' && params_text.starts_with('?'))  // the device attributes answer
+      device_answer_ = std::string(params_text.substr(1));
     if (auto mouse = ParseSgrMouse(params_text, final_byte)) return KeyEvent::Mouse(*mouse);
     return std::nullopt;
   }

@@ -56,6 +56,9 @@ class KeyDecoder final : public KeyReader {
   // True once after the terminal's answer to the kitty keyboard protocol
   // query has come in with the keys (an answer later than the start-up wait).
   bool TakeKittyReply() override { return std::exchange(kitty_replied_, false); }
+  std::optional<std::string> TakeDeviceAnswer() override {
+    return std::exchange(device_answer_, std::nullopt);
+  }
 
  private:
   // Tries to take one key from the front of p, the bytes not yet taken.
@@ -76,6 +79,7 @@ class KeyDecoder final : public KeyReader {
   std::int64_t last_byte_ms_ = 0;
   bool in_paste_ = false;
   bool kitty_replied_ = false;
+  std::optional<std::string> device_answer_;
   std::map<std::string, KeyEvent, std::less<>> extra_;
   TypedCharset charset_;
 };

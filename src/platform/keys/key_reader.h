@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,9 @@ class KeyReader {
   // True once after the terminal's answer to the kitty keyboard protocol
   // query has come in with the keys.
   virtual bool TakeKittyReply() = 0;
+  // Once, the parameters of the terminal's answer to the device attributes
+  // query, after it has come in with the keys.
+  virtual std::optional<std::string> TakeDeviceAnswer() = 0;
 };
 
 }  // namespace vemo

@@ -18,68 +18,159 @@
 
 namespace vemo {
 namespace {
+
 std::string AbsoluteDirectory(const std::string& path) {
   std::vector<char> buffer(PATH_MAX + 1);
   const char* absolute = ::realpath(path.c_str(), buffer.data());
   return absolute ? absolute : path;
 }
+
+// An OFD write lock on the whole file, without waiting: 0, or the errno.
+int WriteLock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return SystemCall([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); }, OnInterrupt::kRetry).error();
+}
+
+bool InUse(int err) { return err == EAGAIN || err == EACCES; }
+
+// The lock file may be opened for writing by exactly those who may write
+// the list: its owner's, and the group's or others' when the list lets
+// them write. It belongs to the list's owner (the directory's, for a list
+// not made yet), so one left by a crash never keeps the owner out.
+void GiveLockFile(int fd, const struct stat* list, const struct stat& directory) {
+  const struct stat& owner = list != nullptr ? *list : directory;
+  if (owner.st_uid != ::geteuid() || owner.st_gid != ::getegid()) {
+    if (::fchown(fd, owner.st_uid, owner.st_gid) != 0)
+      static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), owner.st_gid));
+  }
+  mode_t mode = 0600;
+  if (list != nullptr && (list->st_mode & S_IWGRP)) mode |= 0060;
+  if (list != nullptr && (list->st_mode & S_IWOTH)) mode |= 0006;
+  static_cast<void>(::fchmod(fd, mode));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 InstanceLock::InstanceLock(const std::string& data_file) : data_file_(data_file) {
-  const std::string own_directory = DirectoryOf(data_file);
-  real_directory_ = own_directory;
-  bool several_names = false;
-  // Where the kernel's own walk of the links ends; a missing file or a
-  // dangling link leaves only the name's directory to lock.
-  const int fd = ::open(data_file.c_str(), O_PATH | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st {};
-    if (auto real = PathOfDescriptor(fd)) real_directory_ = DirectoryOf(*real);
-    several_names = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
-    ::close(fd);
-  }
-  if (!Lock(real_directory_, true)) return;
-  if (!Lock(own_directory, true)) return;
-  if (several_names) Lock(data_file, false);
+  Locate();
+  if (!LockBeside()) return;
+  LockDataFile();
 }
 
-bool InstanceLock::Lock(const std::string& path, bool directory) {
-  const int flags =
-      directory ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const auto opened = SystemCall([&] { return ::open(path.c_str(), flags); });
-  place_ = directory ? AbsoluteDirectory(path) : Where(path);
-  if (!opened.ok()) {
-    error_ = opened.error();
-    state_ = State::kNoLock;
-    return false;
+// Where the kernel's own walk of the links ends; a missing file or a
+// dangling link leaves the name in its directory.
+void InstanceLock::Locate() {
+  real_directory_ = AbsoluteDirectory(DirectoryOf(data_file_));
+  real_name_ = BaseOf(data_file_);
+  const int fd = ::open(data_file_.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return;
+  if (auto real = PathOfDescriptor(fd)) {
+    real_directory_ = DirectoryOf(*real);
+    real_name_ = BaseOf(*real);
   }
-  const int fd = opened.value();
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    const std::pair<unsigned long, unsigned long> id{st.st_dev, st.st_ino};
-    for (const auto& held : locked_) {
-      if (held == id) {  // a second open of it would conflict with our own
-        ::close(fd);
-        return true;
-      }
+  ::close(fd);
+}
+
+bool InstanceLock::Fail(int err, const std::string& place) {
+  error_ = err;
+  place_ = place;
+  state_ = InUse(err) ? State::kInUse : State::kNoLock;
+  return false;
+}
+
+bool InstanceLock::LockBeside() {
+  const auto opened =
+      SystemCall([&] { return ::open(real_directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) return Fail(opened.error(), real_directory_);
+  dir_fd_ = opened.value();
+  struct stat directory {};
+  struct stat list {};
+  if (::fstat(dir_fd_, &directory) != 0) return Fail(errno, real_directory_);
+  const bool exists = ::fstatat(dir_fd_, real_name_.c_str(), &list, 0) == 0;
+  const bool may_write_list =
+      !exists || ::faccessat(dir_fd_, real_name_.c_str(), W_OK, AT_EACCESS) == 0;
+  const bool may_write_directory = ::faccessat(dir_fd_, ".", W_OK, AT_EACCESS) == 0;
+  lock_name_ = "." + real_name_ + ".vemo-lock";
+  const std::string where = real_directory_ + "/" + lock_name_;
+  // A list this user may not write is never saved by this user (a save
+  // refuses a read-only file); nor is a new one where no file can be made.
+  // Then there is nothing to guard, and no lock file of this user's that a
+  // crash could leave in the owner's way.
+  if (!may_write_list || (!exists && !may_write_directory)) return true;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    int fd = ::openat(dir_fd_, lock_name_.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool created = fd >= 0;
+    if (!created && errno == EEXIST)
+      fd = ::openat(dir_fd_, lock_name_.c_str(),
+                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      // No lock file can be made where the directory may not be written;
+      // no save can replace the list there either, and one in place is
+      // guarded by the list's own lock.
+      if ((errno == EACCES || errno == EROFS) && !may_write_directory) return true;
+      return Fail(errno, where);
     }
-    locked_.push_back(id);
-  }
-  const auto locked =
-      SystemCall([fd] { return ::flock(fd, LOCK_EX | LOCK_NB); }, OnInterrupt::kRetry);
-  if (!locked.ok()) {
-    error_ = locked.error();
-    state_ = error_ == EWOULDBLOCK ? State::kInUse : State::kNoLock;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      ::close(fd);
+      return Fail(EINVAL, where);
+    }
+    if (created) GiveLockFile(fd, exists ? &list : nullptr, directory);
+    if (const int err = WriteLock(fd)) {
+      ::close(fd);
+      return Fail(err, where);
+    }
+    // The holder before may have removed the file between our open and the
+    // lock; then the lock is on a file nobody else will open.
+    struct stat now {};
+    if (::fstatat(dir_fd_, lock_name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(now, held)) {
+      lock_fd_ = fd;
+      return true;
+    }
     ::close(fd);
-    return false;
   }
-  fds_.push_back(fd);
+  return Fail(EAGAIN, where);
+}
+
+// The list itself, for its other names, which have other lock files; also
+// when it has one name now, since a hard link may be made while it runs.
+bool InstanceLock::LockDataFile() {
+  struct stat st {};
+  if (::fstatat(dir_fd_, real_name_.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return true;
+  const int fd = ::openat(dir_fd_, real_name_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return true;  // a file this user may not write takes no save
+  if (const int err = WriteLock(fd)) {
+    // A vemo holds a write lock; a read lock is anyone's who may read the
+    // list, which must not keep its owner out.
+    struct flock other {};
+    other.l_type = F_WRLCK;
+    other.l_whence = SEEK_SET;
+    const bool only_read =
+        InUse(err) && ::fcntl(fd, F_OFD_GETLK, &other) == 0 && other.l_type == F_RDLCK;
+    ::close(fd);
+    return only_read || Fail(err, Where(data_file_));
+  }
+  file_fd_ = fd;
   return true;
 }
 
 InstanceLock::~InstanceLock() {
-  // Closing the only descriptor of each open file releases its lock.
-  for (int fd : fds_) ::close(fd);
+  // Removed while still locked, so nobody takes a lock on it any more; the
+  // close releases the locks.
+  if (lock_fd_ >= 0) {
+    ::unlinkat(dir_fd_, lock_name_.c_str(), 0);
+    ::close(lock_fd_);
+  }
+  if (file_fd_ >= 0) ::close(file_fd_);
+  if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
 std::string InstanceLock::Report() const {
@@ -94,11 +185,10 @@ std::string InstanceLock::Report() const {
 }
 
 namespace {
-bool IsSaveTemporaryName(const char* name) {
-  const std::size_t prefix = kSaveTemporaryPrefix.size();
-  if (std::strncmp(name, kSaveTemporaryPrefix.data(), prefix) != 0) return false;
-  if (std::strlen(name) != prefix + 6) return false;
-  for (const char* c = name + prefix; *c; ++c)
+bool IsSaveTemporaryName(const char* name, const std::string& prefix) {
+  if (std::strncmp(name, prefix.data(), prefix.size()) != 0) return false;
+  if (std::strlen(name) != prefix.size() + 6) return false;
+  for (const char* c = name + prefix.size(); *c; ++c)
     if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
   return true;
 }
@@ -106,11 +196,12 @@ bool IsSaveTemporaryName(const char* name) {
 
 void InstanceLock::RemoveStaleSaveTemporaries() const {
   if (state_ != State::kHeld) return;
+  const std::string prefix = SaveTemporaryPrefix(real_name_);  // before the directory is open
   DIR* dir = ::opendir(real_directory_.c_str());
   if (dir == nullptr) return;
   const int dir_fd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsSaveTemporaryName(entry->d_name)) continue;
+    if (!IsSaveTemporaryName(entry->d_name, prefix)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlinkat(dir_fd, entry->d_name, 0);

@@ -1,17 +1,35 @@
-// One vemo per data file. Two programs saving the same data file would each
+// One vemo per task list. Two programs saving the same list would each
 // overwrite the other's entries, so a second one is turned away before it
-// takes the screen, whichever path it reached the file by.
+// takes the screen, whichever path it reached the list by.
 //
-// The lock is an flock on the directory that really holds the data file
-// (the end of its links), and on the directory of the name given when that
-// is another one; a file with more than one name is locked itself too.
-// Nothing is created, nothing is left behind, and the kernel drops the
-// locks when the holder dies, so a crashed vemo never blocks the next one.
-// A lock that cannot be taken at all (a directory the user may write but
-// not read, a file system without locks) is a refusal, never a run without
-// the guard. The descriptors are close-on-exec, so a printing helper
-// started from vemo never holds them.
+// What is guarded is the list, not its directory: the lock is an OFD write
+// lock (fcntl) on a small file beside the file that really holds the list,
+// .NAME.vemo-lock, at the end of every link. Any path to that place, a
+// symbolic link, -f or VEMO_FILE, a bind mount of the directory, opens that
+// same lock file. The list's file is locked itself too, for the names it
+// has or is given while it runs (hard links), whose lock files are others
+// (a read lock on it, which anyone who may read it can take, is not a
+// vemo's and does not count). Other lists in the same directory have other
+// lock files and run at once.
+//
+// A write lock needs the file open for writing, and the lock file may be
+// written only by those who may write the list (its owner, and the group
+// or others when the list lets them write): nobody else can block a list.
+// It belongs to the list's owner, so a lock file left by a crash never
+// keeps the owner out, and the kernel drops the lock when its holder dies.
+// The holder removes the lock file when it ends; a lock taken on a file
+// that its holder removed meanwhile is taken again on the new one.
+//
+// A user who may not write the list (or, for a list not made yet, its
+// directory) cannot save, so there is nothing to guard, and the program
+// runs without the lock file. A
+// lock that cannot be taken otherwise (a link planted where the lock file
+// goes, a file system without locks) is a refusal, never a run without the
+// guard. The descriptors are close-on-exec, so a printing helper started
+// from vemo never holds them.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -21,7 +39,7 @@ namespace vemo {
 class InstanceLock {
  public:
   enum class State {
-    kHeld,    // this process is the data file's vemo
+    kHeld,    // this process is the list's vemo
     kInUse,   // another process holds a lock
     kNoLock,  // a lock cannot be taken here; the program must not start
   };
@@ -46,14 +64,20 @@ class InstanceLock {
   void RemoveStaleSaveTemporaries() const;
 
  private:
-  bool Lock(const std::string& path, bool directory);
+  void Locate();
+  bool LockBeside();
+  bool LockDataFile();
+  bool Fail(int err, const std::string& place);
 
-  std::vector<int> fds_;
-  std::vector<std::pair<unsigned long, unsigned long>> locked_;  // device, inode
+  int dir_fd_ = -1;
+  int lock_fd_ = -1;  // the lock file's, when one is held
+  int file_fd_ = -1;  // the data file's own
   State state_ = State::kHeld;
   int error_ = 0;
   std::string data_file_;
   std::string real_directory_;
+  std::string real_name_;
+  std::string lock_name_;
   std::string place_;
 };
 

@@ -38,21 +38,21 @@ std::unique_ptr<PrinterPort> MakeCups(std::string queue, bool raw) {
 #endif
 }
 
-// The unset variable's choice: the CUPS default destination when there is
-// one, else /dev/lp0 when it exists, else none.
-PrinterChoice ChooseAutomatically() {
-  constexpr char kUnset[] = "VEMO_PRINTER is unset";
+// The unset (or empty) variable's choice: the CUPS default destination when
+// there is one, else /dev/lp0 when it exists, else none; `setting` is how
+// the reason names the variable.
+PrinterChoice ChooseAutomatically(std::string_view setting = "VEMO_PRINTER is unset") {
 #ifdef VEMO_HAVE_CUPS
   if (const std::string queue = CupsPrinter::DefaultDestination(); !queue.empty()) {
     return {std::make_unique<CupsPrinter>(std::string()),
             "the CUPS default destination (now " + queue + ")",
-            std::string(kUnset) + " and CUPS names a default destination"};
+            std::string(setting) + " and CUPS names a default destination"};
   }
   const std::string no_cups =
-      std::string(kUnset) + (LoadCupsLibrary() == nullptr ? ", libcups.so.2 cannot be loaded"
-                                                          : ", CUPS names no default destination");
+      std::string(setting) + (LoadCupsLibrary() == nullptr ? ", libcups.so.2 cannot be loaded"
+                                                           : ", CUPS names no default destination");
 #else
-  const std::string no_cups = std::string(kUnset) + ", this vemo is built without CUPS";
+  const std::string no_cups = std::string(setting) + ", this vemo is built without CUPS";
 #endif
   if (::access(kDefaultDevice, F_OK) == 0) {
     return {std::make_unique<DevicePrinter>(kDefaultDevice),
@@ -91,7 +91,8 @@ class AutomaticPrinter final : public PrinterPort {
 
 PrinterSetting ParsePrinterSetting(const char* value) {
   using Kind = PrinterSetting::Kind;
-  if (value == nullptr) return {Kind::kAuto, {}};
+  // Empty counts as unset, as for every setting of this program.
+  if (value == nullptr || *value == '\0') return {Kind::kAuto, {}};
   const std::string_view text = value;
   const auto after = [&text](std::string_view prefix) {
     return std::string(text.substr(prefix.size()));
@@ -126,7 +127,8 @@ std::unique_ptr<PrinterPort> MakePrinterFromEnvironment() {
 PrinterChoice ChoosePrinter(const char* value) {
   using Kind = PrinterSetting::Kind;
   const PrinterSetting setting = ParsePrinterSetting(value);
-  if (setting.kind == Kind::kAuto) return ChooseAutomatically();
+  if (setting.kind == Kind::kAuto)
+    return value == nullptr ? ChooseAutomatically() : ChooseAutomatically("VEMO_PRINTER is empty");
   const std::string named = std::string("VEMO_PRINTER=") + value;
   PrinterChoice choice{MakePrinter(setting), "no printer", named};
   switch (setting.kind) {

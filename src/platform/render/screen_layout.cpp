@@ -63,14 +63,23 @@ std::vector<std::string> NoticeText(int lines, int cols) {
   return pieces;
 }
 
-ScreenLayout LayoutFor(int lines, int cols) {
+ScreenLayout LayoutFor(int lines, int cols, std::string_view hint) {
   ScreenLayout layout;
   if (lines < kMinRows || cols < CellGrid::kCols) {
+    const auto add = [&](int line, const std::string& text) {
+      layout.notice.push_back({line, (cols - static_cast<int>(text.size())) / 2, text});
+    };
     const std::vector<std::string> text = NoticeText(lines, cols);
     const int top = (lines - static_cast<int>(text.size())) / 2;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      layout.notice.push_back(
-          {top + static_cast<int>(i), (cols - static_cast<int>(text[i].size())) / 2, text[i]});
+    for (std::size_t i = 0; i < text.size(); ++i) add(top + static_cast<int>(i), text[i]);
+    // The size stays where it stands without the hint; the hint goes below.
+    const int below = lines - top - static_cast<int>(text.size());
+    if (hint.empty() || below < 1) return layout;
+    const auto wrapped = Wrap(hint, cols, below);
+    if (!wrapped) return layout;
+    const int gap = static_cast<int>(wrapped->size()) < below ? 1 : 0;
+    for (std::size_t i = 0; i < wrapped->size(); ++i)
+      add(top + static_cast<int>(text.size()) + gap + static_cast<int>(i), (*wrapped)[i]);
     return layout;
   }
   layout.fits = true;

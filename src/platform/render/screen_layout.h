@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/keys/key_event.h"
@@ -28,7 +29,10 @@ struct ScreenLayout {
   std::vector<NoticeLine> notice;
 };
 
-ScreenLayout LayoutFor(int lines, int cols);
+// hint, when not empty, is a sentence the notice adds below the size, a
+// blank line apart where there is room: how to get out from where the
+// program is. It is left out where it does not fit whole.
+ScreenLayout LayoutFor(int lines, int cols, std::string_view hint = {});
 
 // The notice's words wrapped to fit a terminal of this size, a size never
 // broken: the full sentence where it fits (from 20 columns and 3 lines on),

@@ -1,11 +1,12 @@
-// The kitty keyboard protocol: asking whether the terminal has it, and the
-// sequences that switch its first flag (disambiguate escape codes) on and
+// The kitty keyboard protocol: the question whether the terminal has it, and
+// the sequences that switch its first flag (disambiguate escape codes) on and
 // off. With the flag on, Escape arrives as a sequence of its own and needs no
-// delay to be told from the start of another key.
+// delay to be told from the start of another key. The question is sent with
+// the first frame and never waited for: the answers come in among the keys,
+// where the key decoder takes them out (a terminal that knows the protocol
+// answers the flags query; every terminal answers the device query).
 #pragma once
 
-#include <functional>
-#include <string>
 #include <string_view>
 
 namespace vemo {
@@ -14,21 +15,12 @@ inline constexpr char kKittyQuery[] = "\x1b[?u\x1b[c";  // flags query, then a d
 inline constexpr char kKittyPush[] = "\x1b[>1u";
 inline constexpr char kKittyPop[] = "\x1b[<u";
 
-struct KeyboardProtocolAnswer {
-  bool kitty = false;       // the terminal answered the flags query
-  bool complete = false;    // the device attributes answer has arrived
-  std::string other_input;  // everything else: keys typed meanwhile
-};
-
-// Takes the two answers out of the bytes read so far. Every terminal answers
-// the device query; one that knows the protocol answers the flags query
-// first.
-KeyboardProtocolAnswer SplitAnswers(std::string_view bytes);
-
-// Sends the query and reads the answers, for at most wait_ms when the
-// terminal stays silent.
-KeyboardProtocolAnswer AskKeyboardProtocol(int input_fd,
-                                           const std::function<void(std::string_view)>& write,
-                                           int wait_ms = 200);
+// Whether a terminal that gave this device answer draws REP where its
+// description lists it. mosh answers as a bare VT220 ("62") while its TERM,
+// xterm-256color, lists REP, and draws nothing for REP; leaving REP out
+// only costs bytes.
+inline bool DrawsDescribedRepeat(std::string_view device_attributes) {
+  return device_attributes != "62";
+}
 
 }  // namespace vemo

@@ -4,9 +4,26 @@
 
 namespace vemo {
 
-bool WantMouseReports(const char* vemo_mouse, bool has_kmous, bool has_xm) {
-  if (vemo_mouse != nullptr && std::string_view(vemo_mouse) == "0") return false;
-  return has_kmous || has_xm;
+namespace {
+
+// GNU screen names its windows' sessions in STY and sets a TERM of its own
+// family; a tmux started inside screen inherits STY but sets its own TERM
+// only when told to, so both are asked.
+bool InGnuScreen(const char* sty, const char* term) {
+  return sty != nullptr && *sty != '\0' && term != nullptr &&
+         std::string_view(term).starts_with("screen");
+}
+
+}  // namespace
+
+bool WantMouseReports(const MouseWish& wish) {
+  if (wish.vemo_mouse != nullptr) {
+    std::string_view setting(wish.vemo_mouse);
+    if (setting == "0") return false;
+    if (setting == "1") return true;
+  }
+  if (InGnuScreen(wish.sty, wish.term)) return false;
+  return wish.has_kmous || wish.has_xm;
 }
 
 }  // namespace vemo

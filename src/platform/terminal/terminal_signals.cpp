@@ -125,9 +125,11 @@ void Handle(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
-void OpenPipe() {
-  if (pipe_fds[0] >= 0) return;
-  if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) pipe_fds[0] = pipe_fds[1] = -1;
+bool OpenPipe() {
+  if (pipe_fds[0] >= 0) return true;
+  if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) == 0) return true;
+  pipe_fds[0] = pipe_fds[1] = -1;
+  return false;
 }
 
 }  // namespace
@@ -138,9 +140,9 @@ void SetUpForTheWholeRun() {
   std::set_terminate(OnTerminate);
 }
 
-void Install() {
-  OpenPipe();
-  SetUpForTheWholeRun();
+// The ignored signals were set up by SetUpForTheWholeRun, at the start.
+bool Install() {
+  if (!OpenPipe()) return false;
   for (const HandledSignal& handled : kSignals) {
     switch (handled.action) {
       case Action::kIgnore: break;
@@ -151,6 +153,7 @@ void Install() {
     }
   }
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnSignal, 0);
+  return true;
 }
 
 // The ignored signals stay ignored: the reports written after the terminal

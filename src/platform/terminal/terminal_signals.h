@@ -21,9 +21,10 @@ namespace vemo::terminal_signals {
 // handler, which reports the reason and exits with status 1; main calls it
 // first, so that a write to a closed pipe fails with EPIPE from the start.
 void SetUpForTheWholeRun();
-// Installs every handler. Call before ncurses starts, so that it leaves
-// these signals to us.
-void Install();
+// Opens the self-pipe and installs every handler; false, with errno set,
+// when the pipe cannot be made (no descriptor left), as the wait would then
+// sleep through a signal.
+bool Install();
 // Puts the default dispositions back, but for the ignored signals.
 void Uninstall();
 

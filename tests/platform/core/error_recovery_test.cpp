@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -241,6 +243,20 @@ TEST(ErrorRecovery, TheVocabularyMapsToHowTheProgramEnds) {
   EXPECT_FALSE(std::get<FatalError>(error).during_save());
 
   EXPECT_THROW(ending_of([] { throw std::bad_alloc(); }), std::bad_alloc);
+}
+
+// Errors the program's own state or the file's nature makes lasting end a
+// retry; what another process or the user can cure is tried again.
+TEST(FileErrors, WhatTryingAgainCannotCureIsLasting) {
+  struct Case {
+    int err;
+    bool lasting;
+  };
+  const Case cases[] = {{EACCES, true},  {EISDIR, true},  {EROFS, true},   {ELOOP, true},
+                        {EMFILE, true},  {ENFILE, false}, {ENOSPC, false}, {EIO, false},
+                        {EAGAIN, false}, {ENOMEM, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsLastingFileError(c.err), c.lasting) << std::strerror(c.err);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The kitty keyboard protocol answer that comes in later than the start-up
-// wait, among the keys: the terminal is told each time the answer arrives,
+// The answers to the kitty keyboard protocol question, which come in among
+// the keys after the first frame, however late: the terminal is told each time the answer arrives,
 // and the keys around it are typed as ever.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,8 @@ TEST(KeyboardProtocolAnswer, ALateAnswerIsPassedOnWheneverItArrives) {
       {"split across two reads", 300, {"a\x1b[?", "1u", "c"}, 1, "ac"},
       {"with the device answer after it", 300, {"\x1b[?1u\x1b[?62;22c", "d"}, 1, "d"},
       {"only the device answer: no protocol", 300, {"\x1b[?62;22c", "e"}, 0, "e"},
+      {"the device answer between keys", 300, {"a\x1b[?62;22cb"}, 0, "ab"},
+      {"flags 0 and a longer device answer", 300, {"\x1b[?0u\x1b[?64;1;9c", "g"}, 1, "g"},
       {"a cursor position report is no answer", 300, {"\x1b[12;40R", "f"}, 0, "f"},
   };
   for (const Case& c : cases) {

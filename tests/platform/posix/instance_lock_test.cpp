@@ -1,13 +1,16 @@
 #include "platform/posix/instance_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -72,9 +75,12 @@ TEST_F(InstanceLockTest, SecondLockIsRefusedUntilTheHolderDies) {
   }
   // Killed, not ended cleanly: the kernel still lets go of the lock.
   KillHolder();
-  InstanceLock next(file_);
-  EXPECT_EQ(next.state(), InstanceLock::State::kHeld);
-  EXPECT_EQ(Entries(), 0);  // no lock file, before or after
+  EXPECT_EQ(Entries(), 1) << "the killed holder's lock file stays";
+  {
+    InstanceLock next(file_);
+    EXPECT_EQ(next.state(), InstanceLock::State::kHeld) << "and keeps nobody out";
+  }
+  EXPECT_EQ(Entries(), 0) << "a holder that ends removes it";
 }
 
 TEST_F(InstanceLockTest, TwoHoldersInOneProcessAlsoConflictAndReleaseOnDestruction) {
@@ -88,13 +94,20 @@ TEST_F(InstanceLockTest, TwoHoldersInOneProcessAlsoConflictAndReleaseOnDestructi
   EXPECT_EQ(again.state(), InstanceLock::State::kHeld);
 }
 
-TEST_F(InstanceLockTest, OtherDirectoriesAreIndependent) {
+TEST_F(InstanceLockTest, OtherListsAreIndependentInOtherDirectoriesAndInTheSameOne) {
   const std::string other = dir_ + "/sub";
   fs::create_directory(other);
+  WriteBytes(dir_ + "/work.dat", "work\r\n");
   InstanceLock first(file_);
   InstanceLock second(other + "/VEMO.DAT");
+  InstanceLock third(dir_ + "/work.dat");
+  InstanceLock fourth(dir_ + "/home.dat");  // not made yet
   EXPECT_EQ(first.state(), InstanceLock::State::kHeld);
   EXPECT_EQ(second.state(), InstanceLock::State::kHeld);
+  EXPECT_EQ(third.state(), InstanceLock::State::kHeld);
+  EXPECT_EQ(fourth.state(), InstanceLock::State::kHeld);
+  InstanceLock again(dir_ + "/home.dat");
+  EXPECT_EQ(again.state(), InstanceLock::State::kInUse);
 }
 
 // One file reached by two paths is one lock, whatever the paths are.
@@ -136,42 +149,125 @@ TEST_F(InstanceLockTest, TwoPathsToOneFileConflict) {
   }
 }
 
-TEST_F(InstanceLockTest, ADirectoryThatCannotBeLockedIsARefusalNeverAnUnguardedRun) {
-  {
-    InstanceLock lock(dir_ + "/missing/VEMO.DAT");
-    EXPECT_EQ(lock.state(), InstanceLock::State::kNoLock);
-    EXPECT_EQ(lock.error(), ENOENT);
+TEST_F(InstanceLockTest, ALockThatCannotBeTakenIsARefusalNeverAnUnguardedRun) {
+  struct Case {
+    const char* name;
+    std::string list;
+    void (*plant)(const std::string& lock_file);
+    int error;
+  };
+  const Case cases[] = {
+      {"a directory that does not exist", dir_ + "/missing/VEMO.DAT", nullptr, ENOENT},
+      {"a link where the lock file goes", file_,
+       [](const std::string& lock) { fs::create_symlink("/dev/null", lock); }, ELOOP},
+      {"a directory where the lock file goes", file_,
+       [](const std::string& lock) { fs::create_directory(lock); }, EISDIR},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ + "/.VEMO.DAT.vemo-lock");
+    if (c.plant) c.plant(dir_ + "/.VEMO.DAT.vemo-lock");
+    InstanceLock lock(c.list);
+    EXPECT_EQ(lock.state(), InstanceLock::State::kNoLock) << c.name;
+    EXPECT_EQ(lock.error(), c.error) << c.name;
+    EXPECT_NE(lock.Report().find("; not started"), std::string::npos) << c.name;
   }
+}
+
+// A directory only its owner may write: no other user can keep the owner's
+// vemo from starting, by the lock file, by the list or by the directory.
+TEST_F(InstanceLockTest, NoOtherUserCanBlockAListInADirectoryOnlyItsOwnerMayWrite) {
   if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
-  // Writable but not readable: no descriptor to lock can be opened.
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  WriteBytes(file_, "mine\r\n");
+  ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
+  fs::create_hard_link(file_, dir_ + "/second name");  // the list is locked itself too
+  { InstanceLock made(file_); }  // a lock file made once, as a crash would leave it
+  std::ofstream(dir_ + "/.VEMO.DAT.vemo-lock");
+  ASSERT_EQ(chmod((dir_ + "/.VEMO.DAT.vemo-lock").c_str(), 0600), 0);
+  const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
+  const std::string file = file_;
+  const std::string dir = dir_;
+  // As nobody: every lock that user can take, held by a process that stays.
+  const std::string held = RunAsNobody([&]() -> std::string {
+    if (open(lock_file.c_str(), O_RDWR) >= 0 || open(lock_file.c_str(), O_RDONLY) >= 0)
+      return "the lock file opened";
+    const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int list_fd = open(file.c_str(), O_RDONLY);
+    struct flock read_lock {};
+    read_lock.l_type = F_RDLCK;
+    if (dir_fd < 0 || flock(dir_fd, LOCK_EX | LOCK_NB) != 0 || list_fd < 0 ||
+        flock(list_fd, LOCK_EX | LOCK_NB) != 0 || fcntl(list_fd, F_OFD_SETLK, &read_lock) != 0)
+      return "a lock could not be taken";
+    InstanceLock theirs(file);  // nobody may write nothing here: no lock file
+    if (theirs.state() != InstanceLock::State::kHeld) return theirs.Report();
+    const pid_t keeper = fork();  // holds the descriptors, and so the locks
+    if (keeper == 0) {
+      for (int fd = 0; fd < 1024; ++fd)  // the reply pipe above all: the reply ends now
+        if (fd != dir_fd && fd != list_fd) close(fd);
+      for (;;) pause();
+    }
+    return "keeper " + std::to_string(keeper);
+  });
+  ASSERT_TRUE(held.starts_with("keeper ")) << held;
+  const pid_t keeper = std::stoi(held.substr(7));
+  InstanceLock mine(file_);
+  EXPECT_EQ(mine.state(), InstanceLock::State::kHeld) << mine.Report();
+  kill(keeper, SIGKILL);
+}
+
+// In a directory all may write, a user who may not write the list makes no
+// lock file that a crash could leave in the owner's way.
+TEST_F(InstanceLockTest, AUserWhoMayNotWriteTheListLeavesNoLockFile) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  WriteBytes(file_, "mine\r\n");
+  ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
+  const std::string file = file_;
+  const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
+  EXPECT_EQ(RunAsNobody([&]() -> std::string {
+              InstanceLock theirs(file);
+              if (theirs.state() != InstanceLock::State::kHeld) return theirs.Report();
+              return fs::exists(lock_file) ? "a lock file was made" : "";
+            }),
+            "");
+  InstanceLock mine(file_);
+  EXPECT_EQ(mine.state(), InstanceLock::State::kHeld);
+}
+
+// Root's vemo killed in another user's directory leaves a lock file that
+// belongs to that user, who starts as before.
+TEST_F(InstanceLockTest, ALockFileLeftInAnotherUsersDirectoryIsTheirs) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to become another user";
   ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(chmod(dir_.c_str(), 0300), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+  StartHolder();  // the list is not made yet: the directory's owner owns it
+  KillHolder();
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + "/.VEMO.DAT.vemo-lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   const std::string file = file_;
   EXPECT_EQ(RunAsNobody([&]() -> std::string {
               InstanceLock lock(file);
-              if (lock.state() != InstanceLock::State::kNoLock) return "the lock was not refused";
-              if (lock.error() != EACCES) return "errno " + std::to_string(lock.error());
-              const std::string report = lock.Report();
-              if (report.find("cannot lock " + file.substr(0, file.rfind('/'))) != 0 ||
-                  report.find("Permission denied; not started") == std::string::npos)
-                return "report: " + report;
-              return {};
+              return lock.state() == InstanceLock::State::kHeld ? "" : lock.Report();
             }),
             "");
 }
 
 TEST_F(InstanceLockTest, StaleSaveTemporariesOfThisUserAloneAreRemovedWhileHeld) {
-  const char* stale[] = {".vemo-save-AbC123", ".vemo-save-000000"};
-  // The in-place save's copy of the old entries is never a stale file.
-  std::vector<std::string> kept = {".vemo-save-short", ".vemo-save-AbC12!",
-                                   "VEMO.DAT.vemo-copy-AbC123", "VEMO.DAT"};
+  const char* stale[] = {".VEMO.DAT.vemo-save-AbC123", ".VEMO.DAT.vemo-save-000000"};
+  // The in-place save's copy of the old entries is never a stale file, nor
+  // is the temporary of a save of another list in the same directory.
+  std::vector<std::string> kept = {".VEMO.DAT.vemo-save-short",  ".VEMO.DAT.vemo-save-AbC12!",
+                                   "VEMO.DAT.vemo-copy-AbC123",  "VEMO.DAT",
+                                   ".work.dat.vemo-save-AbC123", ".vemo-save-AbC123"};
   for (const char* name : stale) WriteBytes(dir_ + "/" + name, "cut");
   for (const std::string& name : kept) WriteBytes(dir_ + "/" + name, "keep");
-  fs::create_directory(dir_ + "/.vemo-save-Direct");
+  fs::create_directory(dir_ + "/.VEMO.DAT.vemo-save-Direct");
   if (CanDropPrivileges()) {  // another user's file of that name is theirs
-    kept.push_back(".vemo-save-Nobody");
-    WriteBytes(dir_ + "/.vemo-save-Nobody", "theirs");
-    ASSERT_EQ(chown((dir_ + "/.vemo-save-Nobody").c_str(), kNobody, kNobody), 0);
+    kept.push_back(".VEMO.DAT.vemo-save-Nobody");
+    WriteBytes(dir_ + "/.VEMO.DAT.vemo-save-Nobody", "theirs");
+    ASSERT_EQ(chown((dir_ + "/.VEMO.DAT.vemo-save-Nobody").c_str(), kNobody, kNobody), 0);
   }
   StartHolder();
   {
@@ -185,7 +281,7 @@ TEST_F(InstanceLockTest, StaleSaveTemporariesOfThisUserAloneAreRemovedWhileHeld)
   lock.RemoveStaleSaveTemporaries();
   for (const char* name : stale) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ + "/" + name)) << name;
-  EXPECT_TRUE(fs::is_directory(dir_ + "/.vemo-save-Direct"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "/.VEMO.DAT.vemo-save-Direct"));
 }
 
 }  // namespace

@@ -372,6 +372,7 @@ TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {
   };
   const Case cases[] = {
       {nullptr, {Kind::kAuto, ""}},
+      {"", {Kind::kAuto, ""}},  // empty counts as unset
       {"none", {Kind::kNone, ""}},
       {"cups", {Kind::kCups, ""}},
       {"cups:office_2", {Kind::kCups, "office_2"}},
@@ -379,7 +380,6 @@ TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {
       {"file:/tmp/page.txt", {Kind::kFile, "/tmp/page.txt"}},
       {"file:relative name; rm -rf x", {Kind::kFile, "relative name; rm -rf x"}},
       {"device:/dev/usb/lp0", {Kind::kDevice, "/dev/usb/lp0"}},
-      {"", {Kind::kNone, ""}},
       {"file:", {Kind::kNone, ""}},
       {"device:", {Kind::kNone, ""}},
       {"cups:", {Kind::kNone, ""}},

@@ -212,5 +212,50 @@ TEST(ScreenLayout, TheNoticeIsReadableWholeAtEveryWidth) {
   EXPECT_EQ(NoticeText(1, 3), std::vector<std::string>{"80x"});
 }
 
+// The hint goes below the size, a blank line apart where there is room, and
+// the size stays where it stands without it; a hint that does not fit whole
+// is left out.
+TEST(ScreenLayout, TheNoticesHintGoesBelowTheSizeOrNowhere) {
+  struct Case {
+    int lines, cols;
+    int top;                         // the notice's first line
+    std::vector<std::string> shown;  // its lines from there, "" for a blank one
+  };
+  const Case cases[] = {
+      {25,
+       79,
+       12,
+       {"Vemo needs a terminal of 80 x 24; this one is 79 x 25.", "", "Press Escape to quit."}},
+      {2,
+       60,
+       0,
+       {"Vemo needs a terminal of 80 x 24; this one is 60 x 2.", "Press Escape to quit."}},
+      {20,
+       10,
+       6,
+       {"Vemo needs", "a terminal", "of", "80 x 24;", "this one", "is", "10 x 20.", "", "Press",
+        "Escape to", "quit."}},
+      {8, 10, 1, {"Vemo needs", "a terminal", "of", "80 x 24;", "this one", "is 10 x 8."}},
+      {1, 79, 0, {"Vemo needs a terminal of 80 x 24; this one is 79 x 1."}},
+      {3, 20, 0, {"Vemo needs a", "terminal of 80 x 24;", "this one is 20 x 3."}},
+      {20, 5, 9, {"80x24"}},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::to_string(c.cols) + " x " + std::to_string(c.lines);
+    const ScreenLayout layout = LayoutFor(c.lines, c.cols, "Press Escape to quit.");
+    std::vector<std::string> shown;
+    for (const ScreenLayout::NoticeLine& line : layout.notice) {
+      EXPECT_EQ(line.column, (c.cols - static_cast<int>(line.text.size())) / 2) << where;
+      shown.resize(static_cast<std::size_t>(line.line - c.top));
+      shown.push_back(line.text);
+    }
+    EXPECT_EQ(layout.notice.front().line, c.top) << where;
+    EXPECT_EQ(shown, c.shown) << where;
+    const std::vector<ScreenLayout::NoticeLine> size_only = LayoutFor(c.lines, c.cols).notice;
+    ASSERT_LE(size_only.size(), layout.notice.size()) << where;
+    EXPECT_TRUE(std::equal(size_only.begin(), size_only.end(), layout.notice.begin())) << where;
+  }
+}
+
 }  // namespace
 }  // namespace vemo

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/input/key_decoder.h"
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/terminal_description.h"
 
 namespace vemo {
 namespace {

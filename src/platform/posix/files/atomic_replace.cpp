@@ -35,7 +35,7 @@ int PrepareTemporary(int fd, int old_fd, const struct stat* old, std::string_vie
 int ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
                     std::string_view bytes, const FaultHook& fault) {
   std::string temp;
-  const auto made = CreateUniqueFile(dir_fd, kSaveTemporaryPrefix, temp, fault);
+  const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
   if (!made.ok()) return made.error();
   const int fd = made.value();
   int err = PrepareTemporary(fd, old_fd, old, bytes, fault);

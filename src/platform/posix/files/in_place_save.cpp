@@ -1,10 +1,12 @@
 #include "platform/posix/files/in_place_save.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/posix/files/save_copy_record.h"
 #include "platform/posix/files/temporary_file.h"
 #include "platform/posix/system_call.h"
 
@@ -40,11 +42,19 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::stri
   std::string old;
   if (const int err = ReadWhole(fd, old, fault)) return {err};
 
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {errno};
+
   std::string copy;
-  const auto made = CreateUniqueFile(dir_fd, name + ".vemo-copy-", copy, fault);
+  const auto made = CreateUniqueFile(dir_fd, name + std::string(kSaveCopyInfix), copy, fault);
   if (!made.ok()) return {made.error()};
   const int copy_fd = made.value();
+  // The list's owner's, as the list is, so that the owner's next start
+  // finds it; readable by that owner alone (mode 0600).
+  if (st.st_uid != ::geteuid() && ::fchown(copy_fd, st.st_uid, st.st_gid) != 0)
+    static_cast<void>(::fchown(copy_fd, static_cast<uid_t>(-1), st.st_gid));
   int err = WriteAll(copy_fd, old, fault);
+  if (!err) err = WriteAll(copy_fd, SaveCopyTrailer(old, bytes, st.st_dev, st.st_ino), fault);
   if (!err) err = SystemCall(fault, "fsync", [copy_fd] { return ::fsync(copy_fd); }).error();
   ::close(copy_fd);
   if (err) {

@@ -3,12 +3,13 @@
 // this name the new entries and leave the others with the old ones, so the
 // file itself is written, keeping its inode and so all it has.
 //
-// First its old bytes go to a copy beside it, NAME.vemo-copy-XXXXXX, made
-// durable; then the new bytes go over the old ones, the length is cut and
-// the file is made durable; then the copy is removed. A crash therefore
-// leaves either the new file or the copy of the old one. A write that fails
-// halfway puts the old bytes back; only when that fails too does the copy
-// stay, and the report names it.
+// First its old bytes go to a copy beside it, NAME.vemo-copy-XXXXXX, with a
+// record of the save (save_copy_record.h), made durable; then the new bytes
+// go over the old ones, the length is cut and the file is made durable; then
+// the copy is removed. A crash in between leaves the copy, and the next
+// start brings the file back from it (interrupted_save.h). A write that
+// fails halfway puts the old bytes back; only when that fails too does the
+// copy stay, and the report names it.
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@
 #include "platform/posix/fault_hook.h"
 
 namespace vemo {
+
+// The copy of a file NAME is NAME + this + six letters or digits.
+inline constexpr std::string_view kSaveCopyInfix = ".vemo-copy-";
 
 struct InPlaceResult {
   int error = 0;            // 0 when saved

@@ -15,6 +15,7 @@
 #include "platform/posix/files/atomic_replace.h"
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/in_place_save.h"
+#include "platform/posix/files/keep_elsewhere.h"
 #include "platform/posix/files/link_checks.h"
 #include "platform/posix/files/write_guard.h"
 #include "platform/posix/system_call.h"
@@ -85,6 +86,20 @@ bool StatOfName(int dir_fd, const std::string& name, struct stat& st) {
   return ok;
 }
 
+[[noreturn]] void RefuseSwappedLink(const std::string& place) {
+  throw PlatformError(kPermissionDenied,
+                      Where(place) + " has been replaced by a symbolic link since it was loaded; " +
+                          "vemo does not follow it",
+                      true);
+}
+
+[[noreturn]] void RefuseSwappedDirectory(const std::string& directory) {
+  throw PlatformError(kPermissionDenied,
+                      "the directory " + directory +
+                          " is now reached through a symbolic link; vemo does not follow it",
+                      true);
+}
+
 bool TooLarge(off_t size) { return size > PosixFileSystem::kMaxDataFileBytes; }
 
 [[noreturn]] void RefuseTooLarge(const std::string& path) {
@@ -140,13 +155,24 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
 }  // namespace
 
 std::string PosixFileSystem::ReadFile(const std::string& path) {
-  RefuseOtherUsersLinks(path);
-  // O_NONBLOCK so that opening a FIFO never waits for a writer.
+  // A file read or written before is read where it really is, like a save
+  // writes it: a relative name would go through a working directory that
+  // may have been removed and made again since.
+  const auto it = known_.find(path);
+  const std::string place =
+      it != known_.end() ? it->second.directory + "/" + it->second.name : path;
+  RefuseOtherUsersLinks(place);
+  // O_NONBLOCK so that opening a FIFO never waits for a writer. A file read
+  // before is where its links ended then: a link put in its place since (by
+  // another program, while this one runs) is not followed, as a save does
+  // not follow it.
+  const int follow = it != known_.end() ? O_NOFOLLOW : 0;
   const auto opened = SystemCall(fault_, "open", [&] {
-    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return ::open(place.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | follow);
   });
   if (!opened.ok()) {
-    if (opened.error() == ENOENT && IsLink(path)) RefuseDanglingLink(path);
+    if (opened.error() == ELOOP && follow) RefuseSwappedLink(place);
+    if (opened.error() == ENOENT && IsLink(place)) RefuseDanglingLink(path);
     ReadFailed(opened.error(), path);
   }
   const int fd = opened.value();
@@ -181,7 +207,9 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   }
   bytes.resize(got);
 
-  const std::string real = AbsolutePath(fd, path);
+  const std::string real = AbsolutePath(fd, place);
+  if (follow && DirectoryOf(real) != it->second.directory)
+    RefuseSwappedDirectory(DirectoryOf(place));
   known_[path] =
       Known{DirectoryOf(real), BaseOf(real), st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   return bytes;
@@ -250,6 +278,25 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
     }
   }
   Remember(path, where, dir_fd);
+}
+
+std::string PosixFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {
+  Known where;
+  if (const auto it = known_.find(path); it != known_.end()) {
+    where = it->second;
+  } else {
+    try {
+      where = Locate(path);
+    } catch (const PlatformError&) {
+      // Nowhere beside it that may be written: the other places remain.
+    }
+  }
+  const std::string beside = where.directory + "/" + where.name + ".vemo-unsaved";
+  const std::string written = KeepEntriesElsewhere(where.directory, where.name, bytes, fault_);
+  // Named as the user named the data file, when it went right beside it.
+  if (written == beside && !IsLink(path) && BaseOf(path) == where.name)
+    return path + ".vemo-unsaved";
+  return written;
 }
 
 bool PosixFileSystem::ChangedOnDisk(const std::string& path) {

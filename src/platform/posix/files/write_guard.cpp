@@ -78,16 +78,6 @@ int OpenGuardFile(const std::string& guard) {
   return opened.value();
 }
 
-// The data file itself, when no guard file can be had: an open file
-// description lock, which no flock of the file (a lock held for the whole
-// run, say) ever meets. 0 when taken, else the errno.
-int LockDataFile(int fd) {
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 0 : errno;
-}
-
 void SleepMs(long ms) {
   const timespec pause{0, ms * 1000000L};
   ::nanosleep(&pause, nullptr);
@@ -109,14 +99,14 @@ std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wai
     int fd = OpenGuardFile(guard);
     if (fd < 0) {
       path.clear();
-      fd = ::open(data_file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      fd = ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     }
-    // Nothing to lock at all (no guard can be made and the file cannot be
-    // written, or is not there yet): the save itself says what is wrong,
-    // or makes the file alone.
+    // Nothing to lock at all (no guard can be made and there is no file
+    // yet): the save itself says what is wrong, or makes the file alone.
     if (fd < 0) return nullptr;
-    const int err =
-        path.empty() ? LockDataFile(fd) : (::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno);
+    // flock, which never meets the fcntl locks that keep a second vemo off
+    // the list (one of them on the list's file, held for the whole run).
+    const int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     if (err == 0) {
       if (path.empty() ? StillNamed(fd, data_file, true) : StillNamed(fd, path, false))
         return std::make_unique<HeldGuard>(fd, path);
@@ -124,8 +114,7 @@ std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wai
       continue;
     }
     ::close(fd);
-    if (err != EWOULDBLOCK && err != EAGAIN && err != EACCES && err != EINTR)
-      return nullptr;  // a file system without locks
+    if (err != EWOULDBLOCK && err != EINTR) return nullptr;  // a file system without locks
     if (waited >= wait_ms) break;
     const long step = waited < 100 ? 2 : 20;
     SleepMs(step);

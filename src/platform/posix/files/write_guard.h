@@ -8,11 +8,11 @@
 // the end of the path's links. A guard file that is not this user's own
 // regular file (a link or a file another user planted in a shared
 // directory) is not used, and where none can be made (a directory this user
-// may not write) the data file itself is locked instead, with an open file
-// description lock that only users who may write the list can take and
-// that no flock of it meets. The kernel drops the lock when its holder
-// dies: nothing a crash leaves ever blocks a writer. The guard file is
-// removed as the guard is let go, so none is left beside the list.
+// may not write) the data file itself is flocked instead. flock never meets
+// the fcntl locks that keep a second full-screen vemo off the list. The
+// kernel drops the lock when its holder dies: nothing a crash leaves ever
+// blocks a writer. The guard file is removed as the guard is let go, so
+// none is left beside the list.
 #pragma once
 
 #include <memory>

@@ -169,6 +169,7 @@ TEST_F(PosixFileSystemTest, ADirectoryRemovedAndMadeAgainIsSavedIntoAtTheSamePla
   }
   fs::create_directory(sub);
   files_.ReplaceFile("VEMO.DAT", "new\r\n");
+  EXPECT_EQ(files_.ReadFile("VEMO.DAT"), "new\r\n") << "read back from the new directory";
   fs::current_path(before);
   EXPECT_EQ(ReadBytes(sub + "/VEMO.DAT"), "new\r\n");
 }

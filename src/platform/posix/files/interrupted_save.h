@@ -1,0 +1,21 @@
+// A start after an in-place save that did not finish (the program killed or
+// the machine stopped while it wrote): its copy, NAME.vemo-copy-XXXXXX, is
+// still beside the data file, and the file may hold new bytes up to where
+// the writing stopped and old ones after them. The file is brought back to
+// what it held before that save, or to the new entries when they were all
+// written and only the length was not yet cut; then the copy goes. A copy
+// of a file that something else has written since is removed and leaves the
+// file alone, unless it is still the same file: then the copy stays, and the
+// user is told where it is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vemo {
+
+// Only while the instance lock is held, so no running save's copy is taken.
+// Returns what the user is to be told, a line a copy; none when nothing.
+std::vector<std::string> RepairInterruptedSaves(const std::string& data_file);
+
+}  // namespace vemo

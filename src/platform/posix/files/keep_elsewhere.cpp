@@ -1,0 +1,132 @@
+#include "platform/posix/files/keep_elsewhere.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/core/errors.h"
+#include "platform/posix/file_paths.h"
+#include "platform/posix/files/attribute_copy.h"
+#include "platform/posix/files/temporary_file.h"
+#include "platform/posix/system_call.h"
+
+namespace vemo {
+namespace {
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The data file, when it is there, as the model of what the new file may
+// give: its owner, group, attributes and its read and write bits only.
+bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct stat& st) {
+  model.fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (model.fd < 0 || ::fstat(model.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  st.st_mode = (st.st_mode & ~07777) | (st.st_mode & 0666);
+  return true;
+}
+
+int GiveWhatTheModelAllows(int dir_fd, const std::string& name, int fd, const FaultHook& fault) {
+  Descriptor model;
+  struct stat st {};
+  if (OpenModel(dir_fd, name, model, st)) {
+    const int kept = KeepOwnerModeAndAttributes(model.fd, st, fd, fault);
+    if (kept != kCannotKeepAll) return kept;
+    // Without the model's group or ACL its group bits would let others in.
+    return SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, st.st_mode & 0600); }).error();
+  }
+  return 0;  // made 0600
+}
+
+int WriteAndSync(int fd, std::string_view bytes, const FaultHook& fault) {
+  if (const int err = WriteAll(fd, bytes, fault)) return err;
+  return SystemCall(fault, "fsync", [fd] { return ::fsync(fd); }).error();
+}
+
+// NAME.vemo-unsaved beside the data file; 0 or the errno of the failure.
+int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
+                const FaultHook& fault) {
+  std::string temp;
+  const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
+  if (!made.ok()) return made.error();
+  const int fd = made.value();
+  int err = GiveWhatTheModelAllows(dir_fd, name, fd, fault);
+  if (!err) err = WriteAndSync(fd, bytes, fault);
+  const auto closed = CloseDescriptor(fault, fd);
+  if (!err) err = closed.error();
+  const std::string kept = name + ".vemo-unsaved";
+  if (!err)
+    err = SystemCall(fault, "rename", [&] {
+            return ::renameat(dir_fd, temp.c_str(), dir_fd, kept.c_str());
+          }).error();
+  if (err) {
+    ::unlinkat(dir_fd, temp.c_str(), 0);
+    return err;
+  }
+  SyncDirectory(dir_fd);
+  return 0;
+}
+
+// A new NAME.vemo-unsaved-XXXXXX in a directory of the user's or the temp
+// directory, the user's alone; 0 or the errno of the failure.
+int WriteNewFile(int dir_fd, const std::string& name, std::string_view bytes,
+                 std::string& made_name, const FaultHook& fault) {
+  const auto made = CreateUniqueFile(dir_fd, name + ".vemo-unsaved-", made_name, fault);
+  if (!made.ok()) return made.error();
+  int err = WriteAndSync(made.value(), bytes, fault);
+  const auto closed = CloseDescriptor(fault, made.value());
+  if (!err) err = closed.error();
+  if (err) {
+    ::unlinkat(dir_fd, made_name.c_str(), 0);
+    return err;
+  }
+  SyncDirectory(dir_fd);
+  return 0;
+}
+
+// The descriptor, or -1 with err set.
+int OpenDirectory(const std::string& directory, const FaultHook& fault, int& err) {
+  const auto opened = SystemCall(
+      fault, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  err = opened.error();
+  return opened.value();
+}
+
+std::optional<std::string> AbsoluteVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+std::string KeepEntriesElsewhere(const std::string& directory, const std::string& name,
+                                 std::string_view bytes, const FaultHook& fault) {
+  int err = ENOENT;
+  {
+    Descriptor dir{OpenDirectory(directory, fault, err)};
+    if (dir.fd >= 0 && (err = WriteBeside(dir.fd, name, bytes, fault)) == 0)
+      return directory + "/" + name + ".vemo-unsaved";
+  }
+  const std::optional<std::string> places[] = {AbsoluteVariable("HOME"),
+                                               AbsoluteVariable("TMPDIR").value_or("/tmp")};
+  for (const std::optional<std::string>& place : places) {
+    if (!place) continue;
+    Descriptor dir{OpenDirectory(*place, fault, err)};
+    if (dir.fd < 0) continue;
+    std::string made;
+    err = WriteNewFile(dir.fd, name, bytes, made, fault);
+    if (!err) return (*place == "/" ? "" : *place) + "/" + made;
+  }
+  ThrowFileError(err, "cannot write the entries beside " + Where(directory + "/" + name) +
+                          ", in the home directory or in the temp directory");
+}
+
+}  // namespace vemo

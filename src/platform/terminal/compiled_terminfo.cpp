@@ -1,0 +1,178 @@
+#include "platform/terminal/compiled_terminfo.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace vemo {
+namespace {
+
+constexpr int kLegacyMagic = 0432;     // numbers of two bytes
+constexpr int kExtendedMagic = 01036;  // numbers of four bytes
+constexpr int kAbsent = -1;
+
+// Little-endian fields from the entry's bytes, every read checked.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
+
+  bool Short(int& value) {
+    if (at_ + 2 > bytes_.size()) return false;
+    const auto lo = static_cast<unsigned char>(bytes_[at_]);
+    const auto hi = static_cast<unsigned char>(bytes_[at_ + 1]);
+    at_ += 2;
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
+    return true;
+  }
+  bool Int(int& value) {
+    if (at_ + 4 > bytes_.size()) return false;
+    std::uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) u = u << 8 | static_cast<unsigned char>(bytes_[at_ + i]);
+    at_ += 4;
+    value = static_cast<std::int32_t>(u);
+    return true;
+  }
+  bool Skip(std::size_t n) {
+    if (n > bytes_.size() - at_) return false;
+    at_ += n;
+    return true;
+  }
+  bool Take(std::size_t n, std::string_view& out) {
+    if (n > bytes_.size() - at_) return false;
+    out = bytes_.substr(at_, n);
+    at_ += n;
+    return true;
+  }
+  void AlignToEven() {
+    if (at_ % 2 != 0 && at_ < bytes_.size()) ++at_;
+  }
+  bool AtEnd() const { return at_ >= bytes_.size(); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+// The NUL-ended string at offset in table; nothing when the offset is
+// absent, cancelled or outside it.
+std::optional<std::string> StringAt(std::string_view table, int offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return std::nullopt;
+  const std::string_view rest = table.substr(static_cast<std::size_t>(offset));
+  const std::size_t end = rest.find('\0');
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::string(rest.substr(0, end));
+}
+
+bool ReadCounts(Cursor& in, int count, std::vector<int>& out) {
+  if (count < 0) return false;
+  out.resize(static_cast<std::size_t>(count));
+  for (int& value : out)
+    if (!in.Short(value)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string_view bytes) {
+  Cursor in(bytes);
+  int magic = 0, names = 0, bools = 0, nums = 0, strs = 0, table_size = 0;
+  if (!in.Short(magic) || !in.Short(names) || !in.Short(bools) || !in.Short(nums) ||
+      !in.Short(strs) || !in.Short(table_size))
+    return std::nullopt;
+  if (magic != kLegacyMagic && magic != kExtendedMagic) return std::nullopt;
+  if (names < 0 || bools < 0 || nums < 0 || strs < 0 || table_size < 0) return std::nullopt;
+  const bool wide = magic == kExtendedMagic;
+  if (!in.Skip(static_cast<std::size_t>(names)) || !in.Skip(static_cast<std::size_t>(bools)))
+    return std::nullopt;
+  in.AlignToEven();
+  CompiledTerminfo entry;
+  entry.numbers_.resize(static_cast<std::size_t>(nums));
+  for (int& value : entry.numbers_)
+    if (!(wide ? in.Int(value) : in.Short(value))) return std::nullopt;
+  std::vector<int> offsets;
+  std::string_view table;
+  if (!ReadCounts(in, strs, offsets) || !in.Take(static_cast<std::size_t>(table_size), table))
+    return std::nullopt;
+  for (const int offset : offsets) entry.strings_.push_back(StringAt(table, offset));
+
+  // The user-defined capabilities, when the file has them: counts, their
+  // booleans and numbers, the offsets of the string values, then of every
+  // name; the names follow the values in the table.
+  in.AlignToEven();
+  int ext_bools = 0, ext_nums = 0, ext_strs = 0, ext_items = 0, ext_size = 0;
+  if (in.AtEnd() || !in.Short(ext_bools) || !in.Short(ext_nums) || !in.Short(ext_strs) ||
+      !in.Short(ext_items) || !in.Short(ext_size))
+    return entry;
+  if (ext_bools < 0 || ext_nums < 0 || ext_strs < 0 || ext_size < 0) return entry;
+  if (!in.Skip(static_cast<std::size_t>(ext_bools))) return entry;
+  in.AlignToEven();
+  if (!in.Skip(static_cast<std::size_t>(ext_nums) * (wide ? 4 : 2))) return entry;
+  std::vector<int> value_offsets, name_offsets;
+  std::string_view ext_table;
+  if (!ReadCounts(in, ext_strs, value_offsets) ||
+      !ReadCounts(in, ext_bools + ext_nums + ext_strs, name_offsets) ||
+      !in.Take(static_cast<std::size_t>(ext_size), ext_table))
+    return entry;
+  std::size_t names_at = 0;
+  for (const int offset : value_offsets)
+    if (const auto value = StringAt(ext_table, offset))
+      names_at = std::max(names_at, static_cast<std::size_t>(offset) + value->size() + 1);
+  if (names_at > ext_table.size()) return entry;
+  const std::string_view name_table = ext_table.substr(names_at);
+  for (std::size_t i = 0; i < value_offsets.size(); ++i) {
+    const auto value = StringAt(ext_table, value_offsets[i]);
+    const auto name =
+        StringAt(name_table, name_offsets[static_cast<std::size_t>(ext_bools + ext_nums) + i]);
+    if (value && name) entry.extended_strings_.emplace_back(*name, *value);
+  }
+  return entry;
+}
+
+int CompiledTerminfo::Number(std::size_t index) const {
+  return index < numbers_.size() && numbers_[index] >= 0 ? numbers_[index] : kAbsent;
+}
+
+std::optional<std::string> CompiledTerminfo::String(std::size_t index) const {
+  return index < strings_.size() ? strings_[index] : std::nullopt;
+}
+
+std::optional<std::string> CompiledTerminfo::ExtendedString(std::string_view name) const {
+  for (const auto& [n, value] : extended_strings_)
+    if (n == name) return value;
+  return std::nullopt;
+}
+
+std::vector<std::string> TerminfoCandidates(const std::string& term, const char* terminfo,
+                                            const char* home, const char* terminfo_dirs) {
+  std::vector<std::string> files;
+  if (term.empty() || term.size() > 255 || term.find('/') != std::string::npos || term[0] == '.')
+    return files;
+  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+  std::vector<std::string> dirs;
+  if (terminfo != nullptr && *terminfo != '\0') dirs.emplace_back(terminfo);
+  if (home != nullptr && *home != '\0') dirs.push_back(std::string(home) + "/.terminfo");
+  if (terminfo_dirs != nullptr && *terminfo_dirs != '\0') {
+    const std::string_view list(terminfo_dirs);
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = std::min(list.find(':', start), list.size());
+      const std::string_view dir = list.substr(start, end - start);
+      if (dir.empty())
+        dirs.insert(dirs.end(), system.begin(), system.end());
+      else
+        dirs.emplace_back(dir);
+      if (end >= list.size()) break;
+      start = end + 1;
+    }
+  }
+  dirs.insert(dirs.end(), system.begin(), system.end());
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  for (const std::string& dir : dirs) {
+    files.push_back(dir + "/" + term[0] + "/" + term);
+    files.push_back(dir + "/" + hex + "/" + term);
+  }
+  return files;
+}
+
+}  // namespace vemo

@@ -1,0 +1,45 @@
+// A compiled terminfo entry, read from the database's own files: where
+// the entry for a name lives, and what its numbers and strings are. The
+// bytes may come from any file TERMINFO names, so every count and offset is
+// checked against the data before use; an entry that does not hold together
+// is no entry.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemo {
+
+class CompiledTerminfo {
+ public:
+  // The entry read from a compiled file's bytes; nothing when they are not
+  // one (a wrong magic number, a count or offset past the end).
+  static std::optional<CompiledTerminfo> Parse(std::string_view bytes);
+
+  // A standard number by its index in the terminfo order (cols 0, lines 2,
+  // colors 13); -1 when absent.
+  int Number(std::size_t index) const;
+  // A standard string by its index (cup 10, smcup 28 ...); nothing when
+  // absent or cancelled.
+  std::optional<std::string> String(std::size_t index) const;
+  // A user-defined (extended) string by its name, such as XM.
+  std::optional<std::string> ExtendedString(std::string_view name) const;
+
+ private:
+  std::vector<int> numbers_;
+  std::vector<std::optional<std::string>> strings_;
+  std::vector<std::pair<std::string, std::string>> extended_strings_;
+};
+
+// The files that may hold the entry for `term`, in the order they are tried:
+// TERMINFO, ~/.terminfo, each of TERMINFO_DIRS (an empty element standing
+// for the system's directories), then /etc/terminfo, /lib/terminfo and
+// /usr/share/terminfo; in each, under the name's first letter and under its
+// hexadecimal code. None for a name that could leave those directories.
+std::vector<std::string> TerminfoCandidates(const std::string& term, const char* terminfo,
+                                            const char* home, const char* terminfo_dirs);
+
+}  // namespace vemo

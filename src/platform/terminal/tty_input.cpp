@@ -1,0 +1,58 @@
+#include "platform/terminal/tty_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vemo {
+
+std::string TtyInput::Read() {
+  std::string bytes;
+  while (!hung_up_) {
+    if (!look_.Ready()) {
+      if (look_.FreshlyEmpty()) break;
+      pollfd pfd{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&pfd, 1, 0);
+      if (ready == 0) look_.SawEmpty();
+      if (ready <= 0) break;
+      if (!(pfd.revents & POLLIN)) {
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) hung_up_ = true;
+        break;
+      }
+    }
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    look_.Forget();
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n <= 0) {
+      hung_up_ = true;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    // A raw tty hands over all it holds: a short read emptied it.
+    if (static_cast<std::size_t>(n) < sizeof buffer) {
+      look_.SawEmpty();
+      break;
+    }
+  }
+  return bytes;
+}
+
+bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
+  if (look_.Ready()) return false;
+  // poll() skips a negative descriptor: after a hang-up only signals wake us.
+  pollfd fds[3] = {
+      {hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}, {watched_fd, POLLIN, 0}};
+  const int ready = poll(fds, 3, timeout_ms);
+  if (fds[0].revents & POLLIN)
+    look_.SawReady();
+  else if (ready >= 0)
+    look_.SawEmpty();
+  else
+    look_.Forget();
+  if (fds[0].revents & (POLLHUP | POLLERR)) hung_up_ = true;
+  return (fds[1].revents & POLLIN) || ready < 0;
+}
+
+}  // namespace vemo

@@ -1,0 +1,36 @@
+// The keys' side of the tty: reading what has arrived and waiting for more.
+//
+// The input is looked at (poll) only when the last look is not fresh: a
+// wait that saw it ready is read at once, and input found empty a moment ago
+// is taken as still empty (input_look.h), so the many service points of one
+// key cost no system call each. A tty that hangs up or reads end-of-file is
+// gone for good.
+#pragma once
+
+#include <string>
+
+#include "platform/terminal/input_look.h"
+
+namespace vemo {
+
+class TtyInput {
+ public:
+  // The bytes that have arrived, without waiting.
+  std::string Read();
+  // Sleeps until input arrives, wake_fd or watched_fd is readable or
+  // timeout_ms passes (-1: no timeout); true when wake_fd may hold a
+  // wake-up (it was readable, or a signal cut the wait short). watched_fd
+  // (the data file's watch, -1 for none) only ends the wait: its owner
+  // reads it.
+  bool Wait(int timeout_ms, int wake_fd, int watched_fd = -1);
+  // Nothing is known about the input any more: what was typed may have been
+  // flushed.
+  void Forget() { look_.Forget(); }
+  bool hung_up() const { return hung_up_; }
+
+ private:
+  InputLook look_;
+  bool hung_up_ = false;
+};
+
+}  // namespace vemo

@@ -1,0 +1,160 @@
+// A start after an in-place save that was cut off: every state such a save
+// can leave the file in is brought back to the old bytes or the new ones,
+// and the copy goes; a file written by something else since is left alone.
+#include "platform/posix/files/interrupted_save.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/posix/files/in_place_save.h"
+#include "platform/posix/files/posix_file_system.h"
+#include "platform/posix/files/save_copy_record.h"
+#include "support/as_other_user.h"
+#include "support/temp_files.h"
+
+namespace vemo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes of this size, each block told apart from the other text's.
+std::string Text(char letter, std::size_t size) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < size; ++i) text += letter + std::to_string(i) + "\r\n";
+  text.resize(size);
+  return text;
+}
+
+class InterruptedSaveTest : public testing::Test {
+ protected:
+  // The copy a save from old_bytes to new_bytes made, for the file there.
+  void LeaveCopy(const std::string& old_bytes, const std::string& new_bytes,
+                 const std::string& name = "VEMO.DAT.vemo-copy-AbC123") {
+    struct stat st {};
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    WriteBytes(temp_ / name,
+               old_bytes + SaveCopyTrailer(old_bytes, new_bytes, st.st_dev, st.st_ino));
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(temp_.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir temp_{"vemo-interrupted"};
+  std::string file_ = temp_ / "VEMO.DAT";
+};
+
+TEST_F(InterruptedSaveTest, EveryStateACutSaveLeavesComesBackOldOrNewAndTheCopyGoes) {
+  enum Expect { kOld, kNew };
+  struct Case {
+    const char* name;
+    std::size_t old_size, new_size;
+    std::size_t written;  // new bytes over the old ones when the save stopped
+    bool cut;             // the length cut to the new one's
+    Expect expect;
+  };
+  const std::size_t block = kSaveCopyBlock;
+  const Case cases[] = {
+      {"nothing written yet", 3 * block + 100, 2 * block + 10, 0, false, kOld},
+      {"one block of a shorter file", 3 * block + 100, 2 * block + 10, block, false, kOld},
+      {"all of a shorter file, not yet cut", 3 * block + 100, 2 * block + 10, 2 * block + 10, false,
+       kNew},
+      {"a shorter file written and cut", 3 * block + 100, 2 * block + 10, 2 * block + 10, true,
+       kNew},
+      {"a shorter small file, not yet cut", 300, 260, 260, false, kNew},
+      {"one block of a longer file", block + 7, 3 * block + 5, block, false, kOld},
+      {"two blocks of a longer file", block + 7, 3 * block + 5, 2 * block, false, kOld},
+      {"all of a longer file", block + 7, 3 * block + 5, 3 * block + 5, false, kNew},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(temp_.path());
+    fs::create_directory(temp_.path());
+    const std::string old_bytes = Text('o', c.old_size);
+    const std::string new_bytes = Text('n', c.new_size);
+    WriteBytes(file_, old_bytes);
+    LeaveCopy(old_bytes, new_bytes);
+    std::string left = new_bytes.substr(0, c.written);
+    if (!c.cut && c.written < old_bytes.size()) left += old_bytes.substr(c.written);
+    WriteBytes(file_, left);  // in place: the same inode
+    const std::vector<std::string> told = RepairInterruptedSaves(file_);
+    EXPECT_TRUE(ReadBytes(file_) == (c.expect == kOld ? old_bytes : new_bytes)) << c.name;
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << c.name;
+    // Only a file that was put back is worth a word.
+    const bool put_back = c.expect == kOld && left != old_bytes;
+    EXPECT_EQ(told.size(), put_back ? 1u : 0u) << c.name;
+  }
+}
+
+TEST_F(InterruptedSaveTest, AFileWrittenSinceIsLeftAloneAndACopyOfAnotherFileGoes) {
+  const std::string old_bytes = Text('o', 500);
+  WriteBytes(file_, old_bytes);
+  LeaveCopy(old_bytes, Text('n', 400));
+  WriteBytes(file_, "written by another save since\r\n");
+  std::vector<std::string> told = RepairInterruptedSaves(file_);
+  EXPECT_EQ(ReadBytes(file_), "written by another save since\r\n");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("VEMO.DAT.vemo-copy-AbC123"), std::string::npos) << told[0];
+  EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "VEMO.DAT.vemo-copy-AbC123"}));
+
+  WriteBytes(temp_ / "new", "a new file\r\n");  // made anew, by a save that renamed it
+  fs::rename(temp_ / "new", file_);
+  told = RepairInterruptedSaves(file_);
+  EXPECT_EQ(ReadBytes(file_), "a new file\r\n");
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"});
+
+  WriteBytes(temp_ / "VEMO.DAT.vemo-copy-Xyz789", "a copy cut off before its record");
+  WriteBytes(temp_ / "VEMO.DAT.vemo-copy-notmine", "not a copy's name");
+  EXPECT_TRUE(RepairInterruptedSaves(file_).empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "VEMO.DAT.vemo-copy-notmine"}));
+}
+
+// Root's save of another user's list, killed halfway: the copy is the
+// list's owner's, whose own next start puts the list right.
+TEST_F(InterruptedSaveTest, TheCopyOfAnotherUsersListIsTheirsAndTheirStartRepairsIt) {
+  if (!CanDropPrivileges()) GTEST_SKIP() << "needs root to own a file as another user";
+  ASSERT_EQ(chown(temp_.path().c_str(), kNobody, kNobody), 0);
+  const std::string old_bytes = Text('o', 5000);
+  WriteBytes(file_, old_bytes);
+  ASSERT_EQ(chown(file_.c_str(), kNobody, kNobody), 0);
+  fs::create_hard_link(file_, temp_ / "second");  // saved in place
+  PosixFileSystem files;
+  files.ReadFile(file_);
+  std::vector<std::string> copy_owners;
+  int writes = 0;
+  files.SetFaultHook([&](std::string_view call) {
+    if (call != "write" || ++writes != 3) return 0;  // the file's own write: the copy is made
+    for (const auto& e : fs::directory_iterator(temp_.path())) {
+      struct stat st {};
+      if (e.path().filename().string().starts_with("VEMO.DAT.vemo-copy-") &&
+          stat(e.path().c_str(), &st) == 0)
+        copy_owners.push_back(std::to_string(st.st_uid) + " " + std::to_string(st.st_mode & 0777));
+    }
+    return 0;
+  });
+  files.ReplaceFile(file_, "new\r\n");
+  EXPECT_EQ(copy_owners, std::vector<std::string>{std::to_string(kNobody) + " 384"});  // 0600
+
+  // As a kill would leave it: the copy, and the new bytes over the old.
+  const std::string new_bytes = Text('n', 2 * kSaveCopyBlock);
+  WriteBytes(file_, old_bytes);
+  LeaveCopy(old_bytes, new_bytes);
+  ASSERT_EQ(chown((temp_ / "VEMO.DAT.vemo-copy-AbC123").c_str(), kNobody, kNobody), 0);
+  WriteBytes(file_, new_bytes.substr(0, kSaveCopyBlock) + old_bytes.substr(kSaveCopyBlock));
+  const std::string file = file_;
+  EXPECT_EQ(RunAsNobody([&]() -> std::string {
+              return RepairInterruptedSaves(file).size() == 1 ? "" : "no word of the repair";
+            }),
+            "");
+  EXPECT_TRUE(ReadBytes(file_) == old_bytes);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"}));
+}
+
+}  // namespace
+}  // namespace vemo
