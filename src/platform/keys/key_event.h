@@ -81,6 +81,7 @@ inline constexpr KeyEvent kF1 = KeyEvent::Extended(scan::kF1);
 inline constexpr KeyEvent kF2 = KeyEvent::Extended(scan::kF2);
 inline constexpr KeyEvent kF3 = KeyEvent::Extended(scan::kF3);
 inline constexpr KeyEvent kF4 = KeyEvent::Extended(scan::kF4);
+inline constexpr KeyEvent kF5 = KeyEvent::Extended(scan::kF5);
 inline constexpr KeyEvent kUp = KeyEvent::Extended(scan::kUp);
 inline constexpr KeyEvent kDown = KeyEvent::Extended(scan::kDown);
 inline constexpr KeyEvent kAltBackspace = KeyEvent::Extended(scan::kAltBackspace);
