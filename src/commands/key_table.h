@@ -12,13 +12,13 @@
 // at compile time that the trapped groups hold exactly the trapped keys.
 //
 // A new key is one row here and, for a new action, its handler in
-// src/shell/key_bindings.cpp.
+// src/shell/key_bindings.cpp, whose switches name every action, so a new
+// one does not build until it has its place there.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "platform/keys/key_event.h"
@@ -43,7 +43,6 @@ enum class KeyAction : std::uint8_t {
   kUndo,
   kRedo,
   kSelectEntry,  // a click on an entry's row
-  kCount,
 };
 
 // Which commands turn the key's trap off while their screen is up.

@@ -20,8 +20,7 @@ namespace {
 using TrapHandler = void (*)(Session&);
 
 // The handler of each trapped action; nullptr for kNothing (trapped, and
-// nothing happens) and for the actions of keys read from the queue. No
-// default: a new action does not build until it is given its place here.
+// nothing happens) and for the actions of keys read from the queue.
 TrapHandler HandlerOf(KeyAction action) {
   switch (action) {
     case KeyAction::kEdit: return EditEntry;
@@ -34,8 +33,7 @@ TrapHandler HandlerOf(KeyAction action) {
     case KeyAction::kSaveAndQuit:
     case KeyAction::kUndo:
     case KeyAction::kRedo:
-    case KeyAction::kSelectEntry:
-    case KeyAction::kCount: break;
+    case KeyAction::kSelectEntry: break;
   }
   return nullptr;
 }
@@ -80,8 +78,7 @@ bool ActOnReadKey(Session& session, const KeyEvent& key,
     case KeyAction::kPrint:
     case KeyAction::kClear:
     case KeyAction::kMoveUp:
-    case KeyAction::kMoveDown:
-    case KeyAction::kCount: break;
+    case KeyAction::kMoveDown: break;
   }
   if (changed) ShowChangedEntry(session, *changed);
   return false;
