@@ -10,6 +10,17 @@
 namespace vemo {
 namespace {
 
+// "1" to "13" as the number, anything else as 0.
+int EntryNumberOf(std::string_view text) {
+  if (text.empty() || text.size() > 2) return 0;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= 13 ? n : 0;
+}
+
 // One row per option: a new option is one more row here.
 struct OptionSpec {
   char short_name;              // '\0': no short form
@@ -35,6 +46,17 @@ constexpr OptionSpec kOptions[] = {
      "print the entries as 'N: text' and exit"},
     {'\0', "all", "", std::nullopt, [](CommandLine& line, std::string_view) { line.all = true; },
      "with --list, print the empty entries too"},
+    {'\0', "add", "TEXT", CommandAction::kAddEntry,
+     [](CommandLine& line, std::string_view value) { line.add_text = std::string(value); },
+     "put TEXT in the first empty entry and exit"},
+    {'\0', "clear", "N", CommandAction::kClearEntry,
+     [](CommandLine& line, std::string_view value) {
+       line.clear_entry = EntryNumberOf(value);
+       if (line.clear_entry == 0)
+         line.error =
+             "option '--clear' needs an entry number from 1 to 13, not " + QuotedArgument(value);
+     },
+     "empty entry N (numbered as --list shows it) and exit"},
     {'\0', "check-printer", "", CommandAction::kCheckPrinter, nullptr,
      "say whether F3 finds the printer ready, and why"},
 };
@@ -60,6 +82,17 @@ constexpr std::string_view kHelpAfterKeys =
     "Files:\n"
     "  ./VEMO.DAT  the thirteen entries, in the current directory\n"
     "              unless -f FILE or VEMO_FILE names another file\n"
+    "  ./VEMO.DAT.vemo-kept  texts of another program's change that found\n"
+    "              no free entry when vemo merged it with its own edits\n"
+    "\n"
+    "A running vemo shows at once what other programs write to the file\n"
+    "(vemo --add, an editor, a sync tool) and merges it with its unsaved edits.\n"
+    "\n"
+    "Examples:\n"
+    "  vemo --add 'call the garage'     a task from a script or a key binding\n"
+    "  vemo --clear 3                   the third task done, as F4 does\n"
+    "  crontab: 0 8 * * 1 vemo -f \"$HOME/VEMO.DAT\" --add 'weekly report'\n"
+    "  status bar: vemo --list | head -n 1\n"
     "\n"
     "The data file format and the exit statuses: man vemo\n";
 

@@ -34,7 +34,8 @@ for word in VEMO_PRINTER ESCDELAY NO_COLOR COLORTERM TERM \
             SIGUSR1 SIGUSR2 SIGALRM SIGXCPU SIGPIPE SIGXFSZ \
             SIGQUIT SIGILL SIGTRAP SIGABRT SIGBUS SIGFPE SIGSEGV SIGSYS "vemo: out of memory" \
             VEMO.DAT "CR LF" "mm-dd-yyyy" "hh:mm:ss" "Vemo List" \
-            "--help" "--version" "--file" "--list" "--all" VEMO_FILE VEMO_MOUSE \
+            "--help" "--version" "--file" "--list" "--all" "--add" "--clear" VEMO_FILE VEMO_MOUSE \
+            "VEMO.DAT.vemo-kept" "crontab" \
             Ctrl+Z Ctrl+Y Alt+Backspace Mouse \
             "128+N" "vemo: needs a terminal" \
             "Title screen" "Main screen" "Edit mode" "Help window" "Printer error window"; do
