@@ -9,7 +9,7 @@
 // characters the code page lacks are dropped.
 //
 // Which key a sequence is comes from one lookup (key_lookup.h): the fixed
-// rows of key_table.h and the terminal's own strings, matched whole. What
+// rows of sequence_table.h and the terminal's own strings, matched whole. What
 // no table can list is framed and parsed here, then looked up in its plain
 // form: modifier parameters, rxvt's ^ $ @ finals, the kitty protocol's
 // CSI u (key_sequences.h), Alt as an ESC prefix, mouse reports, the paste

@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/input/key_table.h"
+#include "platform/input/sequence_table.h"
 
 namespace vemo {
 

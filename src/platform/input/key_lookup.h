@@ -1,4 +1,4 @@
-// One lookup of key sequences: the fixed rows of key_table.h merged with
+// One lookup of key sequences: the fixed rows of sequence_table.h merged with
 // the rows one terminal adds (its family's rows, its terminfo entry's key
 // strings), as a tree on the bytes. A terminal's row counts over a fixed row
 // of the same bytes; of two terminal rows for the same bytes the later one

@@ -1,6 +1,6 @@
 // The parts of key sequences that are parsed rather than listed: CSI
 // parameters, the Alt letters of the PC layout and the kitty protocol's
-// codes, too many combinations for rows of a table (key_table.h holds the
+// codes, too many combinations for rows of a table (sequence_table.h holds the
 // rows). Pure; the decoder does the framing and timing.
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/input/key_table.h"
+#include "platform/input/sequence_table.h"
 
 namespace vemo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/input/key_decoder.h"
-#include "platform/input/key_table.h"
+#include "platform/input/sequence_table.h"
 
 namespace vemo {
 namespace {

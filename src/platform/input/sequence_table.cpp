@@ -1,4 +1,4 @@
-#include "platform/input/key_table.h"
+#include "platform/input/sequence_table.h"
 
 #include <iterator>
 
