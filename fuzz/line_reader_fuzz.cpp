@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/line_reader.h"
+#include "store/list_codec.h"
 #include "store/task_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,9 +1,9 @@
-#include "store/line_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "store/list_codec.h"
 
 namespace vemo {
 namespace {
