@@ -49,15 +49,6 @@ void EscapeEach(std::string_view text, Put&& put) {
   }
 }
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const auto put = SystemCall([&] { return ::write(fd, bytes, length); }, OnInterrupt::kRetry);
-    if (!put.ok() || put.value() == 0) return;
-    bytes += put.value();
-    length -= static_cast<std::size_t>(put.value());
-  }
-}
-
 // Collects a line in a fixed buffer and writes it in as few writes as it
 // fits in, so that reports from two processes seldom mix.
 class LineWriter {
@@ -72,7 +63,7 @@ class LineWriter {
     }
   }
   void Flush() {
-    WriteAll(STDERR_FILENO, buffer_, used_);
+    WriteAll(STDERR_FILENO, std::string_view(buffer_, used_));
     used_ = 0;
   }
 

@@ -47,7 +47,7 @@ int ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struc
           }).error();
   }
   if (err) {
-    ::unlinkat(dir_fd, temp.c_str(), 0);
+    RemoveName(dir_fd, temp, fault);
     return err;
   }
   SyncDirectory(dir_fd);  // makes the rename itself durable

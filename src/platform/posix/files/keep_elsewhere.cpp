@@ -67,7 +67,7 @@ int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
             return ::renameat(dir_fd, temp.c_str(), dir_fd, kept.c_str());
           }).error();
   if (err) {
-    ::unlinkat(dir_fd, temp.c_str(), 0);
+    RemoveName(dir_fd, temp, fault);
     return err;
   }
   SyncDirectory(dir_fd);
@@ -84,7 +84,7 @@ int WriteNewFile(int dir_fd, const std::string& name, std::string_view bytes,
   const auto closed = CloseDescriptor(fault, made.value());
   if (!err) err = closed.error();
   if (err) {
-    ::unlinkat(dir_fd, made_name.c_str(), 0);
+    RemoveName(dir_fd, made_name, fault);
     return err;
   }
   SyncDirectory(dir_fd);

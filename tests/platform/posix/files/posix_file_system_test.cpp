@@ -48,7 +48,8 @@ TEST_F(PosixFileSystemTest, ReplaceWritesExactBytesAndKeepsPermissionBits) {
 }
 
 TEST_F(PosixFileSystemTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
-  for (const char* call : {"mkstemp", "fchmod", "write", "fsync", "close", "rename"}) {
+  for (const char* call : {"open", "fstatat", "access", "openat", "mkstemp", "fchmod", "write",
+                           "fsync", "close", "rename"}) {
     const std::string path = Path("VEMO.DAT");
     WriteBytes(path, "the old tasks\r\n");
     files_.SetFaultHook([call](std::string_view c) { return c == call ? ENOSPC : 0; });
@@ -56,6 +57,19 @@ TEST_F(PosixFileSystemTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary
     EXPECT_EQ(ReadBytes(path), "the old tasks\r\n") << call;
     EXPECT_EQ(Entries(), 1) << call;
   }
+}
+
+TEST_F(PosixFileSystemTest, AFailureAtAnyStepOfALoadIsReportedWithTheSystemsReason) {
+  const std::string path = Path("VEMO.DAT");
+  WriteBytes(path, "the tasks\r\n");
+  for (const char* call : {"open", "fstat", "read"}) {
+    files_.SetFaultHook([call](std::string_view c) { return c == call ? EIO : 0; });
+    EXPECT_PLATFORM_ERROR(files_.ReadFile(path), kPathAccessError,
+                          "cannot read VEMO.DAT in " + dir_ + ": Input/output error")
+        << call;
+  }
+  files_.SetFaultHook({});
+  EXPECT_EQ(files_.ReadFile(path), "the tasks\r\n");
 }
 
 TEST_F(PosixFileSystemTest, SymbolicLinkIsWrittenThroughToItsTarget) {
