@@ -60,7 +60,7 @@ void Send(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
-  if (tcgetattr(STDIN_FILENO, &s.saved) == 0) s.saved_valid = true;
+  if (SystemCall([&] { return tcgetattr(STDIN_FILENO, &s.saved); }).ok()) s.saved_valid = true;
   // Only the character set typed text comes in: messages, numbers and times
   // are the program's own.
   std::setlocale(LC_CTYPE, "");
@@ -143,7 +143,7 @@ void TtyTerminal::Leave() {
   s.encoder.Release(reset);
   Send(reset);
   Send(s.leave_bytes);  // made in advance: leaving must not need memory
-  if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
+  if (s.saved_valid) SystemCall([&] { return tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved); });
   // Only now: a failure above still has the crash restore to fall back on.
   signals::Disarm();
 }

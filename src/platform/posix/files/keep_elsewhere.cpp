@@ -20,15 +20,21 @@ namespace {
 struct Descriptor {
   int fd = -1;
   ~Descriptor() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseDescriptor({}, fd);
   }
 };
 
 // The data file, when it is there, as the model of what the new file may
 // give: its owner, group, attributes and its read and write bits only.
-bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct stat& st) {
-  model.fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (model.fd < 0 || ::fstat(model.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct stat& st,
+               const FaultHook& fault) {
+  model.fd =
+      SystemCall(fault, "openat", [&] {
+        return ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      }).value();
+  if (model.fd < 0 || !SystemCall(fault, "fstat", [&] { return ::fstat(model.fd, &st); }).ok() ||
+      !S_ISREG(st.st_mode))
+    return false;
   st.st_mode = (st.st_mode & ~07777) | (st.st_mode & 0666);
   return true;
 }
@@ -36,7 +42,7 @@ bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct st
 int GiveWhatTheModelAllows(int dir_fd, const std::string& name, int fd, const FaultHook& fault) {
   Descriptor model;
   struct stat st {};
-  if (OpenModel(dir_fd, name, model, st)) {
+  if (OpenModel(dir_fd, name, model, st, fault)) {
     const int kept = KeepOwnerModeAndAttributes(model.fd, st, fd, fault);
     if (kept != kCannotKeepAll) return kept;
     // Without the model's group or ACL its group bits would let others in.
