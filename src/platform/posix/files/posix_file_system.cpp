@@ -41,9 +41,10 @@ std::string WhatIsNotRegular(const std::string& path, mode_t mode) {
   ThrowFileError(err, detail + more);
 }
 
-bool IsLink(const std::string& path) {
+bool IsLink(const std::string& path, const FaultHook& fault) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return SystemCall(fault, "lstat", [&] { return ::lstat(path.c_str(), &st); }).ok() &&
+         S_ISLNK(st.st_mode);
 }
 
 // A link whose target is missing: making the file would put it wherever the
@@ -157,7 +158,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
     return ::open(place.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   });
   if (!opened.ok()) {
-    if (opened.error() == ENOENT && IsLink(place)) RefuseDanglingLink(path);
+    if (opened.error() == ENOENT && IsLink(place, fault_)) RefuseDanglingLink(path);
     ReadFailed(opened.error(), path);
   }
   const int fd = opened.value();
@@ -202,7 +203,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
 
 PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
   RefuseOtherUsersLinks(path);
-  if (IsLink(path)) {
+  if (IsLink(path, fault_)) {
     const auto opened =
         SystemCall(fault_, "open", [&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
     if (!opened.ok()) {
@@ -281,7 +282,7 @@ std::string PosixFileSystem::KeepElsewhere(const std::string& path, std::string_
   const std::string beside = where.directory + "/" + where.name + ".vemo-unsaved";
   const std::string written = KeepEntriesElsewhere(where.directory, where.name, bytes, fault_);
   // Named as the user named the data file, when it went right beside it.
-  if (written == beside && !IsLink(path) && BaseOf(path) == where.name)
+  if (written == beside && !IsLink(path, fault_) && BaseOf(path) == where.name)
     return path + ".vemo-unsaved";
   return written;
 }

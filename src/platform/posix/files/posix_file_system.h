@@ -21,7 +21,8 @@
 // (platform/posix/system_call.h) and its fault hook, by the call's own name
 // ("openat", "fstat", "write"), so a test can make the n-th call of a name
 // fail with a chosen errno. Only the look-ups that find the words of a
-// report (realpath, readlink) call the system directly.
+// report (realpath, readlink) and the walk that refuses other users' links
+// (link_checks.h) call the system directly.
 #pragma once
 
 #include <sys/stat.h>
