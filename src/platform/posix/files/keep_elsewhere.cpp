@@ -43,8 +43,9 @@ int GiveWhatTheModelAllows(int dir_fd, const std::string& name, int fd, const Fa
   Descriptor model;
   struct stat st {};
   if (OpenModel(dir_fd, name, model, st, fault)) {
-    const int kept = KeepOwnerModeAndAttributes(model.fd, st, fd, fault);
-    if (kept != kCannotKeepAll) return kept;
+    const KeptAll kept = KeepOwnerModeAndAttributes(model.fd, st, fd, fault);
+    if (!kept.ok()) return kept.error();
+    if (kept.value()) return 0;
     // Without the model's group or ACL its group bits would let others in.
     return SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, st.st_mode & 0600); }).error();
   }

@@ -247,13 +247,14 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
 
   // A file with one name is replaced; one with several, or one a new file
   // could not match, is written in place.
-  int err = kCannotKeepAll;
+  bool replaced = false;
   if (!existed || old.st_nlink == 1) {
-    err =
+    const KeptAll renamed =
         ReplaceByRename(dir_fd, where.name, old_closer.fd, existed ? &old : nullptr, bytes, fault_);
-    if (err && err != kCannotKeepAll) ThrowSaveError(err, target);
+    if (!renamed.ok()) ThrowSaveError(renamed.error(), target);
+    replaced = renamed.value();
   }
-  if (err == kCannotKeepAll) {
+  if (!replaced) {
     const InPlaceResult result = SaveInPlace(dir_fd, where.name, old_closer.fd, bytes, fault_);
     if (result.error) {
       // The file's time changed even where its bytes were put back: that is
