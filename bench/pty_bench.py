@@ -222,6 +222,26 @@ def measure_idle(vemo, seconds):
     report("idle_wakeups", wake, "wakeups", f"0 over {seconds:g} s", "{:.0f}")
 
 
+def measure_outside_change(vemo, workdir, runs=10):
+    """From another program's write of the list (a new file renamed over it,
+    as sync tools and editors write) to the changed row on the screen."""
+    times = []
+    for n in range(runs):
+        text = f"Written from outside, round {n}"
+        lines = [text] + [f"Task number {k} with some words in it" for k in range(2, 14)]
+        new = os.path.join(workdir, "VEMO.DAT.new")
+        with open(new, "wb") as f:
+            f.write("".join(line + "\r\n" for line in lines).encode())
+        written = now()
+        os.rename(new, os.path.join(workdir, "VEMO.DAT"))
+        _, _, painted = vemo.read_paint(text.encode(), quiet_ms=50, timeout_s=2.0)
+        if painted is not None:
+            times.append(painted - written)
+    if times:
+        report("outside_change_to_screen", ms(statistics.median(times)), "ms",
+               f"<= 200 ms; median of {len(times)}, max {ms(max(times)):.0f}")
+
+
 def escape_to_exit(binary, root, tag, keys, runs):
     times = []
     for n in range(runs):
@@ -251,14 +271,16 @@ def main():
     try:
         measure_startup(binary, root, args.startup_runs)
 
-        vemo = Vemo(binary, fresh_dir(root, "main"))
+        main_dir = fresh_dir(root, "main")
+        vemo = Vemo(binary, main_dir)
         try:
             _, _, main, main_time = to_main_screen(vemo)
             report("main_screen_paint", len(main), "bytes", "<= 2600", "{:.0f}")
             report("main_screen_time", ms(main_time), "ms", "as fast as possible", "{:.3f}")
             measure_cursor(vemo)
             measure_pty_floor(root)
-            measure_idle(vemo, args.idle_seconds)
+            measure_idle(vemo, args.idle_seconds)  # with the list's watch on
+            measure_outside_change(vemo, main_dir)
             hwm = vemo.status_field("VmHWM")
             sent = vemo.send(LONE_ESCAPE)
             vemo.wait_exit(TIMEOUT_S)

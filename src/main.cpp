@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/change_list.h"
 #include "cli/check_printer.h"
 #include "cli/command_line.h"
 #include "cli/data_file_option.h"
@@ -18,6 +19,7 @@
 #include "cli/standard_output.h"
 #include "platform/core/platform.h"
 #include "platform/input/key_decoder.h"
+#include "platform/posix/files/inotify_list_watch.h"
 #include "platform/posix/files/interrupted_save.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/instance_lock.h"
@@ -38,7 +40,7 @@ constexpr char kVersionText[] =
     "screens' fixed design: it reads the same in every release.\n";
 
 // The actions that answer and end without the full screen: help, the
-// version, the entries listed, the printer checked. Nothing for the list.
+// version, the entries listed, added or cleared, the printer checked. Nothing for the list.
 std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
                                     const std::string& data_file) {
   switch (command.action) {
@@ -47,6 +49,9 @@ std::optional<int> RunWithoutScreen(const vemo::CommandLine& command,
     case vemo::CommandAction::kShowVersion:
       return vemo::WriteStandardOutputAndClose(kVersionText) ? 0 : 1;
     case vemo::CommandAction::kListEntries: return vemo::ListEntries(data_file, command.all);
+    case vemo::CommandAction::kAddEntry: return vemo::AddEntry(data_file, command.add_text);
+    case vemo::CommandAction::kClearEntry:
+      return vemo::ClearEntryOfFile(data_file, command.clear_entry);
     case vemo::CommandAction::kCheckPrinter: {
       const vemo::PrinterChoice choice = vemo::ChoosePrinter(std::getenv("VEMO_PRINTER"));
       const vemo::PrinterCheck check = vemo::CheckPrinter(*choice.printer, choice.what, choice.why);
@@ -86,6 +91,8 @@ int RunOnTerminal(const std::string& data_file, const std::vector<std::string>& 
   keys.SetTypedCharset(terminal.TypedTextCharset());
   keys.AddSequences(terminal.ExtraKeySequences());
   vemo::Platform platform(terminal, clock, files, *printer, keys);
+  vemo::InotifyListWatch watch(data_file);  // another program's writes show at once
+  platform.SetListWatch(&watch);
   vemo::App app(platform, data_file);
   const int status = app.Run();
   terminal.Restore();
@@ -117,9 +124,21 @@ int Run(int argc, char** argv) {
     vemo::Report(lock.Report());
     return 1;
   }
-  lock.RemoveStaleSaveTemporaries();
-  // Before the file is read: a save killed halfway may have cut it.
-  const std::vector<std::string> repaired = vemo::RepairInterruptedSaves(data_file);
+  std::vector<std::string> repaired;
+  {
+    // A one-shot --add or --clear may be saving right now: its temporary
+    // is not stale, and its file is not a save cut short.
+    vemo::PosixFileSystem files;
+    std::unique_ptr<vemo::WriteGuard> guard;
+    try {
+      guard = files.GuardWrites(data_file);
+    } catch (const vemo::PlatformError&) {
+      // Held for seconds: the temporaries stay for the next start.
+    }
+    if (guard) lock.RemoveStaleSaveTemporaries();
+    // Before the file is read: a save killed halfway may have cut it.
+    repaired = vemo::RepairInterruptedSaves(data_file);
+  }
   return RunOnTerminal(data_file, repaired);
 }
 

@@ -4,10 +4,22 @@
 #include <optional>
 #include <span>
 
+#include "commands/key_table.h"
 #include "platform/posix/report_text.h"
 
 namespace vemo {
 namespace {
+
+// "1" to "13" as the number, anything else as 0.
+int EntryNumberOf(std::string_view text) {
+  if (text.empty() || text.size() > 2) return 0;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= 13 ? n : 0;
+}
 
 // One row per option: a new option is one more row here.
 struct OptionSpec {
@@ -34,25 +46,24 @@ constexpr OptionSpec kOptions[] = {
      "print the entries as 'N: text' and exit"},
     {'\0', "all", "", std::nullopt, [](CommandLine& line, std::string_view) { line.all = true; },
      "with --list, print the empty entries too"},
+    {'\0', "add", "TEXT", CommandAction::kAddEntry,
+     [](CommandLine& line, std::string_view value) { line.add_text = std::string(value); },
+     "put TEXT in the first empty entry and exit"},
+    {'\0', "clear", "N", CommandAction::kClearEntry,
+     [](CommandLine& line, std::string_view value) {
+       line.clear_entry = EntryNumberOf(value);
+       if (line.clear_entry == 0)
+         line.error =
+             "option '--clear' needs an entry number from 1 to 13, not " + QuotedArgument(value);
+     },
+     "empty entry N (numbered as --list shows it) and exit"},
     {'\0', "check-printer", "", CommandAction::kCheckPrinter, nullptr,
      "say whether F3 finds the printer ready, and why"},
 };
 
 // Kept in step with docs/vemo.1; tests/docs checks that every key and every
-// printer form has its line.
-constexpr std::string_view kHelpAfterOptions =
-    "\n"
-    "Keys:\n"
-    "  Up, Down   move the pointer over the entries\n"
-    "  F1         edit the selected entry; Enter stores it\n"
-    "  F2         show the help window\n"
-    "  F3         print the list with the date and time\n"
-    "  F4         clear the selected entry\n"
-    "  Esc        save the entries and quit\n"
-    "  Ctrl+Z     undo the last change F1 or F4 made (also Alt+Backspace)\n"
-    "  Ctrl+Y     redo the change undone last\n"
-    "  Mouse      click an entry to select it, a menu item to press its key;\n"
-    "             the wheel moves the pointer; Shift+drag selects text\n"
+// printer form has its line. The keys come from the key table.
+constexpr std::string_view kHelpAfterKeys =
     "\n"
     "Environment:\n"
     "  VEMO_PRINTER=cups         print to the CUPS default destination\n"
@@ -71,8 +82,40 @@ constexpr std::string_view kHelpAfterOptions =
     "Files:\n"
     "  ./VEMO.DAT  the thirteen entries, in the current directory\n"
     "              unless -f FILE or VEMO_FILE names another file\n"
+    "  ./VEMO.DAT.vemo-kept  texts of another program's change that found\n"
+    "              no free entry when vemo merged it with its own edits\n"
+    "\n"
+    "A running vemo shows at once what other programs write to the file\n"
+    "(vemo --add, an editor, a sync tool) and merges it with its unsaved edits.\n"
+    "\n"
+    "Examples:\n"
+    "  vemo --add 'call the garage'     a task from a script or a key binding\n"
+    "  vemo --clear 3                   the third task done, as F4 does\n"
+    "  crontab: 0 8 * * 1 vemo -f \"$HOME/VEMO.DAT\" --add 'weekly report'\n"
+    "  status bar: vemo --list | head -n 1\n"
     "\n"
     "The data file format and the exit statuses: man vemo\n";
+
+// "  F1         edit ...": a key's help line, its further lines under the
+// first one's text.
+std::string KeysHelp() {
+  constexpr std::size_t kKeyColumn = 11;
+  std::string text = "\nKeys:\n";
+  for (const KeyRow& row : kKeyTable) {
+    if (row.help.keys.empty()) continue;
+    std::string column(row.help.keys);
+    column.resize(kKeyColumn, ' ');
+    std::string_view rest = row.help.text;
+    for (;;) {
+      const std::size_t end = rest.find('\n');
+      text += "  " + column + std::string(rest.substr(0, end)) + "\n";
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+      column.assign(kKeyColumn, ' ');
+    }
+  }
+  return text;
+}
 
 const OptionSpec* FindLong(std::string_view name) {
   for (const OptionSpec& option : kOptions)
@@ -193,7 +236,8 @@ std::string HelpText() {
     column.resize(width + 2, ' ');
     text += "  " + column + std::string(option.help) + "\n";
   }
-  text += kHelpAfterOptions;
+  text += KeysHelp();
+  text += kHelpAfterKeys;
   return text;
 }
 

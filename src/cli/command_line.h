@@ -14,6 +14,8 @@ enum class CommandAction {
   kShowVersion,   // -V, --version
   kListEntries,   // --list [--all]: the entries to stdout
   kCheckPrinter,  // --check-printer
+  kAddEntry,      // --add TEXT: TEXT into the first empty entry
+  kClearEntry,    // --clear N: entry N emptied
 };
 
 struct CommandLine {
@@ -26,6 +28,10 @@ struct CommandLine {
   std::optional<std::string> file;
   // --all: --list also prints the empty entries.
   bool all = false;
+  // --add TEXT: the text as typed, in the locale's character set.
+  std::string add_text;
+  // --clear N: the entry number, 1 to 13.
+  int clear_entry = 0;
 };
 
 // The data file: -f FILE, else VEMO_FILE when set and not empty, else

@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+#include <new>
+
 #include "platform/core/platform.h"
 #include "shell/key_bindings.h"
 #include "shell/mouse_actions.h"
@@ -76,17 +78,14 @@ int App::EndOnError(FatalError fatal) {
 void App::SaveBeforeEnding(FatalError& fatal) {
   if (fatal.during_save() || !store_.loaded()) return;
   platform_.SetStopSignalsDeferred(true);
-  for (const TrapBinding& binding : kTrapBindings) platform_.traps().TurnOff(binding.trap);
+  for (Trap trap : kAllTraps) platform_.traps().TurnOff(trap);
   recovery_.Spend();
-  if (platform_.files().ChangedOnDisk(store_.file_name())) {
-    if (auto failure = SaveBesideTheChangedFile()) fatal.unsaved = *failure;
-    return;
-  }
   // With the recovery spent, any failure comes back as a FatalError. One
   // that did not come from the write is the read-back after a save that
   // went through: the entries are saved.
   try {
-    store_.SaveList();
+    store_.SaveList();  // another program's change merged, as at Escape
+    NoteTextsKeptAside(store_.TakeSaveMerge());
   } catch (const FatalError& again) {
     if (again.during_save() && KeepAfterAFailedSave(again.error)) fatal.unsaved = again.error;
   }
@@ -131,25 +130,27 @@ void App::MainLoop() {
     session_.clicks = ClickMeaning::kMainScreen;
     // Presses remembered during the last pass are served right after their
     // trap is turned on, the up move before the down move.
-    traps.TurnOn(Trap::kUp);
-    traps.Service();
-    traps.TurnOn(Trap::kDown);
-    traps.Service();
-    BindTraps(traps, TrapGroup::kCursor, session_);
-    traps.Service();
-    traps.Hold(Trap::kUp);
-    traps.Service();
-    traps.Hold(Trap::kDown);
-    traps.Service();
-    platform_.console().SetColors(0, 7);
-    traps.Service();
-    for (const TrapBinding& binding : kTrapBindings) {
-      if (binding.group != TrapGroup::kCommand) continue;
-      traps.TurnOn(binding.trap);  // F1 to F5, in turn
+    for (Trap trap : kCursorTraps) {
+      traps.TurnOn(trap);
       traps.Service();
     }
-    BindTraps(traps, TrapGroup::kCommand, session_);
+    BindTraps(traps, KeyGroup::kCursorTrap, session_);
     traps.Service();
+    for (Trap trap : kCursorTraps) {
+      traps.Hold(trap);
+      traps.Service();
+    }
+    platform_.console().SetColors(0, 7);
+    traps.Service();
+    for (Trap trap : kCommandTraps) {
+      traps.TurnOn(trap);  // F1 to F5, in turn
+      traps.Service();
+    }
+    BindTraps(traps, KeyGroup::kCommandTrap, session_);
+    traps.Service();
+    // Another program's write shows here, on the main screen only: never
+    // under an edit, the help or the printer's window.
+    if (platform_.TakeListChange()) TakeOutsideChange();
     const std::optional<KeyEvent> key = keyboard.ReadKey();
     // The loop never misses a press: when nothing is waiting it sleeps until
     // input arrives instead of spinning.
@@ -168,31 +169,58 @@ void App::WaitAtMainScreen() {
   platform_.SetKeyPassingNotice(std::nullopt);
 }
 
-// Escape saves once; when the save fails the user is told and the program
-// goes on, so a full disk or a read-only file never traps the user in an
-// endless retry and never costs the entries.
-bool App::SaveForExit() {
-  platform_.console().SetColors(0, 7);
-  // Another program's change is never written over unseen: the first Escape
-  // says so, the next one saves over it.
-  if (!outside_change_shown_ && platform_.files().ChangedOnDisk(store_.file_name())) {
-    outside_change_shown_ = true;
-    ShowOutsideChange(session_, store_.file_name());
-    return false;
+void App::TakeOutsideChange() {
+  try {
+    ShowWhereTheMergePutTexts(store_.TakeOutsideChange());
+  } catch (const PlatformError& error) {
+    // The texts without a row could not be kept beside the list: the
+    // change waits, and the save will not go over it either.
+    ShowSaveFailure(session_, error);
+  } catch (const std::bad_alloc&) {
+    // Too little memory to read the new file: the entries here stay as
+    // they are, and the save at Escape merges the change or says it failed.
   }
-  const std::optional<PlatformError> failure = store_.SaveListOnce();
-  if (!failure) return true;
-  ShowSaveFailure(session_, *failure);
-  return false;
 }
 
-// A save that cannot go to the data file (a full disk, the file swapped for
+bool App::ShowWhereTheMergePutTexts(const TaskStore::OutsideChange& change) {
+  if (change.placed.empty() && change.kept == 0) return false;
+  ShowMergeNote(session_, MergeNoteLines(change.placed, change.kept_in, change.kept));
+  platform_.console().SetColors(0, 7);
+  return true;
+}
+
+// Escape saves once; when the save fails the user is told and the program
+// goes on, so a full disk or a read-only file never traps the user in an
+// endless retry and never costs the entries. The save merges a change
+// another program made just before it; when that put texts elsewhere than
+// their rows the user is shown where, and the next Escape quits.
+bool App::SaveForExit() {
+  platform_.console().SetColors(0, 7);
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
+  if (failure) {
+    ShowSaveFailure(session_, *failure);
+    return false;
+  }
+  return !ShowWhereTheMergePutTexts(store_.TakeSaveMerge());
+}
+
+// The save merges another program's change as Escape's does, so it goes
+// into the data file, and texts without a row are named on the way out. A
+// save that cannot go to the data file (a full disk, the file swapped for
 // a link) still puts the entries on disk, where the report says.
 std::optional<PlatformError> App::SaveForStopSignal() {
-  if (platform_.files().ChangedOnDisk(store_.file_name())) return SaveBesideTheChangedFile();
   const std::optional<PlatformError> failure = store_.SaveListOnce();
-  if (!failure) return std::nullopt;
+  if (!failure) {
+    NoteTextsKeptAside(store_.TakeSaveMerge());
+    return std::nullopt;
+  }
   return KeepAfterAFailedSave(*failure);
+}
+
+void App::NoteTextsKeptAside(const TaskStore::OutsideChange& change) {
+  if (change.kept == 0) return;
+  exit_note_ = "the list was full: " + std::to_string(change.kept) +
+               " task(s) another program added were written to " + change.kept_in;
 }
 
 std::optional<PlatformError> App::KeepAfterAFailedSave(const PlatformError& failure) {
@@ -201,20 +229,6 @@ std::optional<PlatformError> App::KeepAfterAFailedSave(const PlatformError& fail
   const std::string why = failure.detail().empty() ? failure.what() : failure.detail();
   exit_note_ = why + "; the entries were written to " + where + " instead";
   return std::nullopt;
-}
-
-// With nobody to ask (a stop signal, an error that ends the program),
-// another program's change to the data file stays, and the entries go to a
-// file beside it.
-std::optional<PlatformError> App::SaveBesideTheChangedFile() {
-  const std::string& file = store_.file_name();
-  std::string where;
-  auto failure = store_.KeepElsewhereOnce(where);
-  if (!failure)
-    exit_note_ = file +
-                 " was changed by another program while vemo ran; the entries were written to " +
-                 where + " instead";
-  return failure;
 }
 
 void App::Exit() {

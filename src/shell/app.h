@@ -43,9 +43,12 @@ class App {
   bool TitleScreenLetsThrough();
   void MainLoop();
   void WaitAtMainScreen();
+  void TakeOutsideChange();
+  // The window for a merge that put texts elsewhere; false when none did.
+  bool ShowWhereTheMergePutTexts(const TaskStore::OutsideChange& change);
   bool SaveForExit();
   std::optional<PlatformError> SaveForStopSignal();
-  std::optional<PlatformError> SaveBesideTheChangedFile();
+  void NoteTextsKeptAside(const TaskStore::OutsideChange& change);
   // The entries to a file of the program's own after the data file could
   // not take them; the failure back when they could go nowhere.
   std::optional<PlatformError> KeepAfterAFailedSave(const PlatformError& failure);
@@ -57,7 +60,6 @@ class App {
   ErrorRecovery recovery_;
   TaskStore store_;
   Session session_;
-  bool outside_change_shown_ = false;
   std::string exit_note_;
   std::optional<FatalError> fatal_error_;
 };

@@ -31,9 +31,29 @@ std::vector<std::string> SaveFailureLines(const PlatformError& error) {
   return lines;
 }
 
-std::vector<std::string> OutsideChangeLines(const std::string& file_name) {
-  return {Fit(file_name + " was changed by another program while vemo ran."),
-          "Your tasks are kept. Press Esc again to save them over it."};
+namespace {
+// "entry 5", "entries 5 and 7", "entries 4, 5 and 7".
+std::string EntriesNamed(const std::vector<int>& rows) {
+  std::string text = rows.size() == 1 ? "entry " : "entries ";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) text += i + 1 == rows.size() ? " and " : ", ";
+    text += std::to_string(rows[i]);
+  }
+  return text;
+}
+}  // namespace
+
+std::vector<std::string> MergeNoteLines(const std::vector<int>& rows, const std::string& kept_in,
+                                        std::size_t kept) {
+  std::vector<std::string> lines{"Another program changed the list too. Both sides are kept:"};
+  if (!rows.empty())
+    lines.push_back("its text for an entry you changed is now " + EntriesNamed(rows) + ".");
+  if (kept > 0) {
+    lines.push_back("The list is full: " + std::to_string(kept) +
+                    (kept == 1 ? " task of its went" : " tasks of its went") + " to the file");
+    lines.push_back(Fit(kept_in + "."));
+  }
+  return lines;
 }
 
 namespace {
@@ -58,8 +78,8 @@ void ShowSaveFailure(Session& session, const PlatformError& error) {
   ShowRedWindow(session, SaveFailureLines(error));
 }
 
-void ShowOutsideChange(Session& session, const std::string& file_name) {
-  ShowRedWindow(session, OutsideChangeLines(file_name));
+void ShowMergeNote(Session& session, const std::vector<std::string>& lines) {
+  ShowRedWindow(session, lines);
 }
 
 }  // namespace vemo

@@ -5,6 +5,7 @@
 // write for ever would leave the user unable to quit.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@ std::vector<std::string> SaveFailureLines(const PlatformError& error);
 
 void ShowSaveFailure(Session& session, const PlatformError& error);
 
-// The window shown instead of a save when another program has changed the
-// data file since it was loaded: the same red window and pause. Escape
-// again saves over the other program's change.
-std::vector<std::string> OutsideChangeLines(const std::string& file_name);
-void ShowOutsideChange(Session& session, const std::string& file_name);
+// The window shown when merging another program's change put some of its
+// texts elsewhere than their rows: into other entries (rows, 1 to 13), or,
+// with no row free, into the file kept_in beside the list (kept texts).
+// The same red window and pause; nothing is lost either way.
+std::vector<std::string> MergeNoteLines(const std::vector<int>& rows, const std::string& kept_in,
+                                        std::size_t kept);
+void ShowMergeNote(Session& session, const std::vector<std::string>& lines);
 
 }  // namespace vemo

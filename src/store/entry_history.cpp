@@ -19,6 +19,18 @@ std::optional<EntryHistory::Change> EntryHistory::Redo() {
   return steps_[done_++];
 }
 
+void EntryHistory::Forget(int entry) {
+  std::size_t kept = 0, kept_done = 0;
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    if (steps_[i].entry == entry) continue;
+    if (i < done_) ++kept_done;
+    if (kept != i) steps_[kept] = std::move(steps_[i]);
+    ++kept;
+  }
+  steps_.resize(kept);
+  done_ = kept_done;
+}
+
 void EntryHistory::Clear() {
   steps_.clear();
   done_ = 0;

@@ -28,6 +28,9 @@ class EntryHistory {
   // The undone change to make again; nothing when none was undone.
   std::optional<Change> Redo();
   void Clear();
+  // Drops every step of this entry: its row now holds a text that came
+  // from elsewhere, which no undo may replace with one from before.
+  void Forget(int entry);
 
  private:
   std::vector<Change> steps_;

@@ -1,5 +1,6 @@
 #include "store/task_store.h"
 
+#include <memory>
 #include <optional>
 
 #include "platform/core/console.h"
@@ -67,6 +68,9 @@ void TaskStore::LoadList() {
   }
   extra_lines_ = reader.Rest();
   MoveNonEmptyUp(entries_);
+  base_ = entries_;
+  seen_size_ = bytes.size();
+  seen_hash_ = std::hash<std::string>()(bytes);
   history_.Clear();  // the entries may have moved up
   loaded_ = true;
   ShowEntries();
@@ -101,7 +105,10 @@ std::string TaskStore::Encode() {
 std::optional<PlatformError> TaskStore::SaveListOnce() {
   return recovery_.Once(
       [&] {
-        files_.ReplaceFile(file_name_, Encode());  // the bytes go before the read-back
+        // Under the guard up to the read-back, so the entries loaded back
+        // are the ones written.
+        const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
+        files_.ReplaceFile(file_name_, BytesToSave());  // the bytes go before the read-back
         LoadList();
       },
       file_name_);
@@ -112,9 +119,12 @@ std::optional<PlatformError> TaskStore::KeepElsewhereOnce(std::string& where) {
 }
 
 void TaskStore::SaveList() {
-  std::string bytes = Encode();
-  recovery_.UntilDone([&] { files_.ReplaceFile(file_name_, bytes); }, During::kSave);
-  std::string().swap(bytes);  // before the read-back
+  recovery_.UntilDone(
+      [&] {
+        const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
+        files_.ReplaceFile(file_name_, BytesToSave());
+      },
+      During::kSave);
   LoadList();
 }
 

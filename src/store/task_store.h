@@ -7,12 +7,24 @@
 // save writes them back after the entries byte for byte, so none is lost.
 // The key traps are served between the lines of both, so a command started
 // during a save changes the lines not yet written.
+//
+// Other programs write the file too (vemo --add, editors, sync tools).
+// TakeOutsideChange takes such a change while the program runs: loaded as
+// the start-up load loads it when nothing here is unsaved, else merged
+// with the unsaved entries (store/entry_merge.h). Every save takes the
+// file's write guard and, under it, the change of a writer that came
+// before it, so the save never writes over a change it has not merged.
+// What the merge finds no row for goes to a file beside the list,
+// NAME.vemo-kept, one line each, as a list file holds them.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/errors.h"
 #include "store/entry_history.h"
@@ -27,6 +39,20 @@ class TaskStore {
  public:
   static constexpr int kEntries = 13;
   static constexpr const char* kDefaultFileName = "VEMO.DAT";
+  static constexpr const char* kKeptSuffix = ".vemo-kept";
+
+  // What taking in another program's change did.
+  struct OutsideChange {
+    bool taken = false;   // the file was not as last seen: the entries may have changed
+    bool merged = false;  // merged with unsaved entries, not loaded
+    // Rows (1 to 13) where a text of theirs went because its own row holds
+    // a different change made here.
+    std::vector<int> placed;
+    // The file beside the list that got the texts no row had room for;
+    // empty when none.
+    std::string kept_in;
+    std::size_t kept = 0;  // how many texts went there
+  };
 
   // The store reads and writes the data file through `files`, retried by
   // `recovery`, calls `service_point` between lines (where the key traps
@@ -54,6 +80,17 @@ class TaskStore {
   // file's, and saving them would put empty lines over it.
   bool loaded() const { return loaded_; }
 
+  // Reads the file as it is now and takes in another program's change,
+  // then shows the rows that changed (in the console colours in force).
+  // Nothing is taken when the file is as last seen, gone or unreadable (the
+  // next save makes it again). Throws PlatformError when the texts without
+  // a row cannot be written beside the list; they are kept and tried again.
+  OutsideChange TakeOutsideChange();
+  // What the last save took in before it wrote, and forgets it.
+  OutsideChange TakeSaveMerge();
+  // Whether F1 or F4 changed an entry since the last load.
+  bool unsaved() const { return entries_ != base_; }
+
   // Entries are numbered 1 to 13.
   const std::string& Entry(int n) const;
   // A change that changes the text is a step of the undo history.
@@ -67,6 +104,15 @@ class TaskStore {
 
  private:
   void ShowEntries();
+  void ShowChangedRows(const std::array<std::string, kEntries>& before);
+  // The change in these bytes, read from the file now, taken in.
+  OutsideChange TakeIn(const std::string& bytes);
+  // Under the write guard: the file's change taken in, then the bytes to
+  // write.
+  std::string BytesToSave();
+  void TakeInBeforeSave();
+  // Theirs' texts without a row appended to the file beside the list.
+  void KeepAside(std::vector<std::string> texts, OutsideChange& change);
   // The file's bytes for the entries, serving the key traps between lines.
   std::string Encode();
 
@@ -77,6 +123,16 @@ class TaskStore {
   std::string file_name_;
   bool loaded_ = false;
   std::array<std::string, kEntries> entries_{};
+  // The file's entries as last loaded, row for row as entries_ holds them:
+  // what the next change of the file is merged against.
+  std::array<std::string, kEntries> base_{};
+  // The file as last read or written, by its size and hash: a load holds
+  // the file's bytes once, and only while it reads them.
+  std::size_t seen_size_ = 0;
+  std::size_t seen_hash_ = 0;
+  std::vector<std::string> to_keep_;  // texts the side file could not take yet
+  std::set<std::string> kept_;        // texts the side file holds from this run
+  OutsideChange save_merge_;
   // The file's bytes after its thirteenth line, written back as they are.
   std::string extra_lines_;
   EntryHistory history_;

@@ -59,6 +59,12 @@ row 2      ""        "vemo: '--all' is for use with '--list'"                -f 
 row 2      ""        "vemo: option '--list' takes no value"                  --list=yes
 row 2      ""        "vemo: '--list' cannot be used with '--help'"           --help --list
 row 1      ""        "vemo: cannot read VEMO.DAT in *"                       --list
+row 2      ""        "vemo: option '--add' needs a value (TEXT)"             --add
+row 2      ""        "vemo: option '--clear' needs a value (N)"              --clear
+row 2      ""        "vemo: option '--clear' needs an entry number from 1 to 13, not '-1'" --clear -1
+row 2      ""        "vemo: '--clear' cannot be used with '--add'"           --add x --clear 2
+row 2      ""        "vemo: '--list' cannot be used with '--clear'"          --clear=2 --list
+row 2      ""        "vemo: '--all' is for use with '--list'"                --add x --all
 row 1      ""        "vemo: cannot read nowhere in *"                        --list --all -f nowhere
 row 0      "printer: the file *" ""                                         --check-printer
 row 2      ""        "vemo: '--help' cannot be used with '--check-printer'"  --check-printer --help

@@ -30,7 +30,7 @@ for form in "cups " "cups:QUEUE " "cups-raw:QUEUE " "device:PATH " "file:PATH " 
 done
 grep -qF "VEMO_PRINTER unset" <<<"$help" || fail "the unset default is not described"
 grep -qF "Alt+Backspace" <<<"$help" || fail "Alt+Backspace is not named"
-for option in "-f, --file FILE" "--list" "--all"; do
+for option in "-f, --file FILE" "--list" "--all" "--add TEXT" "--clear N"; do
   grep -qE -- "^  .*$option +[a-z]" <<<"$help" || fail "no line for option $option"
 done
 for setting in ESCDELAY NO_COLOR COLORTERM VEMO_FILE VEMO_MOUSE; do

@@ -1,5 +1,5 @@
-"""The real binary and its data file: another program's change at Escape and
-at a stop signal, the guard against a second vemo on the same file by another
+"""The real binary and its data file: another program's change shown and
+saved at Escape and at a stop signal, the guard against a second vemo on the same file by another
 path or in a directory it cannot lock, and the temporaries of killed saves."""
 import os
 import shutil
@@ -28,31 +28,27 @@ class DataFile(E2ETest):
         with open(s.path("VEMO.DAT"), "wb") as f:
             f.write(THEIRS)
 
-    def test_another_programs_change_is_shown_and_the_next_escape_saves_over_it(self):
+    def test_another_programs_change_shows_at_once_and_escape_saves_it(self):
         s = self.start(entries=MINE)
         self.past_title(s)
         self.change_from_outside(s)
-        s.send("Escape")
-        s.wait_text("VEMO.DAT was changed by another program while vemo ran.")
-        self.assertIn("Press Esc again to save them over it.", s.text())
-        self.assertEqual(s.data(), THEIRS)
-        s.wait_for(lambda: "another program" not in s.text(), "the window to go")
+        s.wait_text("1: written by another program")
+        self.assertNotIn("water the plants", s.text())
         s.send("Escape")
         self.assertEqual(s.wait_exit(), 0)
-        self.assertEqual(s.data(), data_file(MINE))
+        self.assertEqual(s.data(), data_file([THEIRS.rstrip(b"\r\n")]))
 
-    def test_a_stop_signal_after_an_outside_change_writes_the_entries_beside_the_file(self):
+    def test_a_stop_signal_after_an_outside_change_merges_it_into_the_file(self):
         s = self.start(entries=MINE)
         self.past_title(s)
+        s.send("F4")  # "water the plants" done here, unsaved
+        s.wait_for(lambda: "water the plants" not in s.text(), "entry 1 to be cleared")
         self.change_from_outside(s)
+        s.wait_text("written by another program")
         s.kill(signal.SIGTERM)
         self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM)
-        self.assertEqual(s.data(), THEIRS)
-        with open(s.path("VEMO.DAT.vemo-unsaved"), "rb") as f:
-            self.assertEqual(f.read(), data_file(MINE))
-        report = ("vemo: VEMO.DAT was changed by another program while vemo ran; "
-                  "the entries were written to VEMO.DAT.vemo-unsaved instead")
-        s.wait_for(lambda: report in s.text().replace("\n", ""), "the report on stderr")
+        self.assertEqual(s.data(), data_file([THEIRS.rstrip(b"\r\n")]))
+        self.assertFalse(os.path.exists(s.path("VEMO.DAT.vemo-unsaved")))
 
     def test_bytes_after_a_ctrl_z_are_kept_after_the_entries(self):
         def write_file(directory):

@@ -2,7 +2,8 @@
 file: a full disk (a small tmpfs, mounted in a mount namespace of this test's
 own), the file swapped for a link. The entries reach a file the report names,
 the exit status is still 128 + the signal, and no such file is readable by
-more users than the data file."""
+more users than the data file. Another program's change is no such case: it
+is merged into the file."""
 import glob
 import os
 import shutil
@@ -112,14 +113,19 @@ class UnsavedEntries(unittest.TestCase):
         self.assert_kept(os.path.join(self.dir, "VEMO.DAT.vemo-unsaved"), stderr, 0o600)
         self.assertEqual(sorted(os.listdir(self.dir)), ["VEMO.DAT", "VEMO.DAT.vemo-unsaved"])
 
-    def test_the_file_beside_another_programs_change_gets_the_data_files_mode(self):
+    def test_another_programs_change_is_merged_into_the_file_which_keeps_its_mode(self):
         def change_from_outside():
             with open(os.path.join(self.dir, "VEMO.DAT"), "wb") as f:
                 f.write(b"theirs\r\n")
         status, stderr = self.run_until_hup(pty_runner.base_environment(), change_from_outside)
         self.assertEqual(status, 128 + signal.SIGHUP, stderr)
-        self.assert_kept(os.path.join(self.dir, "VEMO.DAT.vemo-unsaved"), stderr, 0o600,
-                         "VEMO.DAT.vemo-unsaved")
+        # Entry 1 cleared here, the file made "theirs" there: both kept.
+        path = os.path.join(self.dir, "VEMO.DAT")
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), data_file([b"theirs"]))
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+        self.assertEqual(os.listdir(self.dir), ["VEMO.DAT"])
+        self.assertNotIn("instead", stderr)
 
 
 if __name__ == "__main__":

@@ -157,7 +157,7 @@ TEST(EndingOnAnError, ASaveThatFailsOnTheWayOutPutsTheEntriesBesideOrIsReported)
   }
 }
 
-TEST(EndingOnAnError, AnotherProgramsChangeStaysAndTheEntriesGoBesideIt) {
+TEST(EndingOnAnError, AnotherProgramsChangeIsMergedWithTheEntriesAndSaved) {
   HeadlessApp app;
   app.SetDataFile("mine\r\n");
   app.files.AfterNextRead("VEMO.DAT", [](MemoryFileSystem& f) { f.Put("VEMO.DAT", "theirs\r\n"); });
@@ -170,9 +170,9 @@ TEST(EndingOnAnError, AnotherProgramsChangeStaysAndTheEntriesGoBesideIt) {
   const std::optional<FatalError> fatal = app.RunToFatalError();
   ASSERT_TRUE(fatal) << "the program did not end on an error";
   EXPECT_FALSE(fatal->unsaved);
-  EXPECT_EQ(app.DataFile(), "theirs\r\n");
-  EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), "edited in this session\r\n" + CrLfs(12));
-  EXPECT_NE(app.app().exit_note().find("VEMO.DAT.vemo-unsaved"), std::string::npos);
+  // Both changed entry 1: ours stays in it, theirs goes to the next one.
+  EXPECT_EQ(app.DataFile(), "edited in this session\r\ntheirs\r\n" + CrLfs(11));
+  EXPECT_FALSE(app.files.Exists("VEMO.DAT.vemo-unsaved"));
 }
 
 TEST(EndingOnAnError, WhenTheSaveIsWhatFailedItIsNotTriedAgain) {

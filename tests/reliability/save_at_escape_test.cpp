@@ -181,20 +181,18 @@ std::string FirstRedScreen(const std::vector<CellGrid>& frames) {
   return {};
 }
 
-TEST(SaveAtEscape, AnotherProgramsChangeIsShownFirstAndTheNextEscapeSavesOverIt) {
+// Written right after the load, and never reported by the watch: the one
+// Escape merges it with the edit and saves both, with no window.
+TEST(SaveAtEscape, AnotherProgramsChangeIsMergedWithTheEditsAndSavedAtTheFirstEscape) {
   HeadlessApp app;
   app.SetDataFile("mine\r\n");
-  app.files.AfterNextRead("VEMO.DAT", [](MemoryFileSystem& f) { f.Put("VEMO.DAT", "theirs\r\n"); });
-  app.Type("x").Type(keys::kEscape);
-  app.Wait(kSaveFailurePauseMs + 500).Type(keys::kEscape);
+  app.files.AfterNextRead("VEMO.DAT",
+                          [](MemoryFileSystem& f) { f.Put("VEMO.DAT", "mine\r\ntheirs\r\n"); });
+  app.Type("x").Type(keys::kF1).Type("!").Type(keys::kEnter).Type(keys::kEscape);
   EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(app.DataFile(), "mine\r\n" + CrLfs(12)) << "the second Escape saved over it";
-  EXPECT_EQ(app.files.replaces(), 1) << "the first Escape wrote nothing";
-  const std::string shown = FirstRedScreen(app.terminal.frames());
-  EXPECT_NE(shown.find("VEMO.DAT was changed by another program while vemo ran."),
-            std::string::npos)
-      << shown;
-  EXPECT_NE(shown.find("Press Esc again to save them over it."), std::string::npos) << shown;
+  EXPECT_EQ(app.DataFile(), "mine!\r\ntheirs\r\n" + CrLfs(11));
+  EXPECT_EQ(app.files.replaces(), 1);
+  EXPECT_EQ(FirstRedScreen(app.terminal.frames()), "");
 }
 
 TEST(SaveAtEscape, AFileThatIsGoneOrThatAFailedSaveLeftAsItWasIsSavedWithoutTheWindow) {
@@ -217,20 +215,41 @@ TEST(SaveAtEscape, AFileThatIsGoneOrThatAFailedSaveLeftAsItWasIsSavedWithoutTheW
   EXPECT_EQ(FirstRedScreen(app.terminal.frames()).find("another program"), std::string::npos);
 }
 
-TEST(SaveAtEscape, AStopSignalAfterAnotherProgramsChangeWritesTheEntriesBesideTheFile) {
-  HeadlessApp app;
-  app.SetDataFile("mine\r\n");
-  app.Type("x").Wait(500);
-  EXPECT_FALSE(app.Run());
-  app.SetDataFile("theirs\r\n");
-  app.terminal.Signal(1, 100);
-  EXPECT_EQ(app.Run(), 128 + 1);
-  EXPECT_EQ(app.DataFile(), "theirs\r\n");
-  ASSERT_TRUE(app.files.Exists("VEMO.DAT.vemo-unsaved"));
-  EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), "mine\r\n" + CrLfs(12));
-  EXPECT_EQ(app.app().exit_note(),
-            "VEMO.DAT was changed by another program while vemo ran; the entries were written to "
-            "VEMO.DAT.vemo-unsaved instead");
+// With nobody to see a window, the save after a stop signal merges as
+// Escape's does, and names the file beside the list where texts without a
+// row went.
+TEST(SaveAtEscape, AStopSignalAfterAnotherProgramsChangeSavesBothSidesIntoTheFile) {
+  const std::string full =
+      "t2\r\nt3\r\nt4\r\nt5\r\nt6\r\nt7\r\nt8\r\nt9\r\nt10\r\nt11\r\nt12\r\nt13\r\n";
+  struct Case {
+    const char* what;
+    std::string theirs;
+    std::string saved;
+    std::string kept;  // the side file; empty: none
+  } cases[] = {
+      {"room for both", "t1\r\ntheirs\r\n", "t1!\r\ntheirs\r\n" + CrLfs(11), ""},
+      {"a full list", "t1, theirs\r\n" + full, "t1!\r\n" + full, "t1, theirs\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessApp app;
+    app.SetDataFile(c.theirs == cases[0].theirs ? "t1\r\n" : "t1\r\n" + full);
+    app.Type("x").Type(keys::kF1).Type("!").Type(keys::kEnter);
+    app.Then([&] { app.files.Put("VEMO.DAT", c.theirs); });
+    app.terminal.Signal(1, 1000);
+    EXPECT_EQ(app.Run(), 128 + 1);
+    EXPECT_EQ(app.DataFile(), c.saved);
+    EXPECT_FALSE(app.files.Exists("VEMO.DAT.vemo-unsaved"));
+    if (c.kept.empty()) {
+      EXPECT_FALSE(app.files.Exists("VEMO.DAT.vemo-kept"));
+      EXPECT_EQ(app.app().exit_note(), "");
+    } else {
+      EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-kept"), c.kept);
+      EXPECT_EQ(app.app().exit_note(),
+                "the list was full: 1 task(s) another program added were written to "
+                "VEMO.DAT.vemo-kept");
+    }
+  }
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ TEST(ControlFlow, MissingFileIsCreatedAndStartUpRunsAgainOnTheWaitingKey) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(app.DataFile(), CrLfs(13));
   // One load failed, the recovery's save loaded the file back, start-up
-  // loaded it again, and the exit saved and loaded once more.
-  EXPECT_EQ(app.files.reads(), 4);
+  // loaded it again, and the exit read it for another program's change,
+  // saved and loaded once more.
+  EXPECT_EQ(app.files.reads(), 5);
   EXPECT_EQ(app.files.replaces(), 2);
 }
 

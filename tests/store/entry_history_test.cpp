@@ -23,5 +23,26 @@ TEST(EntryHistory, StepsGoBackAndForthAndANewChangeEndsTheRedo) {
   EXPECT_FALSE(history.Undo());
 }
 
+TEST(EntryHistory, ForgettingAnEntryDropsItsStepsAndKeepsTheOthersInOrder) {
+  EntryHistory history;
+  history.Record(1, "a", "a1");
+  history.Record(2, "b", "b1");
+  history.Record(1, "a1", "a2");
+  history.Record(3, "c", "c1");
+  EXPECT_EQ(history.Undo()->entry, 3);  // undone: redo can make it again
+  history.Forget(1);
+  EXPECT_EQ(history.Redo()->after, "c1");
+  EXPECT_EQ(history.Undo()->entry, 3);
+  const auto step = history.Undo();
+  ASSERT_TRUE(step);
+  EXPECT_EQ(step->entry, 2);
+  EXPECT_EQ(step->before, "b");
+  EXPECT_EQ(step->after, "b1");
+  EXPECT_FALSE(history.Undo());
+  history.Forget(3);
+  EXPECT_EQ(history.Redo()->entry, 2);
+  EXPECT_FALSE(history.Redo());
+}
+
 }  // namespace
 }  // namespace vemo

@@ -6,7 +6,9 @@ namespace vemo {
 
 HeadlessApp::HeadlessApp()
     : platform_(std::make_unique<Platform>(terminal, clock, files, printer, keys)),
-      app_(std::make_unique<App>(*platform_)) {}
+      app_(std::make_unique<App>(*platform_)) {
+  platform_->SetListWatch(&watch);
+}
 
 HeadlessApp::~HeadlessApp() = default;
 
@@ -19,6 +21,27 @@ HeadlessApp& HeadlessApp::Type(std::string_view bytes) {
 
 HeadlessApp& HeadlessApp::Wait(std::int64_t ms) {
   next_key_ms_ = std::max(next_key_ms_, clock.NowMs()) + ms;
+  return *this;
+}
+
+HeadlessApp& HeadlessApp::WriteFromOutside(std::optional<std::string> bytes) {
+  next_key_ms_ = std::max(next_key_ms_, clock.NowMs()) + 10;
+  terminal.At(next_key_ms_, [this, bytes = std::move(bytes)] {
+    if (bytes)
+      files.Put("VEMO.DAT", *bytes);
+    else
+      files.Remove("VEMO.DAT");
+    watch.Touch();
+  });
+  // The key after it comes once the change has settled and shown.
+  next_key_ms_ += Platform::kListSettleAtMostMs + 40;
+  return *this;
+}
+
+HeadlessApp& HeadlessApp::Then(std::function<void()> action) {
+  next_key_ms_ = std::max(next_key_ms_, clock.NowMs()) + 10;
+  terminal.At(next_key_ms_, std::move(action));
+  next_key_ms_ += 10;
   return *this;
 }
 

@@ -3,6 +3,7 @@
 // used up, and looks at the cells and the files.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_list_watch.h"
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
@@ -44,6 +46,12 @@ class HeadlessApp {
   // apart.
   HeadlessApp& Type(std::string_view bytes);
   HeadlessApp& Wait(std::int64_t ms);
+  // Another program writes the data file (nothing: removes it) in the
+  // gap before the next key, and the watch sees it.
+  HeadlessApp& WriteFromOutside(std::optional<std::string> bytes);
+  // Runs the action in the gap before the next key, inside the program's
+  // wait: to look at the program while it runs, or to change its world.
+  HeadlessApp& Then(std::function<void()> action);
 
   // Runs the program until it exits (returns its status, 1 after an error
   // that ended it) or waits for input with nothing left to type (returns
@@ -62,6 +70,7 @@ class HeadlessApp {
   MemoryFileSystem files;
   ScriptedPrinter printer;
   KeyDecoder keys;
+  ScriptedListWatch watch;
 
   Platform& platform() { return *platform_; }
   App& app() { return *app_; }

@@ -3,10 +3,18 @@
 // numbered PlatformErrors (53 when the file does not exist).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vemo {
+
+// Held while one writer reads the file, changes it and writes it back; let
+// go when it is destroyed.
+class WriteGuard {
+ public:
+  virtual ~WriteGuard() = default;
+};
 
 class FileSystem {
  public:
@@ -16,6 +24,12 @@ class FileSystem {
   // Replaces the file with exactly these bytes, so that a failure at any
   // point leaves either the old file or the new one, never a cut one.
   virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  // ReplaceFile for a file of the program's own beside the data file: one
+  // it makes gets no permission the data file does not have.
+  virtual void ReplaceFileBeside(const std::string& /*data_file*/, const std::string& path,
+                                 std::string_view bytes) {
+    ReplaceFile(path, bytes);
+  }
   // Whether another program has written the file since this program last
   // read or wrote it: the file there is a regular file, but another one or
   // with another size or time of change. False for a file that is gone or
@@ -29,6 +43,11 @@ class FileSystem {
   // file. Returns the path written; throws the error of the last place
   // tried when none could be.
   virtual std::string KeepElsewhere(const std::string& path, std::string_view bytes) = 0;
+  // Waits until no other writer of this file (another vemo, vemo --add)
+  // holds its guard, and holds it: every read-change-write of the list
+  // happens under it, so no two writers interleave. Kept short: only around
+  // one save. Throws PlatformError when it cannot be had in a few seconds.
+  virtual std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) = 0;
 };
 
 }  // namespace vemo

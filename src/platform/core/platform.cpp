@@ -1,6 +1,7 @@
 #include "platform/core/platform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vemo {
 
@@ -36,23 +37,21 @@ bool Platform::HandOnWaitingKey() {
   return key.has_value();
 }
 
-// The key goes down now: to its trap, or into the keyboard queue. A click is
-// the key it acts as where it landed, by what the screen shows now.
+// The key goes down now: to its trap, or into the keyboard queue. A mouse
+// report is what it means where it landed, by what the screen shows now: a
+// key, a click, or nothing.
 void Platform::HandOn(KeyEvent key) {
   if (key.is_mouse() && !RouteMouse(key)) return;
   if (terminal_.ScreenHidden()) {
     if (key != key_passing_notice_) return;
     passed_notice_ = true;
   }
-  if (key.extended()) {
-    const std::optional<Trap> trap = KeyTraps::TrapForScan(key.code);
-    if (trap && traps_.Press(*trap)) return;
-  }
+  if (const std::optional<Trap> trap = TrapForKey(key); trap && traps_.Press(*trap)) return;
   keyboard_.Enqueue(key);
 }
 
-// A click becomes the key it acts as where it landed, and goes on as that
-// key would.
+// A mouse report becomes the key or click it means where it landed, and goes
+// on as that would.
 bool Platform::RouteMouse(KeyEvent& key) const {
   MouseReport report = key.mouse;
   if (!mouse_route_ || !terminal_.MouseToScreen(report)) return false;
@@ -70,8 +69,41 @@ void Platform::WaitForInput(int timeout_ms) {
     if (timeout_ms < 0 || until_expiry < timeout_ms) timeout_ms = static_cast<int>(until_expiry);
   }
   terminal_.Present(grid_);
-  terminal_.WaitForInput(timeout_ms);
+  terminal_.WaitForInput(UntilListSettles(timeout_ms));
   PumpInput();
+  CheckListWatch();
+}
+
+void Platform::SetListWatch(ListWatch* watch) {
+  list_watch_ = watch;
+  terminal_.WatchDescriptor(watch ? watch->descriptor() : -1);
+}
+
+void Platform::CheckListWatch() {
+  if (list_watch_ == nullptr) return;
+  const std::int64_t now = clock_.NowMs();
+  if (list_watch_->TakeActivity()) {
+    if (!list_first_activity_) list_first_activity_ = now;
+    list_last_activity_ = now;
+  }
+  if (list_first_activity_ && (now - list_last_activity_ >= kListSettleMs ||
+                               now - *list_first_activity_ >= kListSettleAtMostMs)) {
+    list_first_activity_.reset();
+    list_change_ready_ = true;
+  }
+}
+
+int Platform::UntilListSettles(int timeout_ms) const {
+  if (!list_first_activity_) return timeout_ms;
+  const std::int64_t settles =
+      std::min(list_last_activity_ + kListSettleMs, *list_first_activity_ + kListSettleAtMostMs);
+  const auto left = static_cast<int>(std::max<std::int64_t>(0, settles - clock_.NowMs()));
+  return timeout_ms < 0 ? left : std::min(timeout_ms, left);
+}
+
+bool Platform::TakeListChange() {
+  CheckListWatch();
+  return std::exchange(list_change_ready_, false);
 }
 
 void Platform::PresentFrame() {
@@ -89,7 +121,8 @@ void Platform::Pause(std::int64_t milliseconds) {
     const std::int64_t start = clock_.NowMs();
     const auto left = static_cast<int>(milliseconds - waited);
     terminal_.Present(grid_);
-    terminal_.WaitForInput(left);
+    terminal_.WaitForInput(UntilListSettles(left));
+    CheckListWatch();
     waited += clock_.NowMs() - start;
   }
 }

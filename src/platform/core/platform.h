@@ -15,6 +15,7 @@
 #include "platform/core/console.h"
 #include "platform/core/errors.h"
 #include "platform/core/file_system.h"
+#include "platform/core/list_watch.h"
 #include "platform/core/printer_port.h"
 #include "platform/core/terminal.h"
 #include "platform/keys/key_arrivals.h"
@@ -74,10 +75,21 @@ class Platform {
   // True when the key let through went through while the notice showed.
   bool KeyPassedNotice() const { return passed_notice_; }
 
-  // What a click at a screen cell means: the key it acts as, or nothing.
+  // What a mouse report at a screen cell means: the key or click it acts
+  // as, or nothing.
   // Without a route mouse reports are dropped.
   using MouseRoute = std::function<std::optional<KeyEvent>(const MouseReport&)>;
   void SetMouseRoute(MouseRoute route) { mouse_route_ = std::move(route); }
+
+  // The watch of the data file; its descriptor wakes the waits.
+  void SetListWatch(ListWatch* watch);
+  // Whether another program's write to the data file has come and settled
+  // since the last call: a writer that writes in pieces is done once the
+  // file has been quiet a moment. Reported once per change.
+  bool TakeListChange();
+  static constexpr int kListSettleMs = 40;
+  // A writer that never stops is taken this long after it began.
+  static constexpr int kListSettleAtMostMs = 120;
 
   // Stops honouring stop signals by throwing (during the final save).
   void SetStopSignalsDeferred(bool deferred) { stops_deferred_ = deferred; }
@@ -97,12 +109,19 @@ class Platform {
   KeyTraps traps_;
   KeyReader& keys_;
   bool RouteMouse(KeyEvent& key) const;
+  void CheckListWatch();
+  // The wait's timeout, cut to when a change of the list settles.
+  int UntilListSettles(int timeout_ms) const;
 
   std::vector<KeyEvent> decoded_;
   KeyArrivals arrivals_;
   std::optional<KeyEvent> key_passing_notice_;
   bool passed_notice_ = false;
   MouseRoute mouse_route_;
+  ListWatch* list_watch_ = nullptr;
+  std::optional<std::int64_t> list_first_activity_;
+  std::int64_t list_last_activity_ = 0;
+  bool list_change_ready_ = false;
   int pending_stop_ = 0;
   bool stops_deferred_ = false;
 };

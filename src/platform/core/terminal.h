@@ -16,9 +16,13 @@ class Terminal {
 
   // The bytes that have arrived since the last call, without waiting.
   virtual std::string ReadAvailable() = 0;
-  // Sleeps until input arrives, a signal is pending or timeout_ms passes
-  // (-1: no timeout).
+  // Sleeps until input arrives, a signal is pending, the watched
+  // descriptor is readable or timeout_ms passes (-1: no timeout).
   virtual void WaitForInput(int timeout_ms) = 0;
+  // One more descriptor whose readability ends the wait (the data file's
+  // watch); -1 for none. The wait only wakes on it: reading it is the
+  // owner's.
+  virtual void WatchDescriptor(int /*fd*/) {}
   // Shows the grid: only the cells that differ from what is on screen now.
   virtual void Present(const CellGrid& grid) = 0;
   // Between two steps of the growing-frame animation, after presenting.

@@ -23,6 +23,20 @@ void HeadlessTerminal::Signal(int signal_number, std::int64_t delay_ms) {
   Insert({clock_.NowMs() + delay_ms, {}, signal_number});
 }
 
+void HeadlessTerminal::At(std::int64_t at_ms, std::function<void()> action) {
+  Entry entry{at_ms, {}, 0, 0, 0, {}};
+  entry.action = std::move(action);
+  Insert(std::move(entry));
+}
+
+void HeadlessTerminal::RunDueActions() {
+  while (!script_.empty() && script_.front().at_ms <= clock_.NowMs() && script_.front().action) {
+    const std::function<void()> action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
+}
+
 void HeadlessTerminal::ResizeAt(std::int64_t at_ms, int cols, int lines) {
   Insert({at_ms, {}, 0, cols, lines});
 }
@@ -30,6 +44,10 @@ void HeadlessTerminal::ResizeAt(std::int64_t at_ms, int cols, int lines) {
 std::string HeadlessTerminal::ReadAvailable() {
   std::string bytes;
   while (!script_.empty() && script_.front().at_ms <= clock_.NowMs()) {
+    if (script_.front().action) {
+      RunDueActions();
+      continue;
+    }
     if (script_.front().signal_number != 0) {
       // A signal stops the reading here, so the keys after it stay unread.
       pending_signal_ = script_.front().signal_number;
@@ -57,6 +75,7 @@ void HeadlessTerminal::WaitForInput(int timeout_ms) {
   } else {
     clock_.Advance(timeout_ms);
   }
+  RunDueActions();
 }
 
 void HeadlessTerminal::Present(const CellGrid& grid) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class HeadlessTerminal final : public Terminal {
   void TypeAt(std::int64_t at_ms, std::string_view bytes);
   // A stop signal that arrives at the clock's current time plus delay_ms.
   void Signal(int signal_number, std::int64_t delay_ms = 0);
+  // Something another program does at an absolute time (writes the data
+  // file, say), run when the program's clock reaches it.
+  void At(std::int64_t at_ms, std::function<void()> action);
   // The terminal takes this size at an absolute time (it starts at 80 x 25).
   void ResizeAt(std::int64_t at_ms, int cols, int lines);
 
@@ -65,7 +69,10 @@ class HeadlessTerminal final : public Terminal {
     int signal_number = 0;
     int cols = 0;  // a resize, when not 0
     int lines = 0;
+    std::function<void()> action{};
   };
+  // Runs the actions that are due, in their order, before anything later.
+  void RunDueActions();
   void Insert(Entry entry);
 
   TestClock& clock_;

@@ -1,6 +1,7 @@
 #include "platform/headless/memory_file_system.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "platform/core/errors.h"
 
@@ -27,6 +28,7 @@ std::string MemoryFileSystem::ReadFile(const std::string& path) {
 
 void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
   ++replaces_;
+  if (!guarded_) ++unguarded_replaces_;
   if (out_of_memory_replaces_ > 0) {
     --out_of_memory_replaces_;
     throw std::bad_alloc();  // the old file stays as it was
@@ -49,6 +51,24 @@ std::string MemoryFileSystem::KeepElsewhere(const std::string& path, std::string
 bool MemoryFileSystem::ChangedOnDisk(const std::string& path) {
   const auto seen = seen_.find(path);
   return Exists(path) && seen != seen_.end() && seen->second != versions_[path];
+}
+
+namespace {
+class MemoryGuard final : public WriteGuard {
+ public:
+  explicit MemoryGuard(bool& held) : held_(held) { held_ = true; }
+  ~MemoryGuard() override { held_ = false; }
+  MemoryGuard(const MemoryGuard&) = delete;
+  MemoryGuard& operator=(const MemoryGuard&) = delete;
+
+ private:
+  bool& held_;
+};
+}  // namespace
+
+std::unique_ptr<WriteGuard> MemoryFileSystem::GuardWrites(const std::string& path) {
+  if (guarded_) throw std::logic_error("the write guard of " + path + " taken twice");
+  return std::make_unique<MemoryGuard>(guarded_);
 }
 
 }  // namespace vemo

@@ -19,6 +19,11 @@ class MemoryFileSystem final : public FileSystem {
   bool ChangedOnDisk(const std::string& path) override;
   // Beside the data file only: a replace like any other, which can fail.
   std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
+  // One guard at a time: a second one while the first is held is a fault
+  // of the program (it would wait for itself), and throws.
+  std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;
+  // Replaces made while no guard was held.
+  int unguarded_replaces() const { return unguarded_replaces_; }
 
   void Put(const std::string& path, std::string bytes) {
     files_[path] = std::move(bytes);
@@ -59,6 +64,8 @@ class MemoryFileSystem final : public FileSystem {
   int out_of_memory_replaces_ = 0;
   int reads_ = 0;
   int replaces_ = 0;
+  int unguarded_replaces_ = 0;
+  bool guarded_ = false;
 };
 
 }  // namespace vemo

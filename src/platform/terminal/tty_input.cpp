@@ -42,11 +42,12 @@ std::string TtyInput::Read() {
   return bytes;
 }
 
-bool TtyInput::Wait(int timeout_ms, int wake_fd) {
+bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
   if (look_.Ready()) return false;
   // poll() skips a negative descriptor: after a hang-up only signals wake us.
-  pollfd fds[2] = {{hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-  const int ready = SystemCall([&] { return poll(fds, 2, timeout_ms); }).value();
+  pollfd fds[3] = {
+      {hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}, {watched_fd, POLLIN, 0}};
+  const int ready = SystemCall([&] { return poll(fds, 3, timeout_ms); }).value();
   if (fds[0].revents & POLLIN)
     look_.SawReady();
   else if (ready >= 0)

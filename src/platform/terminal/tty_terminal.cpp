@@ -220,7 +220,7 @@ std::string TtyTerminal::ReadAvailable() {
 
 // The self-pipe is read only when it may hold a wake-up.
 void TtyTerminal::WaitForInput(int timeout_ms) {
-  if (state_->input.Wait(timeout_ms, signals::WakeFd())) HandleEvents();
+  if (state_->input.Wait(timeout_ms, signals::WakeFd(), watched_fd_)) HandleEvents();
 }
 
 int TtyTerminal::TakeStopSignal() {

@@ -38,6 +38,7 @@ class TtyTerminal final : public Terminal {
 
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
+  void WatchDescriptor(int fd) override { watched_fd_ = fd; }
   void Present(const CellGrid& grid) override;
   void AnimationPause() override;
   int TakeStopSignal() override;
@@ -64,6 +65,7 @@ class TtyTerminal final : public Terminal {
   void Draw(const CellGrid& grid, bool everything, std::string frame = {});
   void AskOnce(std::string& frame);
   std::unique_ptr<State> state_;
+  int watched_fd_ = -1;  // wakes the wait too (the data file's watch)
 };
 
 }  // namespace vemo

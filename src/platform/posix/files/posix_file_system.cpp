@@ -17,6 +17,7 @@
 #include "platform/posix/files/in_place_save.h"
 #include "platform/posix/files/keep_elsewhere.h"
 #include "platform/posix/files/link_checks.h"
+#include "platform/posix/files/write_guard.h"
 #include "platform/posix/system_call.h"
 
 namespace vemo {
@@ -88,6 +89,20 @@ bool StatOfName(int dir_fd, const std::string& name, struct stat& st, const Faul
   return SystemCall(fault, "fstat", [&] { return ::fstat(closer.fd, &st); }).ok();
 }
 
+[[noreturn]] void RefuseSwappedLink(const std::string& place) {
+  throw PlatformError(kPermissionDenied,
+                      Where(place) + " has been replaced by a symbolic link since it was loaded; " +
+                          "vemo does not follow it",
+                      true);
+}
+
+[[noreturn]] void RefuseSwappedDirectory(const std::string& directory) {
+  throw PlatformError(kPermissionDenied,
+                      "the directory " + directory +
+                          " is now reached through a symbolic link; vemo does not follow it",
+                      true);
+}
+
 bool TooLarge(off_t size) { return size > PosixFileSystem::kMaxDataFileBytes; }
 
 [[noreturn]] void RefuseTooLarge(const std::string& path) {
@@ -153,11 +168,16 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   const std::string place =
       it != known_.end() ? it->second.directory + "/" + it->second.name : path;
   RefuseOtherUsersLinks(place);
-  // O_NONBLOCK so that opening a FIFO never waits for a writer.
+  // O_NONBLOCK so that opening a FIFO never waits for a writer. A file read
+  // before is where its links ended then: a link put in its place since (by
+  // another program, while this one runs) is not followed, as a save does
+  // not follow it.
+  const int follow = it != known_.end() ? O_NOFOLLOW : 0;
   const auto opened = SystemCall(fault_, "open", [&] {
-    return ::open(place.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return ::open(place.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | follow);
   });
   if (!opened.ok()) {
+    if (opened.error() == ELOOP && follow) RefuseSwappedLink(place);
     if (opened.error() == ENOENT && IsLink(place, fault_)) RefuseDanglingLink(path);
     ReadFailed(opened.error(), path);
   }
@@ -196,6 +216,8 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   bytes.resize(got);
 
   const std::string real = AbsolutePath(fd, place);
+  if (follow && DirectoryOf(real) != it->second.directory)
+    RefuseSwappedDirectory(DirectoryOf(place));
   known_[path] =
       Known{DirectoryOf(real), BaseOf(real), st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   return bytes;
@@ -302,6 +324,26 @@ bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
   if (!S_ISREG(now.st_mode)) return false;
   return now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
          now.st_mtim.tv_sec != seen.modified.tv_sec || now.st_mtim.tv_nsec != seen.modified.tv_nsec;
+}
+
+std::unique_ptr<WriteGuard> PosixFileSystem::GuardWrites(const std::string& path) {
+  return TakeWriteGuard(path);
+}
+
+// A new file is made first, empty, with the data file's permission bits
+// (the umask may take more away): the replace then gives its new contents
+// those bits, so the texts are never readable by more users than the list.
+void PosixFileSystem::ReplaceFileBeside(const std::string& data_file, const std::string& path,
+                                        std::string_view bytes) {
+  struct stat list {};
+  const bool listed =
+      SystemCall(fault_, "stat", [&] { return ::stat(data_file.c_str(), &list); }).ok();
+  const mode_t mode = listed ? (list.st_mode & 0666) : 0600;
+  const auto made = SystemCall(fault_, "open", [&] {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  });
+  if (made.ok()) CloseDescriptor(fault_, made.value());
+  ReplaceFile(path, bytes);
 }
 
 }  // namespace vemo

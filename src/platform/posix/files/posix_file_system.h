@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,12 @@ class PosixFileSystem final : public FileSystem {
 
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  void ReplaceFileBeside(const std::string& data_file, const std::string& path,
+                         std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
   std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
+  // The guard of posix/files/write_guard.h.
+  std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;
 
   // The call names: "open", "read", "access", "mkstemp", "fchown",
   // "fsetxattr", "fchmod", "write", "fsync", "close", "rename", "ftruncate".
