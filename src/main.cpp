@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "cli/change_list.h"
 #include "cli/check_printer.h"
 #include "cli/command_line.h"
@@ -28,7 +29,6 @@
 #include "platform/printer/printer_from_environment.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/tty_terminal.h"
-#include "shell/app.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 // lists and the keys part of --help all come from these rows.
 //
 // The rows name actions, not handlers, so that the table can sit here, below
-// both the application (src/shell/key_bindings.cpp gives each action its
+// both the application (src/app/key_bindings.cpp gives each action its
 // handler) and the command line (src/cli/ prints the help lines), and the
 // commands read their traps-off lists from it without reaching up. Which
 // trap a key has is the keys library's own (TrapForKey); the table checks
 // at compile time that the trapped groups hold exactly the trapped keys.
 //
 // A new key is one row here and, for a new action, its handler in
-// src/shell/key_bindings.cpp, whose switches name every action, so a new
+// src/app/key_bindings.cpp, whose switches name every action, so a new
 // one does not build until it has its place there.
 #pragma once
 

@@ -11,13 +11,13 @@
 #include <iterator>
 #include <optional>
 
+#include "app/app.h"
 #include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
 #include "platform/posix/files/posix_file_system.h"
-#include "shell/app.h"
 #include "support/as_other_user.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"

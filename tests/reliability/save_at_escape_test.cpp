@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/save_failure.h"
 #include "platform/core/error_recovery.h"
 #include "platform/posix/files/posix_file_system.h"
-#include "shell/save_failure.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"

@@ -33,7 +33,7 @@ TEST_TOOLS = [
     ("tmux", "tests/e2e/tmux_harness.py"),
     ("script", "tests/print/tmux_screen.sh"),
     ("stty", "tests/e2e/tmux_harness.py"),
-    ("timeout", "tests/shell/second_instance_test.sh"),
+    ("timeout", "tests/app/second_instance_test.sh"),
     ("faketime", "tests/print/cups_print_test.sh"),
     ("cupsd", "tools/cups-private.sh"),
     ("lpstat", "tools/cups-private.sh"),

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/app.h"
 #include "platform/core/platform.h"
 #include "platform/headless/headless_terminal.h"
 #include "platform/headless/memory_file_system.h"
@@ -16,7 +17,6 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
-#include "shell/app.h"
 
 namespace vemo {
 

@@ -1,4 +1,4 @@
-#include "shell/mouse_actions.h"
+#include "app/mouse_actions.h"
 
 #include "commands/key_table.h"
 #include "store/list_layout.h"

@@ -1,13 +1,13 @@
-#include "shell/app.h"
+#include "app/app.h"
 
 #include <new>
 
+#include "app/key_bindings.h"
+#include "app/mouse_actions.h"
+#include "app/save_failure.h"
+#include "app/screens.h"
+#include "app/selection.h"
 #include "platform/core/platform.h"
-#include "shell/key_bindings.h"
-#include "shell/mouse_actions.h"
-#include "shell/save_failure.h"
-#include "shell/screens.h"
-#include "shell/selection.h"
 
 namespace vemo {
 

@@ -1,4 +1,4 @@
-#include "shell/screens.h"
+#include "app/screens.h"
 
 #include <array>
 #include <string>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/mouse_actions.h"
+#include "app/mouse_actions.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 

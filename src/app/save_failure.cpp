@@ -1,4 +1,4 @@
-#include "shell/save_failure.h"
+#include "app/save_failure.h"
 
 #include <algorithm>
 

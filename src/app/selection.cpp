@@ -1,4 +1,4 @@
-#include "shell/selection.h"
+#include "app/selection.h"
 
 #include "platform/core/platform.h"
 #include "store/list_layout.h"

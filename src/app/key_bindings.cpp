@@ -1,14 +1,14 @@
-#include "shell/key_bindings.h"
+#include "app/key_bindings.h"
 
 #include <optional>
 
+#include "app/mouse_actions.h"
+#include "app/selection.h"
 #include "commands/clear_entry.h"
 #include "commands/edit_entry.h"
 #include "commands/print_list.h"
 #include "commands/show_help.h"
 #include "platform/core/platform.h"
-#include "shell/mouse_actions.h"
-#include "shell/selection.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/save_failure.h"
+#include "app/save_failure.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
