@@ -149,6 +149,7 @@ std::optional<KeyEvent> KittyKey(int code, int mods) {
     const KittyKeypadKey& key = kKeypad[code - kKeypadDecimal];
     if (key.scan != 0) return Ext(key.scan);
     if (key.text == 0) return std::nullopt;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the keypad's texts are ASCII
     code = key.text;
   } else if (code >= kFunctionalFirst && code <= kFunctionalLast) {
     return std::nullopt;

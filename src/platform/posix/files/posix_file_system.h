@@ -17,9 +17,10 @@
 // not a regular file, a dangling link and a file larger than any task list.
 // Reports name the file and its directory.
 //
-// The calls of a load's and a save's steps go through SystemCall
+// Most calls of a load's and a save's steps go through SystemCall
 // (platform/posix/system_call.h) and its fault hook, so a test can make a
-// chosen call fail with a chosen errno.
+// chosen call fail with a chosen errno; the stat-like looks at a path and a
+// few opens still call the system directly, out of the hook's reach.
 #pragma once
 
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ class PosixFileSystem final : public FileSystem {
 
   // No task list comes near this; a larger file is refused before it is
   // read, so a huge or sparse file never takes the machine's memory.
-  static constexpr std::int64_t kMaxDataFileBytes = 64 * 1024 * 1024;
+  static constexpr std::int64_t kMaxDataFileBytes = std::int64_t{64} * 1024 * 1024;
 
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
