@@ -80,12 +80,14 @@ attempt() {
 }
 
 # in_chroot COMMAND: runs COMMAND in the chroot, in fresh namespaces that
-# give it what a booted machine has: /proc, /sys, /dev with its ptys (tmux,
-# script), /dev/shm, and empty /tmp and /run.
+# give it what a booted machine has: a root that is a mount of its own (ip
+# netns exec, as the ssh tests use it, remounts /), /proc, /sys, /dev with
+# its ptys (tmux, script), /dev/shm, and empty /tmp and /run.
 in_chroot() {
   unshare --mount --pid --fork --kill-child --propagation private -- bash -c '
     set -e
     c=$1
+    mount --bind "$c" "$c"
     mount -t proc proc "$c/proc"
     mount --rbind /sys "$c/sys"
     mount --rbind /dev "$c/dev"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "commands/key_table.h"
 #include "platform/posix/report_text.h"
 
 namespace vemo {
@@ -61,20 +62,8 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // Kept in step with docs/vemo.1; tests/docs checks that every key and every
-// printer form has its line.
-constexpr std::string_view kHelpAfterOptions =
-    "\n"
-    "Keys:\n"
-    "  Up, Down   move the pointer over the entries\n"
-    "  F1         edit the selected entry; Enter stores it\n"
-    "  F2         show the help window\n"
-    "  F3         print the list with the date and time\n"
-    "  F4         clear the selected entry\n"
-    "  Esc        save the entries and quit\n"
-    "  Ctrl+Z     undo the last change F1 or F4 made (also Alt+Backspace)\n"
-    "  Ctrl+Y     redo the change undone last\n"
-    "  Mouse      click an entry to select it, a menu item to press its key;\n"
-    "             the wheel moves the pointer; Shift+drag selects text\n"
+// printer form has its line. The keys come from the key table.
+constexpr std::string_view kHelpAfterKeys =
     "\n"
     "Environment:\n"
     "  VEMO_PRINTER=cups         print to the CUPS default destination\n"
@@ -106,6 +95,27 @@ constexpr std::string_view kHelpAfterOptions =
     "  status bar: vemo --list | head -n 1\n"
     "\n"
     "The data file format and the exit statuses: man vemo\n";
+
+// "  F1         edit ...": a key's help line, its further lines under the
+// first one's text.
+std::string KeysHelp() {
+  constexpr std::size_t kKeyColumn = 11;
+  std::string text = "\nKeys:\n";
+  for (const KeyRow& row : kKeyTable) {
+    if (row.help.keys.empty()) continue;
+    std::string column(row.help.keys);
+    column.resize(kKeyColumn, ' ');
+    std::string_view rest = row.help.text;
+    for (;;) {
+      const std::size_t end = rest.find('\n');
+      text += "  " + column + std::string(rest.substr(0, end)) + "\n";
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+      column.assign(kKeyColumn, ' ');
+    }
+  }
+  return text;
+}
 
 const OptionSpec* FindLong(std::string_view name) {
   for (const OptionSpec& option : kOptions)
@@ -226,7 +236,8 @@ std::string HelpText() {
     column.resize(width + 2, ' ');
     text += "  " + column + std::string(option.help) + "\n";
   }
-  text += kHelpAfterOptions;
+  text += KeysHelp();
+  text += kHelpAfterKeys;
   return text;
 }
 

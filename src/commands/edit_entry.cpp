@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/key_table.h"
 #include "platform/core/platform.h"
 #include "platform/keys/key_event.h"
 #include "store/list_field.h"
@@ -18,9 +19,6 @@ constexpr int kFieldCol = list_layout::kTextCol;
 constexpr std::size_t kFieldCells = list_layout::kFieldCells;
 constexpr std::size_t kMaxText = list_layout::kWholeText;
 constexpr int kLastTextCol = list_layout::kLastTextCol;
-
-// The traps edit mode turns off; F5 is left alone.
-constexpr Trap kTrapsOff[] = {Trap::kF1, Trap::kF2, Trap::kF3, Trap::kF4, Trap::kUp, Trap::kDown};
 
 // The working text, the mark and blanks: exactly the field's 59 cells. A
 // text longer than the field shows its end, where the editing happens.
@@ -104,7 +102,7 @@ void EditEntry(Session& session) {
   Platform& platform = session.platform;
   const int row = session.selected_row;
 
-  for (Trap trap : kTrapsOff) platform.traps().TurnOff(trap);
+  for (Trap trap : kTrapsOffInEdit) platform.traps().TurnOff(trap);
   const ClicksMean clicks(session, ClickMeaning::kNothing);  // dropped, as extended keys are
   // An entry longer than 58 characters, from a file written by other means,
   // is edited whole, as a full line: it shows its end, printable keys are

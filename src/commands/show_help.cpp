@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "commands/key_table.h"
 #include "platform/core/platform.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"
@@ -26,10 +27,6 @@ static_assert([] {
   return true;
 }());
 
-// Every trap of the program is off while help shows.
-constexpr Trap kTrapsOff[] = {Trap::kF1, Trap::kF2, Trap::kF3,  Trap::kF4,
-                              Trap::kF5, Trap::kUp, Trap::kDown};
-
 }  // namespace
 
 void ShowHelp(Session& session) {
@@ -37,7 +34,7 @@ void ShowHelp(Session& session) {
   Console& console = platform.console();
   WindowStack& windows = session.windows;
 
-  for (Trap trap : kTrapsOff) platform.traps().TurnOff(trap);
+  for (Trap trap : kTrapsOffInHelp) platform.traps().TurnOff(trap);
   const ClicksMean clicks(session, ClickMeaning::kAnyKey);
   windows.OpenWindow(9, 6, 11, 69, ColorAttr(7, 5), 2, 1, 0);
   console.SetColors(7, 5);

@@ -78,7 +78,7 @@ int App::EndOnError(FatalError fatal) {
 void App::SaveBeforeEnding(FatalError& fatal) {
   if (fatal.during_save() || !store_.loaded()) return;
   platform_.SetStopSignalsDeferred(true);
-  for (const TrapBinding& binding : kTrapBindings) platform_.traps().TurnOff(binding.trap);
+  for (Trap trap : kAllTraps) platform_.traps().TurnOff(trap);
   recovery_.Spend();
   // With the recovery spent, any failure comes back as a FatalError. One
   // that did not come from the write is the read-back after a save that
@@ -130,24 +130,23 @@ void App::MainLoop() {
     session_.clicks = ClickMeaning::kMainScreen;
     // Presses remembered during the last pass are served right after their
     // trap is turned on, the up move before the down move.
-    traps.TurnOn(Trap::kUp);
-    traps.Service();
-    traps.TurnOn(Trap::kDown);
-    traps.Service();
-    BindTraps(traps, TrapGroup::kCursor, session_);
-    traps.Service();
-    traps.Hold(Trap::kUp);
-    traps.Service();
-    traps.Hold(Trap::kDown);
-    traps.Service();
-    platform_.console().SetColors(0, 7);
-    traps.Service();
-    for (const TrapBinding& binding : kTrapBindings) {
-      if (binding.group != TrapGroup::kCommand) continue;
-      traps.TurnOn(binding.trap);  // F1 to F5, in turn
+    for (Trap trap : kCursorTraps) {
+      traps.TurnOn(trap);
       traps.Service();
     }
-    BindTraps(traps, TrapGroup::kCommand, session_);
+    BindTraps(traps, KeyGroup::kCursorTrap, session_);
+    traps.Service();
+    for (Trap trap : kCursorTraps) {
+      traps.Hold(trap);
+      traps.Service();
+    }
+    platform_.console().SetColors(0, 7);
+    traps.Service();
+    for (Trap trap : kCommandTraps) {
+      traps.TurnOn(trap);  // F1 to F5, in turn
+      traps.Service();
+    }
+    BindTraps(traps, KeyGroup::kCommandTrap, session_);
     traps.Service();
     // Another program's write shows here, on the main screen only: never
     // under an edit, the help or the printer's window.

@@ -2,9 +2,13 @@
 
 #include <optional>
 
+#include "commands/clear_entry.h"
+#include "commands/edit_entry.h"
+#include "commands/print_list.h"
+#include "commands/show_help.h"
 #include "platform/core/platform.h"
-#include "platform/keys/key_event.h"
 #include "shell/mouse_actions.h"
+#include "shell/selection.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"
@@ -13,19 +17,26 @@ namespace vemo {
 
 namespace {
 
-// What a key read from the queue at the main screen does.
-enum class ReadKeyAction : std::uint8_t { kNone, kSaveAndQuit, kUndo, kRedo, kSelectEntry };
+using TrapHandler = void (*)(Session&);
 
-struct ReadKeyBinding {
-  KeyEvent key;
-  ReadKeyAction action;
-};
-const ReadKeyBinding kReadKeyBindings[] = {
-    {key::kEscape, ReadKeyAction::kSaveAndQuit},
-    {key::kCtrlZ, ReadKeyAction::kUndo},
-    {key::kAltBackspace, ReadKeyAction::kUndo},
-    {key::kCtrlY, ReadKeyAction::kRedo},
-};
+// The handler of each trapped action; nullptr for kNothing (trapped, and
+// nothing happens) and for the actions of keys read from the queue.
+TrapHandler HandlerOf(KeyAction action) {
+  switch (action) {
+    case KeyAction::kEdit: return EditEntry;
+    case KeyAction::kHelp: return ShowHelp;
+    case KeyAction::kPrint: return PrintList;
+    case KeyAction::kClear: return ClearEntry;
+    case KeyAction::kMoveUp: return MoveUp;
+    case KeyAction::kMoveDown: return MoveDown;
+    case KeyAction::kNothing:
+    case KeyAction::kSaveAndQuit:
+    case KeyAction::kUndo:
+    case KeyAction::kRedo:
+    case KeyAction::kSelectEntry: break;
+  }
+  return nullptr;
+}
 
 // The entry's text over the whole field in the list's colours, the pointer
 // beside it: the user sees what changed back.
@@ -39,32 +50,35 @@ void ShowChangedEntry(Session& session, int entry) {
   SelectRow(session, row);
 }
 
-ReadKeyAction ActionOfReadKey(const KeyEvent& key) {
-  for (const ReadKeyBinding& binding : kReadKeyBindings)
-    if (key == binding.key) return binding.action;
-  if (ClickedEntry(key) != 0) return ReadKeyAction::kSelectEntry;
-  return ReadKeyAction::kNone;
-}
-
 }  // namespace
 
-void BindTraps(KeyTraps& traps, TrapGroup group, Session& session) {
-  for (const TrapBinding& binding : kTrapBindings)
-    if (binding.group == group && binding.handler)
-      traps.Bind(binding.trap, [&session, handler = binding.handler] { handler(session); });
+void BindTraps(KeyTraps& traps, KeyGroup group, Session& session) {
+  for (const KeyRow& row : kKeyTable)
+    if (row.group == group)
+      if (const TrapHandler handler = HandlerOf(row.action))
+        traps.Bind(*TrapForKey(row.key), [&session, handler] { handler(session); });
 }
 
 bool ActOnReadKey(Session& session, const KeyEvent& key,
                   const std::function<bool()>& save_for_exit) {
+  const KeyRow* row = ReadKeyRow(key);
   std::optional<int> changed;
-  switch (ActionOfReadKey(key)) {
-    case ReadKeyAction::kNone: break;
-    case ReadKeyAction::kSaveAndQuit: return save_for_exit();
-    case ReadKeyAction::kUndo: changed = session.store.UndoChange(); break;
-    case ReadKeyAction::kRedo: changed = session.store.RedoChange(); break;
-    case ReadKeyAction::kSelectEntry:
-      SelectRow(session, list_layout::RowOf(ClickedEntry(key)));
+  // Keys with no row, and read keys that have a trap's action, are dropped.
+  switch (row != nullptr ? row->action : KeyAction::kNothing) {
+    case KeyAction::kSaveAndQuit: return save_for_exit();
+    case KeyAction::kUndo: changed = session.store.UndoChange(); break;
+    case KeyAction::kRedo: changed = session.store.RedoChange(); break;
+    case KeyAction::kSelectEntry:
+      // A click that counted as any key at the title screen selects nothing.
+      if (const int entry = ClickedEntry(key)) SelectRow(session, list_layout::RowOf(entry));
       break;
+    case KeyAction::kNothing:
+    case KeyAction::kEdit:
+    case KeyAction::kHelp:
+    case KeyAction::kPrint:
+    case KeyAction::kClear:
+    case KeyAction::kMoveUp:
+    case KeyAction::kMoveDown: break;
   }
   if (changed) ShowChangedEntry(session, *changed);
   return false;

@@ -1,33 +1,23 @@
 #include "shell/mouse_actions.h"
 
+#include "commands/key_table.h"
 #include "store/list_layout.h"
 
 namespace vemo {
 
 namespace {
 
-constexpr int kMenuRow = 3;
-
-struct MenuItem {
-  int first_col;
-  int last_col;
-  KeyEvent key;
-};
-// The key names on the menu's row, at their columns.
-const MenuItem kMenu[] = {
-    {9, 17, key::kF1},  {21, 29, key::kF2},     {34, 43, key::kF3},
-    {48, 57, key::kF4}, {62, 71, key::kEscape},
-};
-
 std::optional<KeyEvent> MainScreenClick(int row, int col) {
+  // A menu item is its key over every cell of its label.
   if (row == kMenuRow) {
-    for (const MenuItem& item : kMenu)
-      if (col >= item.first_col && col <= item.last_col) return item.key;
+    for (const KeyRow& item : kKeyTable)
+      if (item.menu.col != 0 && col >= item.menu.col && col <= item.menu.last_col())
+        return item.key;
     return std::nullopt;
   }
   using namespace list_layout;
   if (row >= kFirstRow && row <= kLastRow && col > kLeftFrameCol && col < kRightFrameCol)
-    return KeyEvent::Extended(static_cast<std::uint8_t>(scan::kClickEntry1 + EntryAt(row) - 1));
+    return KeyEvent::Click(static_cast<std::uint8_t>(EntryAt(row)));
   return std::nullopt;
 }
 
@@ -51,9 +41,9 @@ std::optional<KeyEvent> KeyForClick(ClickMeaning meaning, const MouseReport& rep
 }
 
 int ClickedEntry(const KeyEvent& key) {
-  if (!key.extended()) return 0;
-  const int entry = key.code - scan::kClickEntry1 + 1;
-  return entry >= 1 && entry <= list_layout::EntryAt(list_layout::kLastRow) ? entry : 0;
+  if (!key.is_click()) return 0;
+  const int entry = key.code;
+  return entry <= list_layout::EntryAt(list_layout::kLastRow) ? entry : 0;
 }
 
 }  // namespace vemo

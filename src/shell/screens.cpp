@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "commands/key_table.h"
 #include "platform/core/platform.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"
@@ -71,17 +72,10 @@ void BuildMainScreen(Session& session) {
   console.SetColors(0, 7);
   console.Locate(2, 26);
   console.PrintLine("[ Vemo - Ver 1.01sw - Menu ]");
-  static constexpr struct {
-    int col;
-    const char* text;
-  } kMenu[] = {{9, "<F1> Edit"},
-               {21, "<F2> Help"},
-               {34, "<F3> Print"},
-               {48, "<F4> Clear"},
-               {62, "<ESC> Quit"}};
-  for (const auto& item : kMenu) {
-    console.Locate(3, item.col);
-    console.PrintLine(item.text);
+  for (const KeyRow& item : kKeyTable) {
+    if (item.menu.col == 0) continue;
+    console.Locate(kMenuRow, item.menu.col);
+    console.PrintLine(std::string(item.menu.label));
   }
   windows.OpenWindow(7, 6, 15, 69, ColorAttr(0, 7), 2, 1, 0);
   session.list_window = windows.CurrentWindow();

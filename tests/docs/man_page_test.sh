@@ -5,6 +5,7 @@
 set -euo pipefail
 page=$1
 version=$2
+vemo=$3
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -49,6 +50,15 @@ keys=$(sed -n '/^KEYS$/,/^[A-Z]/p' <<<"$text")
 for key in "Up, Down" F1 F2 F3 F4 Esc; do
   grep -qE "^ {7}$key( |\$)" <<<"$keys" || fail "key $key has no entry under KEYS"
 done
+# So does every key --help lists, which come from the program's key table: a
+# key added there needs its paragraph here.
+help_keys=$("$vemo" --help </dev/null | sed -n '/^Keys:$/,/^$/p' |
+  sed -nE 's/^  ([^ ]+( [^ ]+)?)  .*/\1/p')
+[ -n "$help_keys" ] || fail "--help lists no keys"
+while IFS= read -r key; do
+  [ -n "$key" ] || continue
+  grep -qE "^ {7}${key//+/\\+}( |,|\$)" <<<"$keys" || fail "key $key of --help has no entry under KEYS"
+done <<<"$help_keys"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "vemo.1: clean"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/mouse_actions.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -60,6 +61,63 @@ const MenuItem kMenu[] = {
     {9, 17, keys::kF1},  {21, 29, keys::kF2},     {34, 43, keys::kF3},
     {48, 57, keys::kF4}, {62, 71, keys::kEscape},
 };
+
+// The menu's labels as the main screen shows them: runs of text on the
+// menu's inner row (columns 7 to 73) apart from runs of two or more blanks.
+struct PaintedLabel {
+  int first_col, last_col;
+  std::string text;
+};
+std::vector<PaintedLabel> PaintedMenu(const HeadlessApp& app) {
+  const std::string row = app.Row(3);
+  std::vector<PaintedLabel> items;
+  for (int col = 7; col <= 73; ++col) {
+    if (row[static_cast<std::size_t>(col - 1)] == ' ') continue;
+    int last = col;
+    while (last < 73 && (row[static_cast<std::size_t>(last)] != ' ' ||
+                         row[static_cast<std::size_t>(last + 1)] != ' '))
+      ++last;
+    items.push_back(
+        {col, last,
+         row.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(last - col + 1))});
+    col = last;
+  }
+  return items;
+}
+
+// A click on the menu row is a key on exactly the cells a label is painted
+// on, and the key is the one the label names.
+TEST(Mouse, MenuHitTestCoversExactlyThePaintedLabels) {
+  HeadlessApp app;
+  app.SetDataFile(kFile);
+  app.Type("x");
+  ASSERT_EQ(app.Run(), std::nullopt);
+  const std::vector<PaintedLabel> painted = PaintedMenu(app);
+  const std::pair<std::string_view, KeyEvent> kNamed[] = {
+      {"<F1> Edit", key::kF1},  {"<F2> Help", key::kF2},      {"<F3> Print", key::kF3},
+      {"<F4> Clear", key::kF4}, {"<ESC> Quit", key::kEscape},
+  };
+  ASSERT_EQ(painted.size(), std::size(kNamed));
+  for (int col = 1; col <= 80; ++col) {
+    SCOPED_TRACE(testing::Message() << "row 3, column " << col);
+    std::optional<KeyEvent> want;
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+      EXPECT_EQ(painted[i].text, kNamed[i].first);
+      if (col >= painted[i].first_col && col <= painted[i].last_col) want = kNamed[i].second;
+    }
+    MouseReport press;
+    press.action = MouseReport::Action::kPress;
+    press.button = 1;
+    press.row = 3;
+    press.col = col;
+    EXPECT_EQ(KeyForClick(ClickMeaning::kMainScreen, press), want);
+  }
+  // The columns the whole-program tests below click on are the painted ones.
+  for (std::size_t i = 0; i < painted.size(); ++i) {
+    EXPECT_EQ(painted[i].first_col, kMenu[i].first_col) << painted[i].text;
+    EXPECT_EQ(painted[i].last_col, kMenu[i].last_col) << painted[i].text;
+  }
+}
 
 TEST(Mouse, ClickOnAMenuItemActsAsItsKeyOnEveryCellOfItsName) {
   for (const MenuItem& item : kMenu) {

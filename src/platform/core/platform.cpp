@@ -37,23 +37,21 @@ bool Platform::HandOnWaitingKey() {
   return key.has_value();
 }
 
-// The key goes down now: to its trap, or into the keyboard queue. A click is
-// the key it acts as where it landed, by what the screen shows now.
+// The key goes down now: to its trap, or into the keyboard queue. A mouse
+// report is what it means where it landed, by what the screen shows now: a
+// key, a click, or nothing.
 void Platform::HandOn(KeyEvent key) {
   if (key.is_mouse() && !RouteMouse(key)) return;
   if (terminal_.ScreenHidden()) {
     if (key != key_passing_notice_) return;
     passed_notice_ = true;
   }
-  if (key.extended()) {
-    const std::optional<Trap> trap = KeyTraps::TrapForScan(key.code);
-    if (trap && traps_.Press(*trap)) return;
-  }
+  if (const std::optional<Trap> trap = TrapForKey(key); trap && traps_.Press(*trap)) return;
   keyboard_.Enqueue(key);
 }
 
-// A click becomes the key it acts as where it landed, and goes on as that
-// key would.
+// A mouse report becomes the key or click it means where it landed, and goes
+// on as that would.
 bool Platform::RouteMouse(KeyEvent& key) const {
   MouseReport report = key.mouse;
   if (!mouse_route_ || !terminal_.MouseToScreen(report)) return false;

@@ -75,7 +75,8 @@ class Platform {
   // True when the key let through went through while the notice showed.
   bool KeyPassedNotice() const { return passed_notice_; }
 
-  // What a click at a screen cell means: the key it acts as, or nothing.
+  // What a mouse report at a screen cell means: the key or click it acts
+  // as, or nothing.
   // Without a route mouse reports are dropped.
   using MouseRoute = std::function<std::optional<KeyEvent>(const MouseReport&)>;
   void SetMouseRoute(MouseRoute route) { mouse_route_ = std::move(route); }

@@ -1,29 +1,6 @@
 #include "platform/keys/key_traps.h"
 
-#include "platform/keys/key_event.h"
-
 namespace vemo {
-
-namespace {
-
-// The scan code of each trap's key.
-struct TrapKey {
-  std::uint8_t scan_code;
-  Trap trap;
-};
-constexpr TrapKey kTrapKeys[] = {
-    {scan::kF1, Trap::kF1},     {scan::kF2, Trap::kF2}, {scan::kF3, Trap::kF3},
-    {scan::kF4, Trap::kF4},     {scan::kF5, Trap::kF5}, {scan::kUp, Trap::kUp},
-    {scan::kDown, Trap::kDown},
-};
-
-}  // namespace
-
-std::optional<Trap> KeyTraps::TrapForScan(std::uint8_t scan_code) {
-  for (const TrapKey& key : kTrapKeys)
-    if (key.scan_code == scan_code) return key.trap;
-  return std::nullopt;
-}
 
 void KeyTraps::TurnOn(Trap trap) {
   Pump();

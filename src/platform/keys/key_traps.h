@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/keys/key_event.h"
+
 namespace vemo {
 
 // The keys that have a trap, by trap number: the numbers order the service
@@ -32,13 +34,35 @@ enum class Trap : std::uint8_t {
 
 enum class TrapState : std::uint8_t { kOff, kOn, kHeld };
 
+// The key of each trap, by its scan code: the one place a trap meets its key.
+struct TrapKey {
+  std::uint8_t scan_code;
+  Trap trap;
+};
+inline constexpr TrapKey kTrapKeys[] = {
+    {scan::kF1, Trap::kF1},     {scan::kF2, Trap::kF2}, {scan::kF3, Trap::kF3},
+    {scan::kF4, Trap::kF4},     {scan::kF5, Trap::kF5}, {scan::kUp, Trap::kUp},
+    {scan::kDown, Trap::kDown},
+};
+
+// The trap of a key, or nothing when it has none: only extended keys have
+// traps, whatever their modifiers were.
+constexpr std::optional<Trap> TrapForKey(const KeyEvent& key) {
+  if (!key.extended()) return std::nullopt;
+  for (const TrapKey& trap_key : kTrapKeys)
+    if (trap_key.scan_code == key.code) return trap_key.trap;
+  return std::nullopt;
+}
+
 class KeyTraps {
  public:
   static constexpr int kMaxTrap = 14;
   using Handler = std::function<void()>;
 
   // The trap of an extended key's scan code, or nothing when it has none.
-  static std::optional<Trap> TrapForScan(std::uint8_t scan_code);
+  static constexpr std::optional<Trap> TrapForScan(std::uint8_t scan_code) {
+    return TrapForKey(KeyEvent::Extended(scan_code));
+  }
 
   // Called before every state change and service point to take in pending
   // terminal input.

@@ -64,7 +64,8 @@ std::vector<Read> ReadAll(const std::vector<std::string>& reads) {
   return got;
 }
 
-const std::string kClickText{'\0', '\xFF'};
+// A click is no keystroke: it has no keystroke text.
+const std::string kClickText;
 
 TEST(KeyboardQueue, ReadKeyGivesEveryKeyOnceInOrderWithItsKeystrokeText) {
   const Case cases[] = {
