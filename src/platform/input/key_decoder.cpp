@@ -1,6 +1,7 @@
 #include "platform/input/key_decoder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 
@@ -30,8 +31,8 @@ int EscapeDelayFromEnvironment() {
 
 KeyDecoder::KeyDecoder(int escape_delay_ms) : escape_delay_ms_(escape_delay_ms) {}
 
-void KeyDecoder::AddSequence(std::string bytes, KeyEvent key) {
-  if (bytes.size() >= 2 && bytes[0] == kEsc) extra_[std::move(bytes)] = key;
+void KeyDecoder::AddSequence(std::string_view bytes, KeyEvent key) {
+  if (bytes.size() >= 2 && bytes[0] == kEsc) lookup_.AddTerminalRow(bytes, key);
 }
 
 void KeyDecoder::AddSequences(const KeySequences& sequences) {
@@ -129,11 +130,15 @@ std::size_t KeyDecoder::TakeUtf8(std::string_view p, std::vector<KeyEvent>& out)
 }
 
 std::size_t KeyDecoder::TakeEscape(std::string_view p, bool timed_out, std::vector<KeyEvent>& out) {
-  for (const auto& [sequence, key] : extra_) {
-    if (p.substr(0, sequence.size()) == sequence) {
-      if (!in_paste_) out.push_back(key);
-      return sequence.size();
-    }
+  // A row of the lookup, whole: the common unmodified forms and the
+  // terminal's own strings. The rest is framed and parsed below. No fixed
+  // row starts another, so only a terminal's string that starts a longer
+  // row makes the wait for more bytes here.
+  const KeyLookup::Match row = lookup_.Longest(p);
+  if (row.longer_possible && !timed_out) return 0;
+  if (row.length != 0) {
+    if (!in_paste_) out.push_back(row.key);
+    return row.length;
   }
   if (p.size() < 2) {
     if (!timed_out) return 0;
@@ -165,15 +170,16 @@ std::size_t KeyDecoder::TakeSs3(std::string_view p, bool timed_out, std::vector<
   std::size_t i = 2;
   while (i < p.size() && i < kMaxSequence && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) ++i;
   if (i >= p.size()) return timed_out ? p.size() : 0;
-  if (auto key = KeypadKey(p[i]); key && !in_paste_) out.push_back(*key);
+  // The modifier digits say nothing the key needs: its plain form's row.
+  const char plain[] = {kEsc, 'O', p[i]};
+  if (auto key = lookup_.Fixed({plain, sizeof plain}); key && !in_paste_) out.push_back(*key);
   return i + 1;
 }
 
 std::size_t KeyDecoder::TakeCsi(std::string_view p, bool timed_out, std::vector<KeyEvent>& out) {
   if (p.size() >= 3 && p[2] == '[') {  // the Linux console's F1 to F5: ESC [ [ A..E
     if (p.size() < 4) return timed_out ? p.size() : 0;
-    if (p[3] >= 'A' && p[3] <= 'E' && !in_paste_)
-      out.push_back(KeyEvent::Extended(static_cast<std::uint8_t>(scan::kF1 + (p[3] - 'A'))));
+    if (auto key = lookup_.Fixed(p.substr(0, 4)); key && !in_paste_) out.push_back(*key);
     return 4;
   }
   if (p.size() >= 3 && p[2] == 'M') {  // a terminal without SGR reports: CSI M and 3 bytes
@@ -217,14 +223,21 @@ std::optional<KeyEvent> KeyDecoder::CsiKey(std::string_view params_text, char fi
       return std::nullopt;
     }
     if (params.first == 27 && params.second >= 0) return KittyKey(params.second, 1);
-    return TildeKey(params.first);
+    // n;m ~ and rxvt's n ^, n $, n @: the key of the plain CSI n ~ row.
+    if (params.first < 0) return std::nullopt;
+    char plain[16] = {kEsc, '['};
+    char* end = std::to_chars(plain + 2, plain + sizeof plain - 1, params.first).ptr;
+    *end = '~';
+    return lookup_.Fixed({plain, static_cast<std::size_t>(end + 1 - plain)});
   }
   if (final_byte == 'u') return KittyKey(params.first, params.second);
-  if (final_byte == 'a' || final_byte == 'b')  // rxvt Shift+Up, Shift+Down
-    return KeyEvent::Extended(final_byte == 'a' ? scan::kUp : scan::kDown);
-  // Keys send no first parameter or 1; anything else (a cursor position
-  // report, CSI 12;40 R) is an answer, not Shift+F3.
-  if (params.first <= 1) return FinalKey(final_byte);
+  // Keys send no first parameter or 1 (rxvt's Shift+Up and Shift+Down,
+  // CSI a and b, any); anything else (a cursor position report, CSI 12;40 R)
+  // is an answer, not Shift+F3. A key's modifiers make no other key.
+  if (params.first <= 1 || final_byte == 'a' || final_byte == 'b') {
+    const char plain[] = {kEsc, '[', final_byte};
+    return lookup_.Fixed({plain, sizeof plain});
+  }
   return std::nullopt;
 }
 

@@ -7,16 +7,23 @@
 // Escape key. Unknown sequences are swallowed whole. Typed text arrives in
 // the locale's character set, UTF-8 as a rule, and comes out as CP437 bytes;
 // characters the code page lacks are dropped.
+//
+// Which key a sequence is comes from one lookup (key_lookup.h): the fixed
+// rows of sequence_table.h and the terminal's own strings, matched whole. What
+// no table can list is framed and parsed here, then looked up in its plain
+// form: modifier parameters, rxvt's ^ $ @ finals, the kitty protocol's
+// CSI u (key_sequences.h), Alt as an ESC prefix, mouse reports, the paste
+// markers and the terminal's answers.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/input/key_lookup.h"
 #include "platform/input/key_sequences.h"
 #include "platform/input/typed_charset.h"
 #include "platform/keys/key_event.h"
@@ -33,10 +40,11 @@ class KeyDecoder final : public KeyReader {
 
   explicit KeyDecoder(int escape_delay_ms = kDefaultEscapeDelayMs);
 
-  // Extra sequences for this terminal (from its terminfo entry, say). They
-  // are tried before the built-in forms; of two for the same bytes the later
+  // Extra sequences for this terminal (its family's rows, its terminfo
+  // entry's key strings), merged into the lookup of fixed rows: one counts
+  // over a fixed row of the same bytes; of two for the same bytes the later
   // one counts.
-  void AddSequence(std::string bytes, KeyEvent key);
+  void AddSequence(std::string_view bytes, KeyEvent key);
   void AddSequences(const KeySequences& sequences);
 
   // The character set of typed text, the locale's (UTF-8 unless told).
@@ -80,7 +88,7 @@ class KeyDecoder final : public KeyReader {
   bool in_paste_ = false;
   bool kitty_replied_ = false;
   std::optional<std::string> device_answer_;
-  std::map<std::string, KeyEvent, std::less<>> extra_;
+  KeyLookup lookup_;
   TypedCharset charset_;
 };
 

@@ -10,61 +10,6 @@ namespace {
 std::optional<KeyEvent> Ext(std::uint8_t scan_code) { return KeyEvent::Extended(scan_code); }
 }  // namespace
 
-// The key of a cursor or function key final byte, as in CSI 1;m A or SS3 P.
-std::optional<KeyEvent> FinalKey(char final_byte) {
-  switch (final_byte) {
-    case 'A': return Ext(scan::kUp);
-    case 'B': return Ext(scan::kDown);
-    case 'C': return Ext(scan::kRight);
-    case 'D': return Ext(scan::kLeft);
-    case 'H': return Ext(scan::kHome);
-    case 'F': return Ext(scan::kEnd);
-    case 'P': return Ext(scan::kF1);
-    case 'Q': return Ext(scan::kF2);
-    case 'R': return Ext(scan::kF3);
-    case 'S': return Ext(scan::kF4);
-    case 'Z': return Ext(scan::kBackTab);
-    default: return std::nullopt;
-  }
-}
-
-// The key of a CSI n ~ sequence (and rxvt's n ^, n $, n @ with modifiers).
-std::optional<KeyEvent> TildeKey(int n) {
-  switch (n) {
-    case 1:
-    case 7: return Ext(scan::kHome);
-    case 2: return Ext(scan::kInsert);
-    case 3: return Ext(scan::kDelete);
-    case 4:
-    case 8: return Ext(scan::kEnd);
-    case 5: return Ext(scan::kPageUp);
-    case 6: return Ext(scan::kPageDown);
-    case 11: return Ext(scan::kF1);
-    case 12: return Ext(scan::kF2);
-    case 13: return Ext(scan::kF3);
-    case 14: return Ext(scan::kF4);
-    case 15: return Ext(scan::kF5);
-    case 17: return Ext(scan::kF6);
-    case 18: return Ext(scan::kF7);
-    case 19: return Ext(scan::kF8);
-    case 20: return Ext(scan::kF9);
-    case 21: return Ext(scan::kF10);
-    case 23: return Ext(scan::kF11);
-    case 24: return Ext(scan::kF12);
-    // Shift+F3 to Shift+F10 where Shift+F1 is F11 (the Linux console and
-    // rxvt); no terminal sends these for a key of their own.
-    case 25: return Ext(scan::kF3);
-    case 26: return Ext(scan::kF4);
-    case 28: return Ext(scan::kF5);
-    case 29: return Ext(scan::kF6);
-    case 31: return Ext(scan::kF7);
-    case 32: return Ext(scan::kF8);
-    case 33: return Ext(scan::kF9);
-    case 34: return Ext(scan::kF10);
-    default: return std::nullopt;
-  }
-}
-
 // The PC scan code of Alt plus a letter or digit, or 0.
 std::uint8_t AltScan(char c) {
   static constexpr char kRowQ[] = "qwertyuiop";
@@ -177,26 +122,6 @@ std::optional<KeyEvent> KittyKey(int code, int mods) {
   }
   if (auto byte = UnicodeToCp437(static_cast<char32_t>(code))) return KeyEvent::Char(*byte);
   return std::nullopt;
-}
-
-// SS3 final bytes of the application keypad.
-std::optional<KeyEvent> KeypadKey(char c) {
-  if (c >= 'p' && c <= 'y') return KeyEvent::Char(static_cast<std::uint8_t>('0' + (c - 'p')));
-  switch (c) {
-    case 'M': return KeyEvent::Char(13);
-    case 'j': return KeyEvent::Char('*');
-    case 'k': return KeyEvent::Char('+');
-    case 'l': return KeyEvent::Char(',');
-    case 'm': return KeyEvent::Char('-');
-    case 'n': return KeyEvent::Char('.');
-    case 'o': return KeyEvent::Char('/');
-    case 'X': return KeyEvent::Char('=');
-    case 'a': return Ext(scan::kUp);  // rxvt Ctrl+Up
-    case 'b': return Ext(scan::kDown);
-    case 'c': return Ext(scan::kRight);
-    case 'd': return Ext(scan::kLeft);
-    default: return FinalKey(c);
-  }
 }
 
 }  // namespace vemo::key_sequences

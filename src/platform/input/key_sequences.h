@@ -1,7 +1,7 @@
-// The key sequences terminals send: which key a final byte, a CSI number,
-// an Alt letter, a kitty protocol code or an application-keypad byte stands
-// for, each a lookup over its codes. Pure; the decoder does the framing and
-// timing.
+// The parts of key sequences that are parsed rather than listed: CSI
+// parameters, the Alt letters of the PC layout and the kitty protocol's
+// codes, too many combinations for rows of a table (sequence_table.h holds the
+// rows). Pure; the decoder does the framing and timing.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ using KeySequences = std::vector<std::pair<std::string, KeyEvent>>;
 
 namespace vemo::key_sequences {
 
-// The key of a cursor or function key final byte, as in CSI 1;m A or SS3 P.
-std::optional<KeyEvent> FinalKey(char final_byte);
-// The key of a CSI n ~ sequence (and rxvt's n ^, n $, n @ with modifiers).
-std::optional<KeyEvent> TildeKey(int n);
 // The PC scan code of Alt plus a letter or digit, or 0.
 std::uint8_t AltScan(char c);
 
@@ -40,7 +36,5 @@ CsiParams ParseParams(std::string_view params);
 // The kitty keyboard protocol's CSI code;mods u for a key that is not plain
 // text.
 std::optional<KeyEvent> KittyKey(int code, int mods);
-// SS3 final bytes: the application keypad and the cursor and function keys.
-std::optional<KeyEvent> KeypadKey(char c);
 
 }  // namespace vemo::key_sequences

@@ -1,10 +1,8 @@
-// Key sequences that depend on the terminal family that $TERM names.
-//
-// The decoder knows the common encodings on its own. What it cannot know is
-// the one clash between families: on the Linux console and in rxvt, Shift+F1
-// and Shift+F2 send what xterm sends for F11 and F12. There they are F1 and
-// F2 (F11 and F12 are then out of reach, and the program has no use for
-// them). The backend adds the terminfo entry's own key strings on top.
+// Key sequences that depend on the terminal family that $TERM names: the
+// rows of sequence_table.h marked with that family (the one clash between
+// families, Shift+F1 and Shift+F2 sending F11's and F12's codes on the Linux
+// console and in rxvt). The backend adds the terminfo entry's own key
+// strings after them, so those count over a family row.
 #pragma once
 
 #include <string_view>
