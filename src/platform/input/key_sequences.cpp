@@ -10,7 +10,6 @@ namespace {
 std::optional<KeyEvent> Ext(std::uint8_t scan_code) { return KeyEvent::Extended(scan_code); }
 }  // namespace
 
-// The PC scan code of Alt plus a letter or digit, or 0.
 std::uint8_t AltScan(char c) {
   static constexpr char kRowQ[] = "qwertyuiop";
   static constexpr char kRowA[] = "asdfghjkl";
