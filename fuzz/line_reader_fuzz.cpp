@@ -1,12 +1,14 @@
-// The data-file reader and the moving up of non-empty entries, fed any
-// bytes: no crash, no overrun, and the lines it gives back obey its rules.
+// The data file's codec, fed any bytes: no crash, no overrun, the lines it
+// gives back obey its rules, the non-empty entries move up in order, what
+// it encodes decodes to the same entries and rest, and the listing holds no
+// control character.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "store/line_reader.h"
+#include "store/list_codec.h"
 #include "store/task_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,6 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     while (read[from].empty()) ++from;
     if (entries[to] != read[from++]) std::abort();
+  }
+  const vemo::ListContents contents = vemo::DecodeList(bytes);
+  if (contents.entries != entries || vemo::EntriesOfFile(bytes) != entries) std::abort();
+  const vemo::ListContents again = vemo::DecodeList(vemo::EncodeList(contents));
+  if (again.entries != contents.entries || again.rest != contents.rest) std::abort();
+  for (const bool all : {false, true}) {
+    for (const char c : vemo::EntryListing(entries, all)) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\n') || byte == 0x7f) std::abort();
+    }
   }
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
-#include "store/line_reader.h"
+#include "store/list_codec.h"
 #include "store/task_store.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/posix/file_paths.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/report_text.h"
-#include "store/list_file.h"
+#include "store/list_codec.h"
 #include "store/typed_entry.h"
 
 namespace vemo {

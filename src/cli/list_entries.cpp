@@ -6,7 +6,7 @@
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/report_text.h"
-#include "store/entry_listing.h"
+#include "store/list_codec.h"
 
 namespace vemo {
 

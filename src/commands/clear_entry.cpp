@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/core/platform.h"
+#include "platform/core/console.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"
 
@@ -10,7 +10,7 @@ namespace vemo {
 
 void ClearEntry(Session& session) {
   // In the console colours in force: the list's, or a command's it runs in.
-  Console& console = session.platform.console();
+  Console& console = session.console;
   console.Locate(session.selected_row, list_layout::kTextCol);
   console.PrintLine(std::string(list_layout::kFieldCells, ' '));
   session.store.SetEntry(session.SelectedEntry(), std::string());

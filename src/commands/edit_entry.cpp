@@ -5,8 +5,10 @@
 #include <string>
 
 #include "commands/key_table.h"
-#include "platform/core/platform.h"
+#include "platform/core/console.h"
 #include "platform/keys/key_event.h"
+#include "platform/keys/key_traps.h"
+#include "platform/keys/keyboard.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"
@@ -43,9 +45,9 @@ EditKey EditKeyOf(const std::optional<KeyEvent>& keystroke) {
 
 // One keystroke of edit mode, or none waiting. Returns true at Enter, when
 // the text is done.
-bool TakeKey(Platform& platform, int row, std::string& text,
+bool TakeKey(Session& session, int row, std::string& text,
              const std::optional<KeyEvent>& keystroke) {
-  Console& console = platform.console();
+  Console& console = session.console;
   const EditKey what = EditKeyOf(keystroke);
   switch (what) {
     case EditKey::kIgnored: return false;
@@ -59,7 +61,7 @@ bool TakeKey(Platform& platform, int row, std::string& text,
   }
   if (text.size() >= kMaxText) {
     console.Locate(row, kLastTextCol);
-    if (what == EditKey::kNoneWaiting) platform.WaitForInput();
+    if (what == EditKey::kNoneWaiting) session.keys.WaitForInput();
     return false;
   }
   if (what == EditKey::kCharacter) {
@@ -73,7 +75,7 @@ bool TakeKey(Platform& platform, int row, std::string& text,
   // No keystroke waiting: the line is drawn unchanged, then the program
   // sleeps until a key comes.
   Redraw(console, row, text);
-  platform.WaitForInput();
+  session.keys.WaitForInput();
   return false;
 }
 
@@ -99,19 +101,19 @@ void CloseField(Console& console, int row, const std::string& text) {
 }  // namespace
 
 void EditEntry(Session& session) {
-  Platform& platform = session.platform;
+  SessionKeys& keys = session.keys;
   const int row = session.selected_row;
 
-  for (Trap trap : kTrapsOffInEdit) platform.traps().TurnOff(trap);
+  for (Trap trap : kTrapsOffInEdit) keys.traps().TurnOff(trap);
   const ClicksMean clicks(session, ClickMeaning::kNothing);  // dropped, as extended keys are
   // An entry longer than 58 characters, from a file written by other means,
   // is edited whole, as a full line: it shows its end, printable keys are
   // refused, Backspace takes its last character and Enter stores it all.
   std::string text = session.store.Entry(session.SelectedEntry());
-  OpenField(platform.console(), row, text);
-  while (!TakeKey(platform, row, text, platform.keyboard().ReadKey())) {
+  OpenField(session.console, row, text);
+  while (!TakeKey(session, row, text, keys.keyboard().ReadKey())) {
   }
-  CloseField(platform.console(), row, text);
+  CloseField(session.console, row, text);
   session.store.SetEntry(session.SelectedEntry(), std::move(text));
 }
 

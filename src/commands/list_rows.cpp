@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/core/platform.h"
+#include "platform/core/cell_grid.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"
@@ -24,7 +24,7 @@ bool UnderACommandWindow(const Session& session, int row, int col) {
 // The text from `col` on, cell by cell, skipping the covered cells. The
 // primitives leave the cursor and the console colours as they are.
 void DrawVisible(Session& session, int row, int col, const std::string& text) {
-  CellGrid& grid = session.platform.grid();
+  CellGrid& grid = session.grid;
   const int attr = ColorAttr(0, 7);
   for (std::size_t i = 0; i < text.size(); ++i, ++col)
     if (!UnderACommandWindow(session, row, col)) QPRINT(grid, row, col, text.substr(i, 1), attr);

@@ -2,8 +2,12 @@
 
 #include "commands/list_rows.h"
 #include "commands/printed_page.h"
+#include "platform/core/clock.h"
+#include "platform/core/console.h"
 #include "platform/core/error_recovery.h"
-#include "platform/core/platform.h"
+#include "platform/core/printer_port.h"
+#include "platform/keys/key_traps.h"
+#include "platform/keys/keyboard.h"
 #include "store/task_store.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"
@@ -14,8 +18,8 @@ namespace {
 constexpr std::int64_t kMessageMs = 2500;
 
 void ShowPrinterError(Session& session) {
-  KeyTraps& traps = session.platform.traps();
-  Console& console = session.platform.console();
+  KeyTraps& traps = session.keys.traps();
+  Console& console = session.console;
   session.windows.OpenWindow(12, 30, 5, 20, ColorAttr(7, 4), 2, 1, 0);
   traps.Service();
   console.SetColors(7, 4);
@@ -26,7 +30,7 @@ void ShowPrinterError(Session& session) {
   console.Locate(15, 33);
   console.PrintLine("and try again.");
   traps.Service();
-  session.platform.Pause(kMessageMs);
+  session.keys.Pause(kMessageMs);
   // These colours outlive the command; the main loop sets its own next pass.
   console.SetColors(0, 3);
   traps.Service();
@@ -36,16 +40,16 @@ void ShowPrinterError(Session& session) {
 }
 
 void SendPage(Session& session) {
-  Platform& platform = session.platform;
-  PrinterPort& printer = platform.printer();
+  PrinterPort& printer = session.print.printer;
+  Clock& clock = session.print.clock;
   PrinterLine line([&printer](std::uint8_t byte) {
     if (const int number = SendErrorNumber(printer.SendByte(byte))) throw PlatformError(number);
   });
   const TaskStore& store = session.store;
   const PageSource source{
       [&store](int n) { return store.Entry(n); },
-      [&platform] { return platform.clock().DateText(); },
-      [&platform] { return platform.clock().TimeText(); },
+      [&clock] { return clock.DateText(); },
+      [&clock] { return clock.TimeText(); },
   };
   for (int n = 1; n <= kPageLines; ++n) {
     // A failed line is sent again from its first character, its pieces
@@ -58,9 +62,9 @@ void SendPage(Session& session) {
           for (const std::string& piece : PageLinePieces(n, source)) line.Piece(piece);
           line.End();
         },
-        [&platform] { return platform.keyboard().Holds(key::kEscape); });
+        [&session] { return session.keys.keyboard().Holds(key::kEscape); });
     if (!sent) return;  // an unfinished page is no page to hand on
-    platform.traps().Service();
+    session.keys.traps().Service();
   }
   printer.EndOfPage();
   // A spooler that refused, held or aborted the page's job printed nothing.
@@ -81,13 +85,13 @@ int SendErrorNumber(std::uint8_t status) {
 }
 
 void PrinterReady(Session& session, int& ready) {
-  ready = StatusWordIsReady(session.platform.printer().Status()) ? 1 : 0;
+  ready = StatusWordIsReady(session.print.printer.Status()) ? 1 : 0;
 }
 
 void PrintList(Session& session) {
   int ready = 0;
   PrinterReady(session, ready);
-  session.platform.traps().Service();
+  session.keys.traps().Service();
   if (ready == 0) {
     ShowPrinterError(session);
     return;

@@ -1,6 +1,7 @@
-// What the commands work on: the platform, the window stack, the task
-// store, the error recovery and the selected row. The shell owns all of them and hands this
-// to every command.
+// What the commands work on: the screen, the keys, the window stack, the
+// task store, the error recovery and the selected row, and for printing the
+// printer and the clock. The shell owns all of them and hands this to every
+// command; the files and the rest of the platform stay with the shell.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,15 @@
 
 namespace vemo {
 
-class Platform;
-class TaskStore;
+class CellGrid;
+class Clock;
+class Console;
 class ErrorRecovery;
+class Keyboard;
+class KeyTraps;
+class Platform;
+class PrinterPort;
+class TaskStore;
 class WindowStack;
 
 // What a mouse click means while a screen is up: the main screen's menu,
@@ -19,8 +26,35 @@ class WindowStack;
 // (edit mode).
 enum class ClickMeaning : std::uint8_t { kNothing, kAnyKey, kMainScreen };
 
+// The keys as a command takes them: the queue, the traps, and the waits
+// that serve the traps while nothing is typed.
+class SessionKeys {
+ public:
+  explicit SessionKeys(Platform& platform) : platform_(platform) {}
+
+  Keyboard& keyboard();
+  KeyTraps& traps();
+  // Shows the screen and sleeps until input or the timeout (-1: none).
+  void WaitForInput(int timeout_ms = -1);
+  // Waits the given time while serving the key traps.
+  void Pause(std::int64_t milliseconds);
+
+ private:
+  Platform& platform_;
+};
+
+// What the print command takes besides the screen: the printer the page
+// goes to and the clock its heading reads.
+struct PrintContext {
+  PrinterPort& printer;
+  Clock& clock;
+};
+
 struct Session {
-  Platform& platform;
+  CellGrid& grid;
+  Console& console;
+  SessionKeys keys;
+  PrintContext print;
   WindowStack& windows;
   TaskStore& store;
   ErrorRecovery& recovery;

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "commands/key_table.h"
-#include "platform/core/platform.h"
+#include "platform/core/console.h"
+#include "platform/keys/key_traps.h"
+#include "platform/keys/keyboard.h"
 #include "winlib/window_stack.h"
 #include "winlib/window_text.h"
 
@@ -30,11 +32,11 @@ static_assert([] {
 }  // namespace
 
 void ShowHelp(Session& session) {
-  Platform& platform = session.platform;
-  Console& console = platform.console();
+  SessionKeys& keys = session.keys;
+  Console& console = session.console;
   WindowStack& windows = session.windows;
 
-  for (Trap trap : kTrapsOffInHelp) platform.traps().TurnOff(trap);
+  for (Trap trap : kTrapsOffInHelp) keys.traps().TurnOff(trap);
   const ClicksMean clicks(session, ClickMeaning::kAnyKey);
   windows.OpenWindow(9, 6, 11, 69, ColorAttr(7, 5), 2, 1, 0);
   console.SetColors(7, 5);
@@ -44,8 +46,8 @@ void ShowHelp(Session& session) {
   for (std::string_view line : kKeyLines) WPrint(windows, offset++, line);
   WPrint(windows, 10, "[ Press any key to continue ]");
   console.SetColors(0, 7);
-  platform.keyboard().ReadKey();  // a key typed while the window was drawn
-  while (!platform.keyboard().KeyWaiting()) platform.WaitForInput();
+  keys.keyboard().ReadKey();  // a key typed while the window was drawn
+  while (!keys.keyboard().KeyWaiting()) keys.WaitForInput();
   windows.RemoveWindow();
 }
 

@@ -19,7 +19,13 @@ App::App(Platform& platform, std::string data_file)
       store_(
           platform.files(), platform.console(), [&platform] { platform.traps().Service(); },
           recovery_),
-      session_{platform, windows_, store_, recovery_} {
+      session_{platform.grid(),
+               platform.console(),
+               SessionKeys(platform),
+               {platform.printer(), platform.clock()},
+               windows_,
+               store_,
+               recovery_} {
   platform.SetMouseRoute(
       [this](const MouseReport& report) { return KeyForClick(session_.clicks, report); });
 }

@@ -41,7 +41,7 @@ TrapHandler HandlerOf(KeyAction action) {
 // The entry's text over the whole field in the list's colours, the pointer
 // beside it: the user sees what changed back.
 void ShowChangedEntry(Session& session, int entry) {
-  Console& console = session.platform.console();
+  Console& console = session.console;
   const std::string text = list_field::Shown(session.store.Entry(entry));
   const int row = list_layout::RowOf(entry);
   console.SetColors(0, 7);

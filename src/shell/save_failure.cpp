@@ -68,7 +68,7 @@ void ShowRedWindow(Session& session, const std::vector<std::string>& lines) {
   session.windows.OpenWindow(row, col, height, width, ColorAttr(7, 4), 2, 1, 0);
   for (std::size_t i = 0; i < lines.size(); ++i)
     WPrint(session.windows, static_cast<int>(i) + 1, lines[i]);
-  session.platform.Pause(kSaveFailurePauseMs);
+  session.keys.Pause(kSaveFailurePauseMs);
   session.windows.RemoveWindow();
   RedrawListRows(session);  // F1 or F4 may have run during the pause
 }

@@ -41,11 +41,10 @@ constexpr const char* kCredits[3] = {
 }  // namespace
 
 void ShowTitleScreen(Session& session) {
-  Platform& platform = session.platform;
-  Console& console = platform.console();
+  Console& console = session.console;
   WindowStack& windows = session.windows;
 
-  QFILL(platform.grid(), 1, 1, 25, 80, 32, ColorAttr(7, 1));
+  QFILL(session.grid, 1, 1, 25, 80, 32, ColorAttr(7, 1));
   windows.OpenWindow(7, 15, 12, 50, ColorAttr(0, 7), 2, 1, 1);
   const auto banner = BannerRows();
   for (int i = 0; i < 6; ++i) WPrint(windows, 1 + i, banner[static_cast<std::size_t>(i)]);
@@ -59,11 +58,11 @@ void ShowTitleScreen(Session& session) {
   console.Locate(23, 34);
   console.PrintLine(kCredits[2]);
   // The keystroke is left waiting: the main loop's first pass reads it.
-  while (!platform.keyboard().KeyWaiting()) platform.WaitForInput();
+  while (!session.keys.keyboard().KeyWaiting()) session.keys.WaitForInput();
 }
 
 void BuildMainScreen(Session& session) {
-  Console& console = session.platform.console();
+  Console& console = session.console;
   WindowStack& windows = session.windows;
 
   console.Clear();

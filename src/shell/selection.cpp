@@ -20,7 +20,7 @@ void MoveUp(Session& session) { MovePointer(session, -1); }
 void MoveDown(Session& session) { MovePointer(session, +1); }
 
 void SelectRow(Session& session, int row) {
-  Console& console = session.platform.console();
+  Console& console = session.console;
   console.Locate(session.selected_row, kPointerCol);
   console.PrintLine("  ");
   session.selected_row = row;

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "store/entry_listing.h"
+#include "store/list_codec.h"
 
 namespace vemo {
 

@@ -9,8 +9,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/file_system.h"
 #include "store/entry_merge.h"
+#include "store/list_codec.h"
 #include "store/list_field.h"
-#include "store/list_file.h"
 #include "store/list_layout.h"
 #include "store/task_store.h"
 

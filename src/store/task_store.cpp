@@ -6,7 +6,7 @@
 #include "platform/core/console.h"
 #include "platform/core/error_recovery.h"
 #include "platform/core/file_system.h"
-#include "store/line_reader.h"
+#include "store/list_codec.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
 
@@ -83,21 +83,7 @@ void TaskStore::ShowEntries() {
   }
 }
 
-std::string TaskStore::Encode() {
-  std::string bytes;
-  // One allocation of the right size: growing by doubling would hold the
-  // old buffer and the new one at once.
-  std::size_t size = 0;
-  for (const std::string& entry : entries_) size += entry.size() + 2;
-  bytes.reserve(size + extra_lines_.size());
-  for (const std::string& entry : entries_) {
-    bytes += entry;
-    bytes += "\r\n";
-    service_point_();
-  }
-  bytes += extra_lines_;
-  return bytes;
-}
+std::string TaskStore::Encode() { return EncodeEntries(entries_, extra_lines_, service_point_); }
 
 // Building the bytes, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is

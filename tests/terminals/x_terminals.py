@@ -327,13 +327,19 @@ class Terminal:
                 time.sleep(0.02)
 
     def vemo_pid(self):
-        """The vemo running in this terminal's work directory."""
+        """The vemo running in this terminal's work directory. Compared as
+        files, not names: a vemo started through ssh runs in a mount
+        namespace of its own, whose names need not read as ours do (in a
+        chroot they are the host's)."""
+        def same_file(a, b):
+            return (a.st_dev, a.st_ino) == (b.st_dev, b.st_ino)
+        work, binary = os.stat(self.work), os.stat(VEMO)
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
             try:
-                if (os.readlink("/proc/%s/cwd" % entry) == self.work
-                        and os.readlink("/proc/%s/exe" % entry) == os.path.realpath(VEMO)):
+                if (same_file(os.stat("/proc/%s/cwd" % entry), work)
+                        and same_file(os.stat("/proc/%s/exe" % entry), binary)):
                     return int(entry)
             except OSError:
                 continue
@@ -504,9 +510,10 @@ def wait_for_file(path, non_empty=False, timeout=10.0):
 def running(pid):
     """Whether pid is alive (a zombie has no program any more)."""
     try:
-        return os.readlink("/proc/%d/exe" % pid) == os.path.realpath(VEMO)
+        exe, binary = os.stat("/proc/%d/exe" % pid), os.stat(VEMO)
     except OSError:
         return False
+    return (exe.st_dev, exe.st_ino) == (binary.st_dev, binary.st_ino)
 
 
 def far(a, b, tolerance):

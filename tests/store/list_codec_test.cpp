@@ -1,4 +1,4 @@
-#include "store/line_reader.h"
+#include "store/list_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,40 @@ TEST(LineReader, RestIsWhatFollowsTheLinesReadAndTheirOwnLineEnds) {
 TEST(LineReader, LongLineComesBackWhole) {
   const std::string line(100 * 1024, 'x');
   EXPECT_EQ(LinesOf(line + "\r\nnext\r\n"), (std::vector<std::string>{line, "next"}));
+}
+
+// The form --add and --clear change the file in: the entries moved up,
+// the rest kept, and written back as thirteen CR LF lines and the rest.
+TEST(ListCodec, DecodeMovesEntriesUpKeepsTheRestAndEncodeWritesThemBack) {
+  const std::string fourteen =
+      "1\r\n\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> first;  // the first entries; the others empty
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}, ""},
+      {"empty lines move up", "\r\n\r\nb\r\n\r\nd", {"b", "d"}, ""},
+      {"a fourteenth line is the rest",
+       fourteen,
+       {"1", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"},
+       "14\r\n"},
+      {"Ctrl-Z and the bytes after it", "a\r\n\x1a\r\nafter", {"a"}, "\x1a\r\nafter"},
+      {"a Unix text file", "a\nb\n", {"a", "b"}, ""},
+  };
+  for (const Case& c : cases) {
+    const ListContents contents = DecodeList(c.bytes);
+    EntryArray want{};
+    for (std::size_t i = 0; i < c.first.size(); ++i) want[i] = c.first[i];
+    EXPECT_EQ(contents.entries, want) << c.name;
+    EXPECT_EQ(contents.rest, c.rest) << c.name;
+    EXPECT_EQ(EntriesOfFile(c.bytes), want) << c.name;
+    std::string written;
+    for (const std::string& entry : want) written += entry + "\r\n";
+    EXPECT_EQ(EncodeList(contents), written + c.rest) << c.name;
+  }
 }
 
 }  // namespace
