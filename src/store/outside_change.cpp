@@ -69,15 +69,15 @@ TaskStore::OutsideChange TaskStore::TakeIn(const std::string& bytes) {
   if (!unsaved()) {
     // Nothing here to keep: the file as the start-up load reads it.
     entries_ = std::move(theirs.entries);
-    base_ = entries_;
+    base_changed_ = {};
     history_.Clear();
   } else {
-    EntryMerge merge = MergeEntries(base_, entries_, theirs.entries);
+    EntryMerge merge = MergeEntries(Base(), entries_, theirs.entries);
     // The texts without a row are on disk beside the list before anything
     // here counts the change as taken.
     KeepAside(std::move(merge.unplaced), change);
     entries_ = std::move(merge.entries);
-    base_ = std::move(merge.base);
+    SetBase(std::move(merge.base));
     // Undo never puts back a text in a row the other program changed.
     for (const int row : merge.touched) history_.Forget(row);
     change.merged = true;

@@ -23,8 +23,32 @@ const std::string& TaskStore::Entry(int n) const {
   return entries_.at(static_cast<std::size_t>(n - 1));
 }
 
+bool TaskStore::unsaved() const {
+  for (std::size_t n = 0; n < entries_.size(); ++n)
+    if (base_changed_[n] && *base_changed_[n] != entries_[n]) return true;
+  return false;
+}
+
+std::array<std::string, TaskStore::kEntries> TaskStore::Base() const {
+  std::array<std::string, kEntries> base;
+  for (std::size_t n = 0; n < entries_.size(); ++n)
+    base[n] = base_changed_[n] ? *base_changed_[n] : entries_[n];
+  return base;
+}
+
+void TaskStore::SetBase(std::array<std::string, kEntries> base) {
+  for (std::size_t n = 0; n < entries_.size(); ++n) {
+    if (base[n] == entries_[n])
+      base_changed_[n].reset();
+    else
+      base_changed_[n] = std::move(base[n]);
+  }
+}
+
 void TaskStore::SetEntry(int n, std::string text) {
   std::string& entry = entries_.at(static_cast<std::size_t>(n - 1));
+  std::optional<std::string>& base = base_changed_.at(static_cast<std::size_t>(n - 1));
+  if (!base && entry != text) base = entry;
   history_.Record(n, entry, text);
   entry = std::move(text);
 }
@@ -68,7 +92,7 @@ void TaskStore::LoadList() {
   }
   extra_lines_ = reader.Rest();
   MoveNonEmptyUp(entries_);
-  base_ = entries_;
+  base_changed_ = {};
   seen_size_ = bytes.size();
   seen_hash_ = std::hash<std::string>()(bytes);
   history_.Clear();  // the entries may have moved up

@@ -89,7 +89,7 @@ class TaskStore {
   // What the last save took in before it wrote, and forgets it.
   OutsideChange TakeSaveMerge();
   // Whether F1 or F4 changed an entry since the last load.
-  bool unsaved() const { return entries_ != base_; }
+  bool unsaved() const;
 
   // Entries are numbered 1 to 13.
   const std::string& Entry(int n) const;
@@ -124,8 +124,12 @@ class TaskStore {
   bool loaded_ = false;
   std::array<std::string, kEntries> entries_{};
   // The file's entries as last loaded, row for row as entries_ holds them:
-  // what the next change of the file is merged against.
-  std::array<std::string, kEntries> base_{};
+  // what the next change of the file is merged against. Held only for the
+  // rows where it differs from the entry, so a large entry is not held a
+  // second time as its own base.
+  std::array<std::optional<std::string>, kEntries> base_changed_{};
+  std::array<std::string, kEntries> Base() const;
+  void SetBase(std::array<std::string, kEntries> base);
   // The file as last read or written, by its size and hash: a load holds
   // the file's bytes once, and only while it reads them.
   std::size_t seen_size_ = 0;

@@ -1,0 +1,106 @@
+// A line that is most of the file is held by taking the file's buffer; these
+// pin that no byte of it, nor of the lines around it, is lost, moved or
+// doubled on the way through a load, a save and the read-back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
+#include "platform/headless/headless_terminal.h"
+#include "platform/headless/memory_file_system.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
+#include "store/task_store.h"
+#include "support/headless_app.h"
+
+namespace vemo {
+namespace {
+
+// Bytes that differ from place to place, so a shift by any offset shows.
+std::string Large(char first) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += static_cast<char>(first + i % 23);
+  return text;
+}
+
+class LargeEntryTest : public testing::Test {
+ protected:
+  LargeEntryTest() { store_.SetFileName("VEMO.DAT"); }
+
+  TestClock clock_;
+  HeadlessTerminal terminal_{clock_};
+  MemoryFileSystem files_;
+  ScriptedPrinter printer_;
+  KeyDecoder keys_;
+  Platform platform_{terminal_, clock_, files_, printer_, keys_};
+  ErrorRecovery recovery_{[this](std::int64_t ms) { platform_.Pause(ms); }};
+  TaskStore store_{files_, platform_.console(), [this] { platform_.traps().Service(); }, recovery_};
+};
+
+TEST_F(LargeEntryTest, ALoadAndASaveKeepEveryByteOfALargeLineAndOfTheLinesAfterTheThirteenth) {
+  const std::string big = Large('A');
+  const std::string first13 =
+      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string saved;
+    int row;  // the entry that holds the large line, 0 for none
+  };
+  const Case cases[] = {
+      {"first line", big + "\r\nsecond\r\n", big + "\r\nsecond\r\n" + CrLfs(11), 1},
+      {"after an empty line", "\r\n" + big + "\r\nthird\r\n", big + "\r\nthird\r\n" + CrLfs(11), 1},
+      {"middle line", "a\r\nb\r\n" + big + "\r\nd\r\n", "a\r\nb\r\n" + big + "\r\nd\r\n" + CrLfs(9),
+       3},
+      {"last line, no CR, LFs after", "a\r\n" + big + "\n\n", "a\r\n" + big + "\r\n" + CrLfs(11),
+       2},
+      {"the lines after the thirteenth", first13 + big + "\r\n" + big + "\x1a" + big,
+       first13 + big + "\r\n" + big + "\x1a" + big, 0},
+      {"thirteenth line and a tail",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n" + big + "\r\n\x1a" +
+           Large('a'),
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n" + big + "\r\n\x1a" +
+           Large('a'),
+       13},
+  };
+  for (const Case& c : cases) {
+    files_.Put("VEMO.DAT", c.file);
+    store_.LoadList();
+    if (c.row != 0) {
+      EXPECT_EQ(store_.Entry(c.row), big) << c.name;
+    }
+    store_.SaveList();
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name;
+    store_.SaveList();  // and again, from the entries loaded back
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name << ", saved twice";
+  }
+}
+
+// The base of the merge is held only where it differs from the entry: a
+// change of the large entry here and one of another row in the file both
+// come through, and the large text is neither lost nor doubled.
+TEST_F(LargeEntryTest, AnOutsideChangeMergesWithAnUnsavedChangeOfALargeEntry) {
+  const std::string big = Large('A');
+  files_.Put("VEMO.DAT", big + "\r\nsecond\r\n");
+  store_.LoadList();
+  store_.SetEntry(1, big + "!");
+  EXPECT_TRUE(store_.unsaved());
+  files_.Put("VEMO.DAT", big + "\r\nsecond, theirs\r\n");
+  const TaskStore::OutsideChange change = store_.TakeOutsideChange();
+  EXPECT_TRUE(change.merged);
+  EXPECT_EQ(store_.Entry(1), big + "!");
+  EXPECT_EQ(store_.Entry(2), "second, theirs");
+  EXPECT_EQ(store_.Entry(3), "");
+  store_.SaveList();
+  EXPECT_EQ(files_.Get("VEMO.DAT"), big + "!\r\nsecond, theirs\r\n" + CrLfs(11));
+  // Undone back to the file's text, the entry is saved again.
+  store_.SetEntry(1, big);
+  EXPECT_TRUE(store_.unsaved());
+  store_.SetEntry(1, big + "!");
+  EXPECT_FALSE(store_.unsaved());
+}
+
+}  // namespace
+}  // namespace vemo
