@@ -17,6 +17,7 @@
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "support/as_other_user.h"
+#include "support/platform_error_expect.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -112,6 +113,43 @@ TEST_F(DataFileAttributesTest, AnotherUsersSaveKeepsTheGroupAndWhatCannotBeGiven
   }
 }
 
+// An attribute the new file cannot take for want of room fails the save,
+// since a save in place would need room as well; one it may not take (no
+// support, no permission) sends the save in place, which keeps it.
+TEST_F(DataFileAttributesTest, AnAttributeThatCannotBeCopiedFailsTheSaveOrSavesInPlace) {
+  struct Case {
+    int err;
+    int number;  // 0: saved in place
+  };
+  const Case cases[] = {
+      {ENOSPC, kDiskFull}, {EDQUOT, kDiskFull}, {EIO, kPathAccessError}, {ENOTSUP, 0}, {EPERM, 0}};
+  for (const Case& c : cases) {
+    const std::string label = std::strerror(c.err);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    WriteBytes(file_, "the old tasks\r\n");
+    if (setxattr(file_.c_str(), "user.project", "garden", 6, 0) != 0)
+      GTEST_SKIP() << "this file system keeps no user extended attributes: "
+                   << std::strerror(errno);
+    const ino_t inode = StatOf(file_).st_ino;
+    files_.SetFaultHook({});
+    files_.ReadFile(file_);
+    files_.SetFaultHook([&](std::string_view call) { return call == "fsetxattr" ? c.err : 0; });
+    if (c.number != 0) {
+      EXPECT_PLATFORM_ERROR(files_.ReplaceFile(file_, "new\r\n"), c.number,
+                            "cannot write VEMO.DAT in " + dir_ + ": " + label)
+          << label;
+      EXPECT_EQ(ReadBytes(file_), "the old tasks\r\n") << label;
+    } else {
+      files_.ReplaceFile(file_, "new\r\n");
+      EXPECT_EQ(ReadBytes(file_), "new\r\n") << label;
+      EXPECT_EQ(StatOf(file_).st_ino, inode) << label << ": saved in place";
+    }
+    EXPECT_EQ(Attributes(file_).at("user.project"), "garden") << label;
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << label << ": no temporary";
+  }
+}
+
 // The file beside the data file that keeps the entries when the data file
 // must not take them: never readable by more users than the data file.
 TEST_F(DataFileAttributesTest, TheFileThatKeepsTheEntriesBesideGetsTheDataFilesModeAndOwner) {
@@ -185,12 +223,7 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
     files_.SetFaultHook([&](std::string_view call) {
       return call == step.call && ++seen == step.nth ? ENOSPC : 0;
     });
-    try {
-      files_.ReplaceFile(file_, "new\r\n");
-      ADD_FAILURE() << label << " did not fail";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(e.number(), kDiskFull) << label;
-    }
+    EXPECT_PLATFORM_ERROR(files_.ReplaceFile(file_, "new\r\n"), kDiskFull, kAnyDetail) << label;
     EXPECT_TRUE(ReadBytes(file_) == old) << label;
     EXPECT_FALSE(files_.ChangedOnDisk(file_))
         << label << ": its own failed save is no outside change";

@@ -13,6 +13,7 @@
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "support/as_other_user.h"
+#include "support/platform_error_expect.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 
 class SaveFailuresTest : public testing::Test {
  protected:
-  // The error the replace fails with; fails the test when it goes through.
-  PlatformError ReplaceError(PosixFileSystem& files) {
-    try {
-      files.ReplaceFile(path_, "new\r\n");
-    } catch (const PlatformError& e) {
-      return e;
-    }
-    ADD_FAILURE() << "the replace went through";
-    return PlatformError(0);
-  }
   int Entries() const { return static_cast<int>(std::distance(fs::directory_iterator(dir_), {})); }
 
   TempDir temp_{"vemo-save"};
@@ -42,13 +33,12 @@ class SaveFailuresTest : public testing::Test {
 
 TEST_F(SaveFailuresTest, DirectoryAndFifoAreNotReplaced) {
   fs::create_directory(path_);
-  PlatformError dir_error = ReplaceError(files_);
-  EXPECT_EQ(dir_error.number(), kPathAccessError);
-  EXPECT_TRUE(dir_error.lasting());
+  EXPECT_PLATFORM_ERROR(files_.ReplaceFile(path_, "new\r\n"), Lasting(kPathAccessError),
+                        kAnyDetail);
   EXPECT_TRUE(fs::is_directory(path_));
   fs::remove(path_);
   ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
-  EXPECT_EQ(ReplaceError(files_).number(), kPathAccessError);
+  EXPECT_PLATFORM_ERROR(files_.ReplaceFile(path_, "new\r\n"), kPathAccessError, kAnyDetail);
   EXPECT_TRUE(fs::is_fifo(path_));
   EXPECT_EQ(Entries(), 1);
 }
@@ -56,9 +46,8 @@ TEST_F(SaveFailuresTest, DirectoryAndFifoAreNotReplaced) {
 TEST_F(SaveFailuresTest, ReadOnlyFileIsKeptAndTheReportSaysWhere) {
   std::ofstream(path_, std::ios::binary) << "old\r\n";
   files_.SetFaultHook([](std::string_view call) { return call == "access" ? EACCES : 0; });
-  const PlatformError e = ReplaceError(files_);
-  EXPECT_EQ(e.number(), kPermissionDenied);
-  EXPECT_EQ(e.detail(), "cannot write VEMO.DAT in " + dir_ + ": Permission denied");
+  EXPECT_PLATFORM_ERROR(files_.ReplaceFile(path_, "new\r\n"), kPermissionDenied,
+                        "cannot write VEMO.DAT in " + dir_ + ": Permission denied");
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
 }
 
@@ -71,12 +60,9 @@ TEST_F(SaveFailuresTest, ReadOnlyFileAndReadOnlyDirectoryForAnOrdinaryUser) {
   const std::string path = path_;
   const auto expect_denied = [path]() -> std::string {
     PosixFileSystem files;
-    try {
-      files.ReplaceFile(path, "new\r\n");
-      return "the replace went through";
-    } catch (const PlatformError& e) {
-      return e.number() == kPermissionDenied ? "" : e.what();
-    }
+    const testing::AssertionResult denied = CheckPlatformError(
+        [&] { files.ReplaceFile(path, "new\r\n"); }, "the replace", kPermissionDenied, kAnyDetail);
+    return denied ? std::string() : std::string(denied.message());
   };
   EXPECT_EQ(RunAsNobody(expect_denied), "") << "read-only file";
   ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
@@ -88,8 +74,7 @@ TEST_F(SaveFailuresTest, ReadOnlyFileAndReadOnlyDirectoryForAnOrdinaryUser) {
 
 TEST_F(SaveFailuresTest, DirectoryRemovedUnderTheProgramIsPathNotFoundNotAMissingFile) {
   fs::remove(dir_);
-  const PlatformError e = ReplaceError(files_);
-  EXPECT_EQ(e.number(), kPathNotFound);
+  EXPECT_PLATFORM_ERROR(files_.ReplaceFile(path_, "new\r\n"), kPathNotFound, kAnyDetail);
   fs::create_directory(dir_);
 }
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/core/utf8.h"
+
 namespace vemo {
 
 namespace {
@@ -30,28 +32,10 @@ constexpr std::size_t kLongestCharacter = 8;
 // The length of a whole, well-formed UTF-8 character of two to four bytes at
 // the front of bytes, with the character; 0 when there is none.
 std::size_t WholeUtf8(std::string_view bytes, std::optional<char32_t>& character) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t least = 0;  // shorter forms of a character are not well formed
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3Fu);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  character = cp;
-  return length;
+  const Utf8Character c = DecodeUtf8(bytes);
+  if (c.length < 2) return 0;
+  character = c.code;
+  return c.length;
 }
 
 }  // namespace

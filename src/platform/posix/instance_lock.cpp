@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/file_paths.h"
@@ -26,11 +27,19 @@ std::string AbsoluteDirectory(const std::string& path) {
 }
 
 // An OFD write lock on the whole file, without waiting: 0, or the errno.
-int WriteLock(int fd) {
+int WriteLock(int fd, const FaultHook& fault) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  return SystemCall([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); }, OnInterrupt::kRetry).error();
+  return SystemCall(
+             fault, "fcntl", [&] { return ::fcntl(fd, F_OFD_SETLK, &whole); }, OnInterrupt::kRetry)
+      .error();
+}
+
+// Whether the user may write the name in the directory (the effective ids').
+bool MayWrite(int dir_fd, const char* name, const FaultHook& fault) {
+  return SystemCall(fault, "faccessat", [&] { return ::faccessat(dir_fd, name, W_OK, AT_EACCESS); })
+      .ok();
 }
 
 bool InUse(int err) { return err == EAGAIN || err == EACCES; }
@@ -39,16 +48,19 @@ bool InUse(int err) { return err == EAGAIN || err == EACCES; }
 // the list: its owner's, and the group's or others' when the list lets
 // them write. It belongs to the list's owner (the directory's, for a list
 // not made yet), so one left by a crash never keeps the owner out.
-void GiveLockFile(int fd, const struct stat* list, const struct stat& directory) {
+void GiveLockFile(int fd, const struct stat* list, const struct stat& directory,
+                  const FaultHook& fault) {
   const struct stat& owner = list != nullptr ? *list : directory;
+  const auto give = [&](uid_t uid) {
+    return SystemCall(fault, "fchown", [&] { return ::fchown(fd, uid, owner.st_gid); }).ok();
+  };
   if (owner.st_uid != ::geteuid() || owner.st_gid != ::getegid()) {
-    if (::fchown(fd, owner.st_uid, owner.st_gid) != 0)
-      static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), owner.st_gid));
+    if (!give(owner.st_uid)) give(static_cast<uid_t>(-1));
   }
   mode_t mode = 0600;
   if (list != nullptr && (list->st_mode & S_IWGRP)) mode |= 0060;
   if (list != nullptr && (list->st_mode & S_IWOTH)) mode |= 0006;
-  static_cast<void>(::fchmod(fd, mode));
+  SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, mode); });
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -57,7 +69,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-InstanceLock::InstanceLock(const std::string& data_file) : data_file_(data_file) {
+InstanceLock::InstanceLock(const std::string& data_file, FaultHook fault)
+    : fault_(std::move(fault)), data_file_(data_file) {
   Locate();
   if (!LockBeside()) return;
   LockDataFile();
@@ -68,34 +81,39 @@ InstanceLock::InstanceLock(const std::string& data_file) : data_file_(data_file)
 void InstanceLock::Locate() {
   real_directory_ = AbsoluteDirectory(DirectoryOf(data_file_));
   real_name_ = BaseOf(data_file_);
-  const int fd = ::open(data_file_.c_str(), O_PATH | O_CLOEXEC);
-  if (fd < 0) return;
-  if (auto real = PathOfDescriptor(fd)) {
+  const auto opened =
+      SystemCall(fault_, "open", [&] { return ::open(data_file_.c_str(), O_PATH | O_CLOEXEC); });
+  if (!opened.ok()) return;
+  if (auto real = PathOfDescriptor(opened.value())) {
     real_directory_ = DirectoryOf(*real);
     real_name_ = BaseOf(*real);
   }
-  ::close(fd);
+  CloseDescriptor(fault_, opened.value());
 }
 
-bool InstanceLock::Fail(int err, const std::string& place) {
+bool InstanceLock::Fail(int err, const std::string& place, State state) {
   error_ = err;
   place_ = place;
-  state_ = InUse(err) ? State::kInUse : State::kNoLock;
+  state_ = state;
   return false;
 }
 
 bool InstanceLock::LockBeside() {
-  const auto opened =
-      SystemCall([&] { return ::open(real_directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  const auto opened = SystemCall(fault_, "open", [&] {
+    return ::open(real_directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  });
   if (!opened.ok()) return Fail(opened.error(), real_directory_);
   dir_fd_ = opened.value();
   struct stat directory {};
   struct stat list {};
-  if (::fstat(dir_fd_, &directory) != 0) return Fail(errno, real_directory_);
-  const bool exists = ::fstatat(dir_fd_, real_name_.c_str(), &list, 0) == 0;
-  const bool may_write_list =
-      !exists || ::faccessat(dir_fd_, real_name_.c_str(), W_OK, AT_EACCESS) == 0;
-  const bool may_write_directory = ::faccessat(dir_fd_, ".", W_OK, AT_EACCESS) == 0;
+  if (const int err =
+          SystemCall(fault_, "fstat", [&] { return ::fstat(dir_fd_, &directory); }).error())
+    return Fail(err, real_directory_);
+  const bool exists = SystemCall(fault_, "fstatat", [&] {
+                        return ::fstatat(dir_fd_, real_name_.c_str(), &list, 0);
+                      }).ok();
+  const bool may_write_list = !exists || MayWrite(dir_fd_, real_name_.c_str(), fault_);
+  const bool may_write_directory = MayWrite(dir_fd_, ".", fault_);
   lock_name_ = "." + real_name_ + ".vemo-lock";
   const std::string where = real_directory_ + "/" + lock_name_;
   // A list this user may not write is never saved by this user (a save
@@ -104,59 +122,84 @@ bool InstanceLock::LockBeside() {
   // crash could leave in the owner's way.
   if (!may_write_list || (!exists && !may_write_directory)) return true;
   for (int attempt = 0; attempt < 10; ++attempt) {
-    int fd = ::openat(dir_fd_, lock_name_.c_str(),
-                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool created = fd >= 0;
-    if (!created && errno == EEXIST)
-      fd = ::openat(dir_fd_, lock_name_.c_str(),
-                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool created = false;
+    const int fd = OpenLockFile(created);
     if (fd < 0) {
       // No lock file can be made where the directory may not be written;
       // no save can replace the list there either, and one in place is
       // guarded by the list's own lock.
-      if ((errno == EACCES || errno == EROFS) && !may_write_directory) return true;
-      return Fail(errno, where);
+      if ((-fd == EACCES || -fd == EROFS) && !may_write_directory) return true;
+      return Fail(-fd, where);
     }
     struct stat held {};
-    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      ::close(fd);
+    if (!SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &held); }).ok() ||
+        !S_ISREG(held.st_mode)) {
+      CloseDescriptor(fault_, fd);
       return Fail(EINVAL, where);
     }
-    if (created) GiveLockFile(fd, exists ? &list : nullptr, directory);
-    if (const int err = WriteLock(fd)) {
-      ::close(fd);
-      return Fail(err, where);
+    if (created) GiveLockFile(fd, exists ? &list : nullptr, directory, fault_);
+    if (const int err = WriteLock(fd, fault_)) {
+      CloseDescriptor(fault_, fd);
+      return Fail(err, where, InUse(err) ? State::kInUse : State::kNoLock);
     }
     // The holder before may have removed the file between our open and the
     // lock; then the lock is on a file nobody else will open.
     struct stat now {};
-    if (::fstatat(dir_fd_, lock_name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (SystemCall(
+            fault_, "fstatat",
+            [&] { return ::fstatat(dir_fd_, lock_name_.c_str(), &now, AT_SYMLINK_NOFOLLOW); })
+            .ok() &&
         SameFile(now, held)) {
       lock_fd_ = fd;
       return true;
     }
-    ::close(fd);
+    CloseDescriptor(fault_, fd);
   }
-  return Fail(EAGAIN, where);
+  return Fail(EAGAIN, where, State::kInUse);  // taken and removed by others each time
+}
+
+// The lock file, made or opened as it is: its descriptor, or minus the
+// errno of the failure.
+int InstanceLock::OpenLockFile(bool& created) const {
+  auto opened = SystemCall(fault_, "openat", [&] {
+    return ::openat(dir_fd_, lock_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+  });
+  created = opened.ok();
+  if (opened.error() == EEXIST) {
+    opened = SystemCall(fault_, "openat", [&] {
+      return ::openat(dir_fd_, lock_name_.c_str(),
+                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+  }
+  return opened.ok() ? opened.value() : -opened.error();
 }
 
 // The list itself, for its other names, which have other lock files; also
 // when it has one name now, since a hard link may be made while it runs.
 bool InstanceLock::LockDataFile() {
   struct stat st {};
-  if (::fstatat(dir_fd_, real_name_.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return true;
-  const int fd = ::openat(dir_fd_, real_name_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return true;  // a file this user may not write takes no save
-  if (const int err = WriteLock(fd)) {
+  if (!SystemCall(fault_, "fstatat", [&] { return ::fstatat(dir_fd_, real_name_.c_str(), &st, 0); })
+           .ok() ||
+      !S_ISREG(st.st_mode))
+    return true;
+  const auto opened = SystemCall(fault_, "openat", [&] {
+    return ::openat(dir_fd_, real_name_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
+  if (!opened.ok()) return true;  // a file this user may not write takes no save
+  const int fd = opened.value();
+  if (const int err = WriteLock(fd, fault_)) {
     // A vemo holds a write lock; a read lock is anyone's who may read the
     // list, which must not keep its owner out.
     struct flock other {};
     other.l_type = F_WRLCK;
     other.l_whence = SEEK_SET;
     const bool only_read =
-        InUse(err) && ::fcntl(fd, F_OFD_GETLK, &other) == 0 && other.l_type == F_RDLCK;
-    ::close(fd);
-    return only_read || Fail(err, Where(data_file_));
+        InUse(err) &&
+        SystemCall(fault_, "fcntl", [&] { return ::fcntl(fd, F_OFD_GETLK, &other); }).ok() &&
+        other.l_type == F_RDLCK;
+    CloseDescriptor(fault_, fd);
+    return only_read || Fail(err, Where(data_file_), InUse(err) ? State::kInUse : State::kNoLock);
   }
   file_fd_ = fd;
   return true;
@@ -166,11 +209,11 @@ InstanceLock::~InstanceLock() {
   // Removed while still locked, so nobody takes a lock on it any more; the
   // close releases the locks.
   if (lock_fd_ >= 0) {
-    ::unlinkat(dir_fd_, lock_name_.c_str(), 0);
-    ::close(lock_fd_);
+    SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_fd_, lock_name_.c_str(), 0); });
+    CloseDescriptor(fault_, lock_fd_);
   }
-  if (file_fd_ >= 0) ::close(file_fd_);
-  if (dir_fd_ >= 0) ::close(dir_fd_);
+  if (file_fd_ >= 0) CloseDescriptor(fault_, file_fd_);
+  if (dir_fd_ >= 0) CloseDescriptor(fault_, dir_fd_);
 }
 
 std::string InstanceLock::Report() const {
@@ -203,8 +246,12 @@ void InstanceLock::RemoveStaleSaveTemporaries() const {
   while (const dirent* entry = ::readdir(dir)) {
     if (!IsSaveTemporaryName(entry->d_name, prefix)) continue;
     struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlinkat(dir_fd, entry->d_name, 0);
+    if (!SystemCall(fault_, "fstatat", [&] {
+           return ::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW);
+         }).ok())
+      continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_fd, entry->d_name, 0); });
   }
   ::closedir(dir);
 }

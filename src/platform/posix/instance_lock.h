@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/fault_hook.h"
+
 namespace vemo {
 
 class InstanceLock {
@@ -45,7 +47,8 @@ class InstanceLock {
   };
 
   // Tries once, without waiting, to lock for the data file at this path.
-  explicit InstanceLock(const std::string& data_file);
+  // Its calls go through the fault hook, so a test can fail any of them.
+  explicit InstanceLock(const std::string& data_file, FaultHook fault = {});
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
@@ -67,8 +70,12 @@ class InstanceLock {
   void Locate();
   bool LockBeside();
   bool LockDataFile();
-  bool Fail(int err, const std::string& place);
+  // Records why the lock is not held; a lock that another holds is the only
+  // kInUse, any other failure (an EACCES from an open, say) a refusal.
+  bool Fail(int err, const std::string& place, State state = State::kNoLock);
+  int OpenLockFile(bool& created) const;
 
+  FaultHook fault_;
   int dir_fd_ = -1;
   int lock_fd_ = -1;  // the lock file's, when one is held
   int file_fd_ = -1;  // the data file's own

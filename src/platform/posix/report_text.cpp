@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/utf8.h"
 #include "platform/posix/system_call.h"
 
 namespace vemo {
@@ -12,24 +13,12 @@ namespace {
 
 // The length of the printable character at the front of text: 1 for
 // printable ASCII, the sequence's length for a valid UTF-8 character that is
-// not a C1 control, 0 for a byte that must be escaped.
+// not a C1 control, 0 for a byte that must be escaped (C0, DEL, C1, and
+// anything that is not well-formed UTF-8).
 std::size_t PrintableLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead >= 0x20 && lead < 0x7F) return 1;
-  // C0, DEL, stray continuation bytes, overlong two-byte leads and leads
-  // beyond U+10FFFF.
-  if (lead < 0xC2 || lead > 0xF4) return 0;
-  const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-  const auto second = static_cast<unsigned char>(text[1]);
-  if (lead == 0xC2 && second < 0xA0) return 0;   // U+0080 to U+009F, the C1 controls
-  if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
-  if (lead == 0xED && second >= 0xA0) return 0;  // UTF-16 surrogates
-  if (lead == 0xF0 && second < 0x90) return 0;   // overlong
-  if (lead == 0xF4 && second >= 0x90) return 0;  // beyond U+10FFFF
-  return length;
+  const Utf8Character c = DecodeUtf8(text);
+  if (c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0)) return 0;
+  return c.length;
 }
 
 // Hands the escaped text to put, piece by piece.
@@ -49,15 +38,6 @@ void EscapeEach(std::string_view text, Put&& put) {
   }
 }
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const auto put = SystemCall([&] { return ::write(fd, bytes, length); }, OnInterrupt::kRetry);
-    if (!put.ok() || put.value() == 0) return;
-    bytes += put.value();
-    length -= static_cast<std::size_t>(put.value());
-  }
-}
-
 // Collects a line in a fixed buffer and writes it in as few writes as it
 // fits in, so that reports from two processes seldom mix.
 class LineWriter {
@@ -72,7 +52,7 @@ class LineWriter {
     }
   }
   void Flush() {
-    WriteAll(STDERR_FILENO, buffer_, used_);
+    WriteAll(STDERR_FILENO, std::string_view(buffer_, used_));
     used_ = 0;
   }
 

@@ -64,6 +64,12 @@ auto SystemCall(Call&& call, OnInterrupt interrupt = OnInterrupt::kReport) {
   return SystemCall(FaultHook(), {}, std::forward<Call>(call), interrupt);
 }
 
+// Writes all the bytes at the descriptor's offset, a write at a time, each
+// through the hook as "write"; 0, or the errno of the write that failed. A
+// write that takes nothing of what is left fails with EIO rather than being
+// tried for ever.
+int WriteAll(int fd, std::string_view bytes, const FaultHook& fault = {});
+
 // Closes the descriptor whatever the hook says, since it must go either
 // way; the result is the hook's failure, else close's own. Never retried.
 SystemCallResult<int> CloseDescriptor(const FaultHook& fault, int fd);

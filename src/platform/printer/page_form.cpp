@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/cp437.h"
+#include "platform/core/utf8.h"
 
 namespace vemo {
 
@@ -14,18 +15,6 @@ bool Lists(const std::vector<std::string>& formats, std::string_view format) {
   return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 }  // namespace
 
 PageForm ChoosePageForm(const QueueFormats& formats, bool force_raw) {

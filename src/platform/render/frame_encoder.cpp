@@ -4,6 +4,7 @@
 
 #include "platform/core/attribute.h"
 #include "platform/core/cp437.h"
+#include "platform/core/utf8.h"
 #include "platform/render/narrow_glyphs.h"
 
 namespace vemo {
@@ -18,17 +19,7 @@ bool Printable(char c) { return c >= 0x20 && c < 0x7F; }
 
 FrameEncoder::Glyph Utf8Glyph(char32_t cp) {
   FrameEncoder::Glyph g;
-  auto put = [&g](unsigned value) { g.bytes[g.size++] = static_cast<char>(value); };
-  if (cp < 0x80) {
-    put(static_cast<unsigned>(cp));
-  } else if (cp < 0x800) {
-    put(0xC0u | static_cast<unsigned>(cp >> 6));
-    put(0x80u | static_cast<unsigned>(cp & 0x3F));
-  } else {
-    put(0xE0u | static_cast<unsigned>(cp >> 12));
-    put(0x80u | static_cast<unsigned>((cp >> 6) & 0x3F));
-    put(0x80u | static_cast<unsigned>(cp & 0x3F));
-  }
+  g.size = static_cast<decltype(g.size)>(EncodeUtf8(cp, g.bytes.data()));
   return g;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/system_call.h"
+
 namespace vemo {
 
 std::string TtyInput::Read() {
@@ -13,7 +15,7 @@ std::string TtyInput::Read() {
     if (!look_.Ready()) {
       if (look_.FreshlyEmpty()) break;
       pollfd pfd{STDIN_FILENO, POLLIN, 0};
-      const int ready = poll(&pfd, 1, 0);
+      const int ready = SystemCall([&] { return poll(&pfd, 1, 0); }).value();
       if (ready == 0) look_.SawEmpty();
       if (ready <= 0) break;
       if (!(pfd.revents & POLLIN)) {
@@ -22,9 +24,10 @@ std::string TtyInput::Read() {
       }
     }
     char buffer[4096];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    const auto got = SystemCall([&] { return read(STDIN_FILENO, buffer, sizeof buffer); });
     look_.Forget();
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (got.error() == EINTR || got.error() == EAGAIN) break;
+    const ssize_t n = got.value();
     if (n <= 0) {
       hung_up_ = true;
       break;
@@ -44,7 +47,7 @@ bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
   // poll() skips a negative descriptor: after a hang-up only signals wake us.
   pollfd fds[3] = {
       {hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}, {watched_fd, POLLIN, 0}};
-  const int ready = poll(fds, 3, timeout_ms);
+  const int ready = SystemCall([&] { return poll(fds, 3, timeout_ms); }).value();
   if (fds[0].revents & POLLIN)
     look_.SawReady();
   else if (ready >= 0)

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/posix/system_call.h"
+
 namespace vemo {
 namespace {
 
@@ -25,18 +27,18 @@ int FirstOf(int a, int b, int c, int fallback) {
 
 void MakeRaw() {
   termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  if (!SystemCall([&] { return tcgetattr(STDIN_FILENO, &modes); }).ok()) return;
   modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT | PARMRK);
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  SystemCall([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &modes); });
 }
 
 TerminalSize SizeOfTerminal(int description_lines, int description_columns) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = {};
+  if (!SystemCall([&] { return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size); }).ok()) size = {};
   return {FirstOf(size.ws_row, FromEnvironment("LINES"), description_lines, 24),
           FirstOf(size.ws_col, FromEnvironment("COLUMNS"), description_columns, 80)};
 }

@@ -52,20 +52,15 @@ namespace {
 
 const char* Env(const char* name) { return std::getenv(name); }
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto put = SystemCall([&] { return write(STDOUT_FILENO, bytes.data(), bytes.size()); },
-                                OnInterrupt::kRetry);
-    if (!put.ok() || put.value() == 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(put.value()));
-  }
-}
+// What the terminal is sent; a terminal that takes no more is not waited
+// for (there is nowhere left to report it).
+void Send(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 }  // namespace
 
 TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
-  if (tcgetattr(STDIN_FILENO, &s.saved) == 0) s.saved_valid = true;
+  if (SystemCall([&] { return tcgetattr(STDIN_FILENO, &s.saved); }).ok()) s.saved_valid = true;
   // Only the character set typed text comes in: messages, numbers and times
   // are the program's own.
   std::setlocale(LC_CTYPE, "");
@@ -146,9 +141,9 @@ void TtyTerminal::Leave() {
   s.input.Forget();  // the flush below drops what was typed
   std::string reset;
   s.encoder.Release(reset);
-  WriteAll(reset);
-  WriteAll(s.leave_bytes);  // made in advance: leaving must not need memory
-  if (s.saved_valid) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved);
+  Send(reset);
+  Send(s.leave_bytes);  // made in advance: leaving must not need memory
+  if (s.saved_valid) SystemCall([&] { return tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved); });
   // Only now: a failure above still has the crash restore to fall back on.
   signals::Disarm();
 }
@@ -186,7 +181,7 @@ void TtyTerminal::KeyboardProtocolAnswered() {
   if (!s.active || s.modes.kitty) return;
   s.modes.kitty = true;
   if (!s.on_screen) return;  // pushed when the screen is ours again
-  WriteAll(kKittyPush);
+  Send(kKittyPush);
   ArmCrashRestore();
 }
 
@@ -301,7 +296,7 @@ void TtyTerminal::Draw(const CellGrid& grid, bool everything, std::string frame)
   }
   if (!frame.empty()) s.encoder.Park(frame);
   if (!everything) AskOnce(frame);
-  WriteAll(frame);
+  Send(frame);
 }
 
 // The growing frame's steps are seen one by one.

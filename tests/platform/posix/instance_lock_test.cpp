@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,6 +173,34 @@ TEST_F(InstanceLockTest, ALockThatCannotBeTakenIsARefusalNeverAnUnguardedRun) {
     EXPECT_EQ(lock.error(), c.error) << c.name;
     EXPECT_NE(lock.Report().find("; not started"), std::string::npos) << c.name;
   }
+}
+
+// Only a lock another holds is "in use": any other call that fails is a
+// refusal that names the system's reason.
+TEST_F(InstanceLockTest, ACallThatFailsIsARefusalAndOnlyALockHeldElsewhereIsInUse) {
+  using State = InstanceLock::State;
+  struct Case {
+    const char* call;
+    int error;
+    State state;
+  };
+  const Case cases[] = {
+      {"open", EACCES, State::kNoLock},   {"fstat", EIO, State::kNoLock},
+      {"openat", EMFILE, State::kNoLock}, {"fcntl", ENOLCK, State::kNoLock},
+      {"fcntl", EAGAIN, State::kInUse},   {"fcntl", EACCES, State::kInUse},
+  };
+  WriteBytes(file_, "tasks\r\n");
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.call) + " " + std::strerror(c.error);
+    const InstanceLock lock(file_,
+                            [&c](std::string_view call) { return call == c.call ? c.error : 0; });
+    EXPECT_EQ(lock.state(), c.state) << label;
+    if (c.state == State::kNoLock) {
+      EXPECT_EQ(lock.error(), c.error) << label;
+      EXPECT_NE(lock.Report().find(std::strerror(c.error)), std::string::npos) << lock.Report();
+    }
+  }
+  EXPECT_EQ(InstanceLock(file_).state(), State::kHeld) << "nothing is left locked";
 }
 
 // A directory only its owner may write: no other user can keep the owner's

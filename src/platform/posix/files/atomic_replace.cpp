@@ -16,42 +16,46 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// Everything up to the rename, on the temporary file; 0 or why it failed.
-int PrepareTemporary(int fd, int old_fd, const struct stat* old, std::string_view bytes,
-                     const FaultHook& fault) {
+// Everything up to the rename, on the temporary file.
+KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old, std::string_view bytes,
+                         const FaultHook& fault) {
   if (old != nullptr) {
-    if (const int result = KeepOwnerModeAndAttributes(old_fd, *old, fd, fault)) return result;
+    if (const KeptAll kept = KeepOwnerModeAndAttributes(old_fd, *old, fd, fault);
+        !kept.ok() || !kept.value())
+      return kept;
   } else {
     const auto changed =
         SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, 0666 & ~CurrentUmask()); });
-    if (!changed.ok()) return changed.error();
+    if (!changed.ok()) return KeptAll::Failed(changed.error());
   }
-  if (const int err = WriteAll(fd, bytes, fault)) return err;
-  return SystemCall(fault, "fsync", [fd] { return ::fsync(fd); }).error();
+  if (const int err = WriteAll(fd, bytes, fault)) return KeptAll::Failed(err);
+  const auto synced = SystemCall(fault, "fsync", [fd] { return ::fsync(fd); });
+  return synced.ok() ? KeptAll::Done(true) : KeptAll::Failed(synced.error());
 }
 
 }  // namespace
 
-int ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
-                    std::string_view bytes, const FaultHook& fault) {
+KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
+                        std::string_view bytes, const FaultHook& fault) {
   std::string temp;
   const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
-  if (!made.ok()) return made.error();
+  if (!made.ok()) return KeptAll::Failed(made.error());
   const int fd = made.value();
-  int err = PrepareTemporary(fd, old_fd, old, bytes, fault);
+  KeptAll result = PrepareTemporary(fd, old_fd, old, bytes, fault);
   const auto closed = CloseDescriptor(fault, fd);
-  if (!err) err = closed.error();
-  if (!err) {
-    err = SystemCall(fault, "rename", [&] {
-            return ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str());
-          }).error();
+  const auto going = [&result] { return result.ok() && result.value(); };
+  if (going() && !closed.ok()) result = KeptAll::Failed(closed.error());
+  if (going()) {
+    const auto renamed = SystemCall(
+        fault, "rename", [&] { return ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()); });
+    if (!renamed.ok()) result = KeptAll::Failed(renamed.error());
   }
-  if (err) {
-    ::unlinkat(dir_fd, temp.c_str(), 0);
-    return err;
+  if (!going()) {
+    RemoveName(dir_fd, temp, fault);
+    return result;
   }
   SyncDirectory(dir_fd);  // makes the rename itself durable
-  return 0;
+  return result;
 }
 
 }  // namespace vemo

@@ -9,16 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/fault_hook.h"
+#include "platform/posix/files/attribute_copy.h"
 
 namespace vemo {
 
 // Replaces name in dir_fd with the bytes. old_fd and old are the file there
 // now, or -1 and nullptr when there is none (it gets the usual mode of a new
-// file). Returns 0 when done, kCannotKeepAll when a new file could not get
-// all the old one had (nothing is changed then), else the errno of the
+// file). Returns true when done, false when a new file could not get all
+// the old one had (nothing is changed then), else the errno of the
 // failure; no temporary file is left either way.
-int ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
-                    std::string_view bytes, const FaultHook& fault);
+KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
+                        std::string_view bytes, const FaultHook& fault);
 
 }  // namespace vemo

@@ -25,61 +25,68 @@ bool KeepOwnerAndGroup(const struct stat& old, int new_fd, const FaultHook& faul
 
 // The names of the old file's attributes, NUL-separated; empty when the file
 // system keeps none.
-bool AttributeNames(int fd, std::vector<char>& names) {
+bool AttributeNames(int fd, std::vector<char>& names, const FaultHook& fault) {
   for (;;) {
-    const ssize_t size = ::flistxattr(fd, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    names.resize(static_cast<std::size_t>(size));
-    if (size == 0) return true;
-    const ssize_t got = ::flistxattr(fd, names.data(), names.size());
-    if (got >= 0) {
-      names.resize(static_cast<std::size_t>(got));
+    const auto size = SystemCall(fault, "flistxattr", [&] { return ::flistxattr(fd, nullptr, 0); });
+    if (!size.ok()) return size.error() == ENOTSUP;
+    names.resize(static_cast<std::size_t>(size.value()));
+    if (size.value() == 0) return true;
+    const auto got = SystemCall(fault, "flistxattr",
+                                [&] { return ::flistxattr(fd, names.data(), names.size()); });
+    if (got.ok()) {
+      names.resize(static_cast<std::size_t>(got.value()));
       return true;
     }
-    if (errno != ERANGE) return false;  // ERANGE: the list grew; ask again
+    if (got.error() != ERANGE) return false;  // ERANGE: the list grew; ask again
   }
 }
 
 // A failure that a new try could cure or that is the disk's (no space) fails
 // the save; one of permission or support means the attribute cannot be put
 // on a new file.
-int SetFailure(int err) {
-  return err == ENOSPC || err == EDQUOT || err == EIO ? err : kCannotKeepAll;
+KeptAll SetFailure(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EIO ? KeptAll::Failed(err) : KeptAll::Done(false);
 }
 
-int CopyAttribute(int old_fd, const char* name, int new_fd, const FaultHook& fault) {
+KeptAll CopyAttribute(int old_fd, const char* name, int new_fd, const FaultHook& fault) {
   std::vector<char> value;
   for (;;) {
-    const ssize_t size = ::fgetxattr(old_fd, name, nullptr, 0);
-    if (size < 0) return errno == ENODATA ? 0 : kCannotKeepAll;  // ENODATA: removed meanwhile
-    value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::fgetxattr(old_fd, name, value.data(), value.size());
-    if (got >= 0) {
-      value.resize(static_cast<std::size_t>(got));
+    const auto size =
+        SystemCall(fault, "fgetxattr", [&] { return ::fgetxattr(old_fd, name, nullptr, 0); });
+    if (!size.ok()) return KeptAll::Done(size.error() == ENODATA);  // ENODATA: removed meanwhile
+    value.resize(static_cast<std::size_t>(size.value()));
+    const auto got = SystemCall(
+        fault, "fgetxattr", [&] { return ::fgetxattr(old_fd, name, value.data(), value.size()); });
+    if (got.ok()) {
+      value.resize(static_cast<std::size_t>(got.value()));
       break;
     }
-    if (errno != ERANGE) return kCannotKeepAll;
+    if (got.error() != ERANGE) return KeptAll::Done(false);
   }
   const auto set = SystemCall(
       fault, "fsetxattr", [&] { return ::fsetxattr(new_fd, name, value.data(), value.size(), 0); });
-  return set.ok() ? 0 : SetFailure(set.error());
+  return set.ok() ? KeptAll::Done(true) : SetFailure(set.error());
 }
 
 }  // namespace
 
-int KeepOwnerModeAndAttributes(int old_fd, const struct stat& old, int new_fd,
-                               const FaultHook& fault) {
-  if (!KeepOwnerAndGroup(old, new_fd, fault)) return kCannotKeepAll;
+KeptAll KeepOwnerModeAndAttributes(int old_fd, const struct stat& old, int new_fd,
+                                   const FaultHook& fault) {
+  if (!KeepOwnerAndGroup(old, new_fd, fault)) return KeptAll::Done(false);
   std::vector<char> names;
-  if (!AttributeNames(old_fd, names)) return kCannotKeepAll;
+  if (!AttributeNames(old_fd, names, fault)) return KeptAll::Done(false);
   for (std::size_t at = 0; at < names.size();) {
     const std::string name(names.data() + at);
     at += name.size() + 1;
-    if (const int result = CopyAttribute(old_fd, name.c_str(), new_fd, fault)) return result;
+    if (const KeptAll kept = CopyAttribute(old_fd, name.c_str(), new_fd, fault);
+        !kept.ok() || !kept.value())
+      return kept;
   }
   // Last: a change of owner clears the set-id bits, and with an ACL the
   // group bits are its mask, which the old mode holds.
-  return SystemCall(fault, "fchmod", [&] { return ::fchmod(new_fd, old.st_mode & 07777); }).error();
+  const auto changed =
+      SystemCall(fault, "fchmod", [&] { return ::fchmod(new_fd, old.st_mode & 07777); });
+  return changed.ok() ? KeptAll::Done(true) : KeptAll::Failed(changed.error());
 }
 
 }  // namespace vemo

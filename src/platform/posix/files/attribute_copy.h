@@ -8,20 +8,20 @@
 
 #include <sys/stat.h>
 
-#include "platform/posix/fault_hook.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 
-// KeepOwnerModeAndAttributes could not give the new file everything (the
-// group, an attribute the user may not set): the caller saves into the old
-// file itself instead, which keeps all of it.
-inline constexpr int kCannotKeepAll = -1;
+// Whether a new file got everything the old one has, or the errno of a
+// failure that fails the save (a full disk while setting an attribute).
+// Not everything (the group, an attribute the user may not set): the
+// caller saves into the old file itself instead, which keeps all of it.
+using KeptAll = SystemCallResult<bool>;
 
 // Gives the new file (new_fd) the old file's (old_fd, old) owner, group,
 // attributes and mode. When the owner cannot be given, the group is given
-// alone. Returns 0 when all is kept, kCannotKeepAll, or the errno of a
-// failure that fails the save (a full disk while setting an attribute).
-int KeepOwnerModeAndAttributes(int old_fd, const struct stat& old, int new_fd,
-                               const FaultHook& fault);
+// alone.
+KeptAll KeepOwnerModeAndAttributes(int old_fd, const struct stat& old, int new_fd,
+                                   const FaultHook& fault);
 
 }  // namespace vemo

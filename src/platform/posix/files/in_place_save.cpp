@@ -13,8 +13,12 @@
 namespace vemo {
 namespace {
 
+int Rewind(int fd, const FaultHook& fault) {
+  return SystemCall(fault, "lseek", [fd] { return ::lseek(fd, 0, SEEK_SET); }).error();
+}
+
 int ReadWhole(int fd, std::string& bytes, const FaultHook& fault) {
-  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+  if (const int err = Rewind(fd, fault)) return err;
   char chunk[65536];
   for (;;) {
     const auto got = SystemCall(
@@ -27,7 +31,7 @@ int ReadWhole(int fd, std::string& bytes, const FaultHook& fault) {
 
 // The file's content becomes exactly these bytes, made durable.
 int Overwrite(int fd, std::string_view bytes, const FaultHook& fault) {
-  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+  if (const int err = Rewind(fd, fault)) return err;
   if (const int err = WriteAll(fd, bytes, fault)) return err;
   const auto cut = SystemCall(fault, "ftruncate",
                               [&] { return ::ftruncate(fd, static_cast<off_t>(bytes.size())); });
@@ -43,7 +47,8 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::stri
   if (const int err = ReadWhole(fd, old, fault)) return {err};
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return {errno};
+  if (const int err = SystemCall(fault, "fstat", [&] { return ::fstat(fd, &st); }).error())
+    return {err};
 
   std::string copy;
   const auto made = CreateUniqueFile(dir_fd, name + std::string(kSaveCopyInfix), copy, fault);
@@ -51,14 +56,16 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::stri
   const int copy_fd = made.value();
   // The list's owner's, as the list is, so that the owner's next start
   // finds it; readable by that owner alone (mode 0600).
-  if (st.st_uid != ::geteuid() && ::fchown(copy_fd, st.st_uid, st.st_gid) != 0)
-    static_cast<void>(::fchown(copy_fd, static_cast<uid_t>(-1), st.st_gid));
+  const auto give = [&](uid_t owner) {
+    return SystemCall(fault, "fchown", [&] { return ::fchown(copy_fd, owner, st.st_gid); }).ok();
+  };
+  if (st.st_uid != ::geteuid() && !give(st.st_uid)) give(static_cast<uid_t>(-1));
   int err = WriteAll(copy_fd, old, fault);
   if (!err) err = WriteAll(copy_fd, SaveCopyTrailer(old, bytes, st.st_dev, st.st_ino), fault);
   if (!err) err = SystemCall(fault, "fsync", [copy_fd] { return ::fsync(copy_fd); }).error();
-  ::close(copy_fd);
+  CloseDescriptor(fault, copy_fd);
   if (err) {
-    ::unlinkat(dir_fd, copy.c_str(), 0);
+    RemoveName(dir_fd, copy, fault);
     return {err};
   }
   SyncDirectory(dir_fd);
@@ -67,11 +74,11 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::stri
     // The file may be cut now: the old bytes go back, from memory, and the
     // copy is kept only when even that does not go through.
     if (Overwrite(fd, old, {}) != 0) return {failed, copy};
-    ::unlinkat(dir_fd, copy.c_str(), 0);
+    RemoveName(dir_fd, copy, fault);
     SyncDirectory(dir_fd);
     return {failed};
   }
-  ::unlinkat(dir_fd, copy.c_str(), 0);
+  RemoveName(dir_fd, copy, fault);
   SyncDirectory(dir_fd);
   return {};
 }

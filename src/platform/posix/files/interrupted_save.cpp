@@ -21,9 +21,39 @@ namespace {
 
 struct Descriptor {
   int fd = -1;
+  const FaultHook& fault;
   ~Descriptor() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseDescriptor(fault, fd);
   }
+};
+
+// The steps of a repair, each through the hook.
+class Calls {
+ public:
+  explicit Calls(const FaultHook& fault) : fault_(fault) {}
+  const FaultHook& fault() const { return fault_; }
+  bool StatAt(int dir_fd, const char* name, struct stat& st, int flags) const {
+    return SystemCall(fault_, "fstatat", [&] { return ::fstatat(dir_fd, name, &st, flags); }).ok();
+  }
+  int OpenAt(int dir_fd, const char* name, int flags) const {
+    return SystemCall(fault_, "openat", [&] { return ::openat(dir_fd, name, flags); }).value();
+  }
+  int Open(const std::string& path, int flags) const {
+    return SystemCall(fault_, "open", [&] { return ::open(path.c_str(), flags); }).value();
+  }
+  bool Fstat(int fd, struct stat& st) const {
+    return SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &st); }).ok();
+  }
+  // The file cut to size and made durable.
+  bool CutAndSync(int fd, std::size_t size) const {
+    return SystemCall(fault_, "ftruncate",
+                      [&] { return ::ftruncate(fd, static_cast<off_t>(size)); })
+               .ok() &&
+           SystemCall(fault_, "fsync", [fd] { return ::fsync(fd); }).ok();
+  }
+
+ private:
+  const FaultHook& fault_;
 };
 
 bool IsCopyName(const std::string& entry, const std::string& name) {
@@ -37,63 +67,66 @@ bool IsCopyName(const std::string& entry, const std::string& name) {
 
 // The copies of saves of name by this user or, for another user's list,
 // by anyone who saved it as its owner's.
-std::vector<std::string> CopiesOf(int dir_fd, const std::string& name) {
+std::vector<std::string> CopiesOf(int dir_fd, const std::string& name, const Calls& calls) {
   struct stat list {};
-  const uid_t owner = ::fstatat(dir_fd, name.c_str(), &list, 0) == 0 ? list.st_uid : ::geteuid();
+  const uid_t owner = calls.StatAt(dir_fd, name.c_str(), list, 0) ? list.st_uid : ::geteuid();
   std::vector<std::string> copies;
-  const int listed = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listed = calls.OpenAt(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return copies;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
   if (!dir) {
-    ::close(listed);
+    CloseDescriptor(calls.fault(), listed);
     return copies;
   }
   while (const dirent* entry = ::readdir(dir.get())) {
     if (!IsCopyName(entry->d_name, name)) continue;
     struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+    if (calls.StatAt(dir_fd, entry->d_name, st, AT_SYMLINK_NOFOLLOW) && S_ISREG(st.st_mode) &&
         (st.st_uid == ::geteuid() || st.st_uid == owner))
       copies.emplace_back(entry->d_name);  // may throw: the directory closes anyway
   }
   return copies;
 }
 
-bool ReadAll(int fd, std::string& bytes) {
+bool ReadAll(int fd, std::string& bytes, const FaultHook& fault) {
   char chunk[65536];
   for (;;) {
-    const auto got =
-        SystemCall([&] { return ::read(fd, chunk, sizeof chunk); }, OnInterrupt::kRetry);
+    const auto got = SystemCall(
+        fault, "read", [&] { return ::read(fd, chunk, sizeof chunk); }, OnInterrupt::kRetry);
     if (!got.ok()) return false;
     if (got.value() == 0) return true;
     bytes.append(chunk, static_cast<std::size_t>(got.value()));
   }
 }
 
-bool ReadNamed(int dir_fd, const std::string& name, int flags, Descriptor& file,
-               std::string& bytes) {
-  file.fd = ::openat(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  return file.fd >= 0 && ReadAll(file.fd, bytes);
+bool ReadNamed(int dir_fd, const std::string& name, int flags, Descriptor& file, std::string& bytes,
+               const Calls& calls) {
+  file.fd =
+      calls.OpenAt(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  return file.fd >= 0 && ReadAll(file.fd, bytes, calls.fault());
 }
 
 // The file's content becomes exactly these bytes, made durable.
-bool PutBack(int fd, const std::string& bytes) {
-  if (::lseek(fd, 0, SEEK_SET) < 0 || WriteAll(fd, bytes, {}) != 0) return false;
-  return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+bool PutBack(int fd, const std::string& bytes, const Calls& calls) {
+  if (!SystemCall(calls.fault(), "lseek", [fd] { return ::lseek(fd, 0, SEEK_SET); }).ok() ||
+      WriteAll(fd, bytes, calls.fault()) != 0)
+    return false;
+  return calls.CutAndSync(fd, bytes.size());
 }
 
 // One copy: the file made whole, then the copy removed. What to tell.
 std::string Repair(int dir_fd, const std::string& name, const std::string& copy_name,
-                   const std::string& where) {
-  Descriptor copy_file;
+                   const std::string& where, const Calls& calls) {
+  Descriptor copy_file{-1, calls.fault()};
   std::string copy;
-  if (!ReadNamed(dir_fd, copy_name, O_RDONLY, copy_file, copy)) return {};
+  if (!ReadNamed(dir_fd, copy_name, O_RDONLY, copy_file, copy, calls)) return {};
   const std::optional<SaveCopyRecord> record = ParseSaveCopy(copy);
   std::string().swap(copy);
-  Descriptor file;
+  Descriptor file{-1, calls.fault()};
   std::string bytes;
   struct stat st {};
-  const bool readable = ReadNamed(dir_fd, name, O_RDWR, file, bytes) &&
-                        ::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool readable = ReadNamed(dir_fd, name, O_RDWR, file, bytes, calls) &&
+                        calls.Fstat(file.fd, st) && S_ISREG(st.st_mode);
   const bool same_file = readable && record &&
                          record->device == static_cast<std::uint64_t>(st.st_dev) &&
                          record->inode == static_cast<std::uint64_t>(st.st_ino);
@@ -101,21 +134,19 @@ std::string Repair(int dir_fd, const std::string& name, const std::string& copy_
     // Another file is there now, written whole by a save that renamed it;
     // a copy without a record was never finished. Neither tells anything.
     if (!readable && record) return {};  // no file to compare: the copy stays
-    ::unlinkat(dir_fd, copy_name.c_str(), 0);
+    RemoveName(dir_fd, copy_name, calls.fault());
     return {};
   }
   std::string told;
   switch (JudgeFile(*record, bytes)) {
     case FileAfterSave::kOld: break;
     case FileAfterSave::kNew:
-      if (bytes.size() > record->new_size &&
-          (::ftruncate(file.fd, static_cast<off_t>(record->new_size)) != 0 ||
-           ::fsync(file.fd) != 0))
+      if (bytes.size() > record->new_size && !calls.CutAndSync(file.fd, record->new_size))
         return Where(where) + " could not be made whole after a save that did not finish; " +
                "its old entries are kept in " + copy_name;
       break;
     case FileAfterSave::kCut:
-      if (!PutBack(file.fd, record->old_bytes))
+      if (!PutBack(file.fd, record->old_bytes, calls))
         return Where(where) + " was cut short by a save that did not finish and could not be " +
                "put back; its old entries are kept in " + copy_name;
       told = Where(where) + " was cut short by a save that did not finish; " +
@@ -125,28 +156,28 @@ std::string Repair(int dir_fd, const std::string& name, const std::string& copy_
       return Where(where) + " has been written since a save of it did not finish; it is left " +
              "as it is, and the entries from before that save are kept in " + copy_name;
   }
-  ::unlinkat(dir_fd, copy_name.c_str(), 0);
+  RemoveName(dir_fd, copy_name, calls.fault());
   SyncDirectory(dir_fd);
   return told;
 }
 
 }  // namespace
 
-std::vector<std::string> RepairInterruptedSaves(const std::string& data_file) {
+std::vector<std::string> RepairInterruptedSaves(const std::string& data_file,
+                                                const FaultHook& fault) {
+  const Calls calls(fault);
   // Where the file really is: the copy is beside the name the save wrote.
   std::string real = data_file;
   {
-    Descriptor found;
-    found.fd = ::open(data_file.c_str(), O_PATH | O_CLOEXEC);
+    const Descriptor found{calls.Open(data_file, O_PATH | O_CLOEXEC), fault};
     if (found.fd >= 0)
       if (auto path = PathOfDescriptor(found.fd)) real = *path;
   }
-  Descriptor dir;
-  dir.fd = ::open(DirectoryOf(real).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const Descriptor dir{calls.Open(DirectoryOf(real), O_PATH | O_DIRECTORY | O_CLOEXEC), fault};
   if (dir.fd < 0) return {};
   std::vector<std::string> told;
-  for (const std::string& copy : CopiesOf(dir.fd, BaseOf(real)))
-    if (std::string said = Repair(dir.fd, BaseOf(real), copy, data_file); !said.empty())
+  for (const std::string& copy : CopiesOf(dir.fd, BaseOf(real), calls))
+    if (std::string said = Repair(dir.fd, BaseOf(real), copy, data_file, calls); !said.empty())
       told.push_back(std::move(said));
   return told;
 }

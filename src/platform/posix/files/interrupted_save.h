@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/fault_hook.h"
+
 namespace vemo {
 
 // Only while the instance lock is held, so no running save's copy is taken.
 // Returns what the user is to be told, a line a copy; none when nothing.
-std::vector<std::string> RepairInterruptedSaves(const std::string& data_file);
+// Its calls go through the fault hook, so a test can fail any of them.
+std::vector<std::string> RepairInterruptedSaves(const std::string& data_file,
+                                                const FaultHook& fault = {});
 
 }  // namespace vemo

@@ -20,15 +20,21 @@ namespace {
 struct Descriptor {
   int fd = -1;
   ~Descriptor() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseDescriptor({}, fd);
   }
 };
 
 // The data file, when it is there, as the model of what the new file may
 // give: its owner, group, attributes and its read and write bits only.
-bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct stat& st) {
-  model.fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (model.fd < 0 || ::fstat(model.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct stat& st,
+               const FaultHook& fault) {
+  model.fd =
+      SystemCall(fault, "openat", [&] {
+        return ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      }).value();
+  if (model.fd < 0 || !SystemCall(fault, "fstat", [&] { return ::fstat(model.fd, &st); }).ok() ||
+      !S_ISREG(st.st_mode))
+    return false;
   st.st_mode = (st.st_mode & ~07777) | (st.st_mode & 0666);
   return true;
 }
@@ -36,9 +42,10 @@ bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct st
 int GiveWhatTheModelAllows(int dir_fd, const std::string& name, int fd, const FaultHook& fault) {
   Descriptor model;
   struct stat st {};
-  if (OpenModel(dir_fd, name, model, st)) {
-    const int kept = KeepOwnerModeAndAttributes(model.fd, st, fd, fault);
-    if (kept != kCannotKeepAll) return kept;
+  if (OpenModel(dir_fd, name, model, st, fault)) {
+    const KeptAll kept = KeepOwnerModeAndAttributes(model.fd, st, fd, fault);
+    if (!kept.ok()) return kept.error();
+    if (kept.value()) return 0;
     // Without the model's group or ACL its group bits would let others in.
     return SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, st.st_mode & 0600); }).error();
   }
@@ -67,7 +74,7 @@ int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
             return ::renameat(dir_fd, temp.c_str(), dir_fd, kept.c_str());
           }).error();
   if (err) {
-    ::unlinkat(dir_fd, temp.c_str(), 0);
+    RemoveName(dir_fd, temp, fault);
     return err;
   }
   SyncDirectory(dir_fd);
@@ -84,7 +91,7 @@ int WriteNewFile(int dir_fd, const std::string& name, std::string_view bytes,
   const auto closed = CloseDescriptor(fault, made.value());
   if (!err) err = closed.error();
   if (err) {
-    ::unlinkat(dir_fd, made_name.c_str(), 0);
+    RemoveName(dir_fd, made_name, fault);
     return err;
   }
   SyncDirectory(dir_fd);

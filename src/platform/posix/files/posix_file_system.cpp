@@ -42,9 +42,10 @@ std::string WhatIsNotRegular(const std::string& path, mode_t mode) {
   ThrowFileError(err, detail + more);
 }
 
-bool IsLink(const std::string& path) {
+bool IsLink(const std::string& path, const FaultHook& fault) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return SystemCall(fault, "lstat", [&] { return ::lstat(path.c_str(), &st); }).ok() &&
+         S_ISLNK(st.st_mode);
 }
 
 // A link whose target is missing: making the file would put it wherever the
@@ -70,20 +71,22 @@ std::string AbsolutePath(int fd, const std::string& path) {
 // Closes a descriptor on every way out of a scope.
 struct FdCloser {
   int fd = -1;
+  const FaultHook* fault = nullptr;
   ~FdCloser() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseDescriptor(fault ? *fault : FaultHook(), fd);
   }
 };
 
 // The file a name in a directory holds now, never through a link. Taken
 // with fstat like the identity a load records, so the two always compare
 // alike (a clock faked for the process fakes both the same way).
-bool StatOfName(int dir_fd, const std::string& name, struct stat& st) {
-  const int fd = ::openat(dir_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  return ok;
+bool StatOfName(int dir_fd, const std::string& name, struct stat& st, const FaultHook& fault) {
+  const auto opened = SystemCall(fault, "openat", [&] {
+    return ::openat(dir_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  });
+  if (!opened.ok()) return false;
+  const FdCloser closer{opened.value(), &fault};
+  return SystemCall(fault, "fstat", [&] { return ::fstat(closer.fd, &st); }).ok();
 }
 
 [[noreturn]] void RefuseSwappedLink(const std::string& place) {
@@ -116,7 +119,7 @@ int OpenSaveDirectory(const std::string& directory, const std::string& target,
   const auto opened = SystemCall(
       fault, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (!opened.ok()) ThrowSaveError(opened.error(), target);
-  FdCloser closer{opened.value()};
+  FdCloser closer{opened.value(), &fault};
   if (auto reached = PathOfDescriptor(closer.fd); reached && *reached != directory)
     throw PlatformError(kPermissionDenied,
                         "the directory " + directory +
@@ -132,9 +135,10 @@ int OpenSaveDirectory(const std::string& directory, const std::string& target,
 // old_file has it open.
 bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& target,
                         const FaultHook& fault, struct stat& old, FdCloser& old_file) {
-  const bool existed = ::fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!existed && errno != ENOENT) ThrowSaveError(errno, target);
-  if (!existed) return false;
+  const auto status = SystemCall(
+      fault, "fstatat", [&] { return ::fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW); });
+  if (status.error() == ENOENT) return false;
+  if (!status.ok()) ThrowSaveError(status.error(), target);
   if (S_ISLNK(old.st_mode))
     throw PlatformError(kPermissionDenied,
                         Where(target) +
@@ -146,9 +150,11 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
   const auto writable =
       SystemCall(fault, "access", [&] { return ::faccessat(dir_fd, name.c_str(), W_OK, 0); });
   if (!writable.ok()) ThrowSaveError(writable.error(), target);
-  old_file.fd =
-      ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (old_file.fd < 0) ThrowSaveError(errno, target);
+  const auto opened = SystemCall(fault, "openat", [&] {
+    return ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  });
+  if (!opened.ok()) ThrowSaveError(opened.error(), target);
+  old_file.fd = opened.value();
   return true;
 }
 
@@ -172,13 +178,15 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   });
   if (!opened.ok()) {
     if (opened.error() == ELOOP && follow) RefuseSwappedLink(place);
-    if (opened.error() == ENOENT && IsLink(place)) RefuseDanglingLink(path);
+    if (opened.error() == ENOENT && IsLink(place, fault_)) RefuseDanglingLink(path);
     ReadFailed(opened.error(), path);
   }
   const int fd = opened.value();
-  FdCloser closer{fd};
+  const FdCloser closer{fd, &fault_};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) ReadFailed(errno, path);
+  if (const auto status = SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &st); });
+      !status.ok())
+    ReadFailed(status.error(), path);
   if (!S_ISREG(st.st_mode))
     throw PlatformError(kPathAccessError, WhatIsNotRegular(path, st.st_mode), true);
   if (TooLarge(st.st_size)) RefuseTooLarge(path);
@@ -217,26 +225,28 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
 
 PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
   RefuseOtherUsersLinks(path);
-  if (IsLink(path)) {
-    const auto opened = SystemCall([&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
+  if (IsLink(path, fault_)) {
+    const auto opened =
+        SystemCall(fault_, "open", [&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
     if (!opened.ok()) {
       if (opened.error() == ENOENT) RefuseDanglingLink(path);
       ThrowSaveError(opened.error(), path);
     }
-    FdCloser closer{opened.value()};
+    const FdCloser closer{opened.value(), &fault_};
     const std::string real = AbsolutePath(closer.fd, path);
     return Known{DirectoryOf(real), BaseOf(real)};
   }
   const std::string directory = DirectoryOf(path);
-  const int fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowSaveError(errno, path);
-  FdCloser closer{fd};
-  return Known{AbsolutePath(fd, directory), BaseOf(path)};
+  const auto opened = SystemCall(
+      fault_, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) ThrowSaveError(opened.error(), path);
+  const FdCloser closer{opened.value(), &fault_};
+  return Known{AbsolutePath(closer.fd, directory), BaseOf(path)};
 }
 
 void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd) {
   struct stat st {};
-  if (!StatOfName(dir_fd, where.name, st)) return;
+  if (!StatOfName(dir_fd, where.name, st, fault_)) return;
   where.device = st.st_dev;
   where.inode = st.st_ino;
   where.size = st.st_size;
@@ -251,21 +261,22 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
   const Known where = it != known_.end() ? it->second : Locate(path);
   const std::string target = where.directory + "/" + where.name;
 
-  FdCloser dir_closer{OpenSaveDirectory(where.directory, target, fault_)};
+  const FdCloser dir_closer{OpenSaveDirectory(where.directory, target, fault_), &fault_};
   const int dir_fd = dir_closer.fd;
   struct stat old {};
-  FdCloser old_closer;
+  FdCloser old_closer{-1, &fault_};
   const bool existed = CheckFileToReplace(dir_fd, where.name, target, fault_, old, old_closer);
 
   // A file with one name is replaced; one with several, or one a new file
   // could not match, is written in place.
-  int err = kCannotKeepAll;
+  bool replaced = false;
   if (!existed || old.st_nlink == 1) {
-    err =
+    const KeptAll renamed =
         ReplaceByRename(dir_fd, where.name, old_closer.fd, existed ? &old : nullptr, bytes, fault_);
-    if (err && err != kCannotKeepAll) ThrowSaveError(err, target);
+    if (!renamed.ok()) ThrowSaveError(renamed.error(), target);
+    replaced = renamed.value();
   }
-  if (err == kCannotKeepAll) {
+  if (!replaced) {
     const InPlaceResult result = SaveInPlace(dir_fd, where.name, old_closer.fd, bytes, fault_);
     if (result.error) {
       // The file's time changed even where its bytes were put back: that is
@@ -294,7 +305,7 @@ std::string PosixFileSystem::KeepElsewhere(const std::string& path, std::string_
   const std::string beside = where.directory + "/" + where.name + ".vemo-unsaved";
   std::string written = KeepEntriesElsewhere(where.directory, where.name, bytes, fault_);
   // Named as the user named the data file, when it went right beside it.
-  if (written == beside && !IsLink(path) && BaseOf(path) == where.name)
+  if (written == beside && !IsLink(path, fault_) && BaseOf(path) == where.name)
     return path + ".vemo-unsaved";
   return written;
 }
@@ -303,11 +314,13 @@ bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
   const auto it = known_.find(path);
   if (it == known_.end()) return false;
   const Known& seen = it->second;
-  const int dir_fd = ::open(seen.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return false;
-  FdCloser closer{dir_fd};
+  const auto opened = SystemCall(fault_, "open", [&] {
+    return ::open(seen.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (!opened.ok()) return false;
+  const FdCloser closer{opened.value(), &fault_};
   struct stat now {};
-  if (!StatOfName(dir_fd, seen.name, now)) return false;
+  if (!StatOfName(closer.fd, seen.name, now, fault_)) return false;
   if (!S_ISREG(now.st_mode)) return false;
   return now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
          now.st_mtim.tv_sec != seen.modified.tv_sec || now.st_mtim.tv_nsec != seen.modified.tv_nsec;
@@ -323,9 +336,13 @@ std::unique_ptr<WriteGuard> PosixFileSystem::GuardWrites(const std::string& path
 void PosixFileSystem::ReplaceFileBeside(const std::string& data_file, const std::string& path,
                                         std::string_view bytes) {
   struct stat list {};
-  const mode_t mode = ::stat(data_file.c_str(), &list) == 0 ? (list.st_mode & 0666) : 0600;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd >= 0) ::close(fd);
+  const bool listed =
+      SystemCall(fault_, "stat", [&] { return ::stat(data_file.c_str(), &list); }).ok();
+  const mode_t mode = listed ? (list.st_mode & 0666) : 0600;
+  const auto made = SystemCall(fault_, "open", [&] {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  });
+  if (made.ok()) CloseDescriptor(fault_, made.value());
   ReplaceFile(path, bytes);
 }
 

@@ -17,10 +17,12 @@
 // not a regular file, a dangling link and a file larger than any task list.
 // Reports name the file and its directory.
 //
-// Most calls of a load's and a save's steps go through SystemCall
-// (platform/posix/system_call.h) and its fault hook, so a test can make a
-// chosen call fail with a chosen errno; the stat-like looks at a path and a
-// few opens still call the system directly, out of the hook's reach.
+// Every call of a load's and a save's steps goes through SystemCall
+// (platform/posix/system_call.h) and its fault hook, by the call's own name
+// ("openat", "fstat", "write"), so a test can make the n-th call of a name
+// fail with a chosen errno. Only the look-ups that find the words of a
+// report (realpath, readlink) and the walk that refuses other users' links
+// (link_checks.h) call the system directly.
 #pragma once
 
 #include <sys/stat.h>

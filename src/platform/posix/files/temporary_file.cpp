@@ -27,24 +27,17 @@ SystemCallResult<int> CreateUniqueFile(int dir_fd, std::string_view prefix, std:
   return SystemCallResult<int>::Failed(EEXIST);
 }
 
-int WriteAll(int fd, std::string_view bytes, const FaultHook& fault) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const auto put = SystemCall(
-        fault, "write", [&] { return ::write(fd, bytes.data() + written, bytes.size() - written); },
-        OnInterrupt::kRetry);
-    if (!put.ok()) return put.error();
-    written += static_cast<std::size_t>(put.value());
-  }
-  return 0;
+void RemoveName(int dir_fd, const std::string& name, const FaultHook& fault) {
+  SystemCall(fault, "unlinkat", [&] { return ::unlinkat(dir_fd, name.c_str(), 0); });
 }
 
 void SyncDirectory(int dir_fd) {
   // The descriptor a save holds may be a bare path; fsync needs an open one.
-  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const auto opened =
+      SystemCall([dir_fd] { return ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) return;
+  SystemCall([&] { return ::fsync(opened.value()); });
+  CloseDescriptor({}, opened.value());
 }
 
 }  // namespace vemo

@@ -15,10 +15,12 @@ namespace vemo {
 SystemCallResult<int> CreateUniqueFile(int dir_fd, std::string_view prefix, std::string& name,
                                        const FaultHook& fault);
 
-// Writes all the bytes at the file's offset; 0 or the errno of the failure.
-int WriteAll(int fd, std::string_view bytes, const FaultHook& fault);
+// Removes a file a save made; a failure leaves it, for the next start's
+// clean-up.
+void RemoveName(int dir_fd, const std::string& name, const FaultHook& fault);
 
 // Makes the directory's entries durable (a rename, a new or removed name).
+// Past the point of no return of a save, so nothing can fail it.
 void SyncDirectory(int dir_fd);
 
 }  // namespace vemo

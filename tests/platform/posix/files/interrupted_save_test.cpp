@@ -91,6 +91,48 @@ TEST_F(InterruptedSaveTest, EveryStateACutSaveLeavesComesBackOldOrNewAndTheCopyG
   }
 }
 
+// A repair that cannot finish keeps the copy, and the user is told where
+// the old entries are.
+TEST_F(InterruptedSaveTest, ARepairThatFailsKeepsTheCopyAndSaysWhere) {
+  struct Case {
+    const char* call;
+    std::size_t written;  // new bytes over the old ones when the save stopped
+    const char* told;
+  };
+  const std::size_t block = kSaveCopyBlock;
+  const std::string old_bytes = Text('o', 3 * block + 100);
+  const std::string new_bytes = Text('n', 2 * block + 10);
+  const char* const put_back =
+      " was cut short by a save that did not finish and could not be put back";
+  const Case cases[] = {
+      {"write", block, put_back},
+      {"ftruncate", block, put_back},
+      {"fsync", block, put_back},
+      {"ftruncate", new_bytes.size(), " could not be made whole after a save that did not finish"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.call) + " after " + std::to_string(c.written);
+    fs::remove_all(temp_.path());
+    fs::create_directory(temp_.path());
+    WriteBytes(file_, old_bytes);
+    LeaveCopy(old_bytes, new_bytes);
+    const std::string left = new_bytes.substr(0, c.written) + old_bytes.substr(c.written);
+    WriteBytes(file_, left);
+    const std::vector<std::string> told = RepairInterruptedSaves(
+        file_, [&c](std::string_view call) { return call == c.call ? EIO : 0; });
+    ASSERT_EQ(told.size(), 1u) << label;
+    EXPECT_EQ(told[0], "VEMO.DAT in " + temp_.path() + c.told +
+                           "; its old entries are kept in VEMO.DAT.vemo-copy-AbC123")
+        << label;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "VEMO.DAT.vemo-copy-AbC123"}))
+        << label;
+    RepairInterruptedSaves(file_);  // the next start, where the calls go through
+    EXPECT_TRUE(ReadBytes(file_) == (c.written < new_bytes.size() ? old_bytes : new_bytes))
+        << label;
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << label;
+  }
+}
+
 TEST_F(InterruptedSaveTest, AFileWrittenSinceIsLeftAloneAndACopyOfAnotherFileGoes) {
   const std::string old_bytes = Text('o', 500);
   WriteBytes(file_, old_bytes);

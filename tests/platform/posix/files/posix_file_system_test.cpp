@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/errors.h"
+#include "support/platform_error_expect.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -31,12 +32,7 @@ class PosixFileSystemTest : public testing::Test {
 };
 
 TEST_F(PosixFileSystemTest, MissingFileIsError53) {
-  try {
-    files_.ReadFile(Path("VEMO.DAT"));
-    FAIL();
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), 53);
-  }
+  EXPECT_PLATFORM_ERROR(files_.ReadFile(Path("VEMO.DAT")), 53, kAnyDetail);
 }
 
 TEST_F(PosixFileSystemTest, ReplaceWritesExactBytesAndKeepsPermissionBits) {
@@ -52,19 +48,28 @@ TEST_F(PosixFileSystemTest, ReplaceWritesExactBytesAndKeepsPermissionBits) {
 }
 
 TEST_F(PosixFileSystemTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
-  for (const char* call : {"mkstemp", "fchmod", "write", "fsync", "close", "rename"}) {
+  for (const char* call : {"open", "fstatat", "access", "openat", "mkstemp", "fchmod", "write",
+                           "fsync", "close", "rename"}) {
     const std::string path = Path("VEMO.DAT");
     WriteBytes(path, "the old tasks\r\n");
     files_.SetFaultHook([call](std::string_view c) { return c == call ? ENOSPC : 0; });
-    try {
-      files_.ReplaceFile(path, "new\r\n");
-      ADD_FAILURE() << call << " did not fail";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(e.number(), 61) << call;
-    }
+    EXPECT_PLATFORM_ERROR(files_.ReplaceFile(path, "new\r\n"), 61, kAnyDetail) << call;
     EXPECT_EQ(ReadBytes(path), "the old tasks\r\n") << call;
     EXPECT_EQ(Entries(), 1) << call;
   }
+}
+
+TEST_F(PosixFileSystemTest, AFailureAtAnyStepOfALoadIsReportedWithTheSystemsReason) {
+  const std::string path = Path("VEMO.DAT");
+  WriteBytes(path, "the tasks\r\n");
+  for (const char* call : {"open", "fstat", "read"}) {
+    files_.SetFaultHook([call](std::string_view c) { return c == call ? EIO : 0; });
+    EXPECT_PLATFORM_ERROR(files_.ReadFile(path), kPathAccessError,
+                          "cannot read VEMO.DAT in " + dir_ + ": Input/output error")
+        << call;
+  }
+  files_.SetFaultHook({});
+  EXPECT_EQ(files_.ReadFile(path), "the tasks\r\n");
 }
 
 TEST_F(PosixFileSystemTest, SymbolicLinkIsWrittenThroughToItsTarget) {
@@ -81,12 +86,7 @@ TEST_F(PosixFileSystemTest, DirectoryAndFifoAreRefusedWithoutBlocking) {
   fs::create_directory(Path("VEMO.DAT"));
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
   for (const char* name : {"VEMO.DAT", "fifo"}) {
-    try {
-      files_.ReadFile(Path(name));
-      ADD_FAILURE() << name;
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(e.number(), 75) << name;
-    }
+    EXPECT_PLATFORM_ERROR(files_.ReadFile(Path(name)), 75, kAnyDetail) << name;
   }
 }
 
@@ -96,16 +96,11 @@ TEST_F(PosixFileSystemTest, AFileLargerThanAnyTaskListIsRefusedBeforeItIsRead) {
   for (const off_t size : {off_t{PosixFileSystem::kMaxDataFileBytes + 1}, off_t{100} << 30}) {
     WriteBytes(path, "");
     ASSERT_EQ(truncate(path.c_str(), size), 0);
-    try {
-      files_.ReadFile(path);
-      ADD_FAILURE() << size << " bytes were read";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(e.number(), kPathAccessError) << size;
-      EXPECT_TRUE(e.lasting()) << size;
-      EXPECT_EQ(e.detail(),
-                "VEMO.DAT in " + dir_ +
-                    " is larger than 64 MB, far more than a task list; vemo does not load it");
-    }
+    EXPECT_PLATFORM_ERROR(
+        files_.ReadFile(path), Lasting(kPathAccessError),
+        "VEMO.DAT in " + dir_ +
+            " is larger than 64 MB, far more than a task list; vemo does not load it")
+        << size;
   }
 }
 
@@ -161,12 +156,8 @@ TEST_F(PosixFileSystemTest, ADirectoryRemovedAndMadeAgainIsSavedIntoAtTheSamePla
   fs::current_path(sub);
   files_.ReadFile("VEMO.DAT");
   fs::remove_all(sub);  // the working directory is gone with it
-  try {
-    files_.ReplaceFile("VEMO.DAT", "new\r\n");
-    ADD_FAILURE() << "saved into a directory that is gone";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), kPathNotFound) << e.what();
-  }
+  EXPECT_PLATFORM_ERROR(files_.ReplaceFile("VEMO.DAT", "new\r\n"), kPathNotFound, kAnyDetail)
+      << "saved into a directory that is gone";
   fs::create_directory(sub);
   files_.ReplaceFile("VEMO.DAT", "new\r\n");
   EXPECT_EQ(files_.ReadFile("VEMO.DAT"), "new\r\n") << "read back from the new directory";
