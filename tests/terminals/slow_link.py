@@ -18,6 +18,7 @@ deleted at close(). Needs root (namespaces, tap devices).
 """
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -214,6 +215,14 @@ class SlowLink:
             log.close()
         self.procs = []
         for ns in self.namespaces:
+            # What the sessions left running there (a mosh-server waits for
+            # its client for ever) goes with the namespace.
+            pids = subprocess.run(["ip", "netns", "pids", ns], capture_output=True, text=True)
+            for pid in pids.stdout.split():
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except (OSError, ValueError):
+                    pass
             subprocess.run(["ip", "netns", "del", ns], capture_output=True)
         self.namespaces = []
         shutil.rmtree(self.dir, ignore_errors=True)

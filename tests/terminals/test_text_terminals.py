@@ -200,6 +200,12 @@ class Screen(LayerTest, unittest.TestCase):
             f.write("startup_message off\nvbell off\naltscreen on\ndefutf8 on\n"
                     "term %s\n" % self.term)
 
+        # screen keeps its session when xterm closes (detached): it goes
+        # with the test.
+        self.addCleanup(xt.subprocess.run, ["screen", "-S", self.session, "-X", "quit"],
+                        env=dict(os.environ, SCREENDIR=self.sockets), capture_output=True,
+                        timeout=10)
+
         def command_of(script):
             return ["screen", "-c", rc, "-S", self.session, "/bin/sh", "-c", script]
         return tt.Kind(self.term, xterm_running(command_of), {"SCREENDIR": self.sockets})
