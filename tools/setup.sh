@@ -39,6 +39,7 @@ test_packages=(
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets
   clang-format-14                             # .ci/run: every C++ file as .clang-format lays it out
+  clang-tidy-14                               # .ci/run: src/ clean under .clang-tidy
 )
 # tests/terminals: real terminal emulators under Xvfb. kitty and alacritty
 # load libGL themselves and do not depend on it, so Mesa is named here;

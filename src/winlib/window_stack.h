@@ -63,9 +63,9 @@ class WindowStack {
     int rows;
     int cols;
   };
-  static Area SavedArea(const WindowRecord& record);
+  static Area SavedArea(const WindowRecord& w);
   int BufferIndex(float save_start) const;
-  void CastShadow(const WindowRecord& record);
+  void CastShadow(const WindowRecord& w);
 
   CellGrid& grid_;
   Console& console_;

@@ -75,6 +75,9 @@ TEST_TOOLS = [
     ("mosh-server", "tests/terminals/test_text_terminals.py"),
     ("qemu-system-x86_64", "tests/terminals/linux_console.py"),
     ("busybox", "tests/terminals/console_initramfs.py"),
+    # the checks CI runs beside the suite
+    ("clang-format-14", ".ci/run"),
+    ("clang-tidy-14", ".ci/run"),
 ]
 
 

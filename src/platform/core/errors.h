@@ -71,6 +71,7 @@ enum class During { kOther, kSave };
 // The program must end with this error's report (error_recovery.h).
 struct FatalError : std::exception {
   explicit FatalError(PlatformError failure, During in = During::kOther)
+      // NOLINTNEXTLINE(bugprone-throw-keyword-missing): a member, thrown with its holder
       : error(std::move(failure)), during(in) {}
   const char* what() const noexcept override { return error.what(); }
   // The failing statement was writing the data file, so the entries cannot

@@ -35,6 +35,7 @@ class Terminal {
   virtual bool ScreenHidden() { return false; }
   // The sentence that notice shows below the size: how to get out from
   // where the program is now; empty for none.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): a sink, the overrides move it
   virtual void SetNoticeHint(std::string /*hint*/) {}
   // The terminal answered the kitty keyboard protocol query later than the
   // start-up wait allowed for: the answer came in with the keys.

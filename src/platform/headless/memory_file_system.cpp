@@ -43,7 +43,7 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view byt
 }
 
 std::string MemoryFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {
-  const std::string beside = path + ".vemo-unsaved";
+  std::string beside = path + ".vemo-unsaved";
   ReplaceFile(beside, bytes);
   return beside;
 }

@@ -10,7 +10,6 @@ namespace {
 std::optional<KeyEvent> Ext(std::uint8_t scan_code) { return KeyEvent::Extended(scan_code); }
 }  // namespace
 
-// The PC scan code of Alt plus a letter or digit, or 0.
 std::uint8_t AltScan(char c) {
   static constexpr char kRowQ[] = "qwertyuiop";
   static constexpr char kRowA[] = "asdfghjkl";
@@ -94,6 +93,7 @@ std::optional<KeyEvent> KittyKey(int code, int mods) {
     const KittyKeypadKey& key = kKeypad[code - kKeypadDecimal];
     if (key.scan != 0) return Ext(key.scan);
     if (key.text == 0) return std::nullopt;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the keypad's texts are ASCII
     code = key.text;
   } else if (code >= kFunctionalFirst && code <= kFunctionalLast) {
     return std::nullopt;

@@ -37,6 +37,7 @@ std::optional<MouseReport> ParseSgrMouse(std::string_view params, char final_byt
   report.col = numbers[1];
   report.row = numbers[2];
   const int low = b & kButtonBits;
+  // NOLINTNEXTLINE(bugprone-branch-clone): each kOther branch has its own reason
   if (b & kExtraButtons) {
     report.action = MouseReport::Action::kOther;  // buttons 8 to 11
   } else if (b & kWheel) {

@@ -51,6 +51,7 @@ TypedCharset TypedCharset::ForCodeset(std::string_view codeset) {
     return charset;
   }
   const iconv_t cd = iconv_open("UTF-32LE", std::string(codeset).c_str());
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is how iconv_open fails
   if (cd == reinterpret_cast<iconv_t>(-1)) return charset;
   charset.kind_ = Kind::kIconv;
   charset.converter_ = std::shared_ptr<void>(cd, [](void* d) { iconv_close(d); });

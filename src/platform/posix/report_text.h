@@ -9,7 +9,9 @@
 // controls and bytes that are not valid UTF-8 are shown as \xNN, as
 // coreutils shows them; printable text, UTF-8 included, is kept as it is.
 //
-// Report() is the one way to write a report line:
+// Report() writes a report line (the usage lines, which end in "Try 'vemo
+// --help'.", are the only other writes to standard error, and escape the
+// argument they quote through QuotedArgument):
 //
 //   Report("cannot use this terminal");
 //   Report({"VEMO.DAT in ", directory, " is in use by another vemo"});

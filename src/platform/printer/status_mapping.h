@@ -1,5 +1,5 @@
 // How the printers of a modern system answer in the PC BIOS status layout
-// (see platform/printer_port.h). Pure functions, shared by the backends and
+// (see platform/core/printer_port.h). Pure functions, shared by the backends and
 // their tests.
 //
 // Every byte for a fault keeps bit 7 clear: the program's ready test lets
@@ -43,8 +43,8 @@ struct CupsQueueState {
 // 0x18; otherwise 0x90, since a spooler takes the next page while printing.
 std::uint8_t CupsStateToBios(const CupsQueueState& queue);
 
-// The state of an answering queue in words, by the same rules: "queue
-// office is paused", "queue office reports media-empty-error".
+// The state of an answering queue in words, then its reasons if it gives
+// any: "queue office is paused", "queue office is idle (media-empty-error)".
 std::string DescribeCupsState(const std::string& queue_name, const CupsQueueState& queue);
 
 }  // namespace vemo

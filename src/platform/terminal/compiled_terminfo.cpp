@@ -169,8 +169,8 @@ std::vector<std::string> TerminfoCandidates(const std::string& term, const char*
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
   for (const std::string& dir : dirs) {
-    files.push_back(dir + "/" + term[0] + "/" + term);
-    files.push_back(dir + "/" + hex + "/" + term);
+    files.push_back(std::string(dir).append("/").append(1, term[0]).append("/").append(term));
+    files.push_back(std::string(dir).append("/").append(hex).append("/").append(term));
   }
   return files;
 }

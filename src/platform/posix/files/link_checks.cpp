@@ -48,7 +48,7 @@ void RefuseOtherUsersLinks(const std::string& path) {
     const std::string part = std::move(rest.front());
     rest.pop_front();
     if (part == ".") continue;
-    const std::string here = walked + "/" + part;
+    const std::string here = std::string(walked).append("/").append(part);
     struct stat st {};
     if (::lstat(here.c_str(), &st) != 0) return;
     if (!S_ISLNK(st.st_mode)) {

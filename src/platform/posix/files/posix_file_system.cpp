@@ -303,7 +303,7 @@ std::string PosixFileSystem::KeepElsewhere(const std::string& path, std::string_
     }
   }
   const std::string beside = where.directory + "/" + where.name + ".vemo-unsaved";
-  const std::string written = KeepEntriesElsewhere(where.directory, where.name, bytes, fault_);
+  std::string written = KeepEntriesElsewhere(where.directory, where.name, bytes, fault_);
   // Named as the user named the data file, when it went right beside it.
   if (written == beside && !IsLink(path, fault_) && BaseOf(path) == where.name)
     return path + ".vemo-unsaved";

@@ -44,7 +44,7 @@ class PosixFileSystem final : public FileSystem {
 
   // No task list comes near this; a larger file is refused before it is
   // read, so a huge or sparse file never takes the machine's memory.
-  static constexpr std::int64_t kMaxDataFileBytes = 64 * 1024 * 1024;
+  static constexpr std::int64_t kMaxDataFileBytes = std::int64_t{64} * 1024 * 1024;
 
   std::string ReadFile(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
