@@ -27,7 +27,10 @@ bin=$root/usr/bin/vemo
 page=$root/usr/share/man/man1/vemo.1.gz
 if [ -x "$bin" ]; then
   out=$("$bin" --version </dev/null) || fail "the installed vemo --version exited with $?"
-  [ "$out" = "vemo $version" ] || fail "the installed vemo says '$out', the package is $version"
+  # The first line is the name and version; the lines after it say how the
+  # number stands to the screens' own.
+  [ "${out%%$'\n'*}" = "vemo $version" ] ||
+    fail "the installed vemo says '${out%%$'\n'*}', the package is $version"
 else
   fail "no executable usr/bin/vemo"
 fi
