@@ -327,7 +327,7 @@ bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
 }
 
 std::unique_ptr<WriteGuard> PosixFileSystem::GuardWrites(const std::string& path) {
-  return TakeWriteGuard(path);
+  return TakeWriteGuard(path, kWriteGuardWaitMs, fault_);
 }
 
 // A new file is made first, empty, with the data file's permission bits

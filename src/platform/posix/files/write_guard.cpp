@@ -22,10 +22,11 @@ namespace {
 // its name gone once it has the lock, and takes the next one.
 class HeldGuard final : public WriteGuard {
  public:
-  HeldGuard(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  HeldGuard(int fd, std::string path, FaultHook fault)
+      : fd_(fd), path_(std::move(path)), fault_(std::move(fault)) {}
   ~HeldGuard() override {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    ::close(fd_);  // closing the one descriptor lets the lock go
+    if (!path_.empty()) SystemCall(fault_, "unlink", [&] { return ::unlink(path_.c_str()); });
+    CloseDescriptor(fault_, fd_);  // closing the one descriptor lets the lock go
   }
   HeldGuard(const HeldGuard&) = delete;
   HeldGuard& operator=(const HeldGuard&) = delete;
@@ -33,6 +34,7 @@ class HeldGuard final : public WriteGuard {
  private:
   int fd_;
   std::string path_;  // empty when the data file itself is locked
+  FaultHook fault_;
 };
 
 std::string RealPath(const std::string& path) {
@@ -55,24 +57,28 @@ std::string RealDataFile(const std::string& data_file) {
 // The data file is replaced by every save: a lock on the one a writer
 // replaced meanwhile is no guard either. Its name is followed through the
 // user's own links, as the save follows them.
-bool StillNamed(int fd, const std::string& path, bool follow) {
+bool StillNamed(int fd, const std::string& path, bool follow, const FaultHook& fault) {
   struct stat held {
   }, named{};
-  const int got = follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
-  return ::fstat(fd, &held) == 0 && got == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+  const bool got =
+      (follow ? SystemCall(fault, "stat", [&] { return ::stat(path.c_str(), &named); })
+              : SystemCall(fault, "lstat", [&] { return ::lstat(path.c_str(), &named); }))
+          .ok();
+  return SystemCall(fault, "fstat", [&] { return ::fstat(fd, &held); }).ok() && got &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // The guard file, made when missing; -1 when it cannot be used.
-int OpenGuardFile(const std::string& guard) {
-  const auto opened = SystemCall([&] {
+int OpenGuardFile(const std::string& guard, const FaultHook& fault) {
+  const auto opened = SystemCall(fault, "open", [&] {
     return ::open(guard.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                   0600);
   });
   if (!opened.ok()) return -1;
   struct stat st {};
-  if (::fstat(opened.value(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    ::close(opened.value());
+  if (!SystemCall(fault, "fstat", [&] { return ::fstat(opened.value(), &st); }).ok() ||
+      !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    CloseDescriptor(fault, opened.value());
     return -1;
   }
   return opened.value();
@@ -90,31 +96,40 @@ std::string WriteGuardPath(const std::string& data_file) {
   return DirectoryOf(real) + "/." + BaseOf(real) + ".vemo-guard";
 }
 
-std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wait_ms) {
+std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wait_ms,
+                                           const FaultHook& fault) {
   const std::string guard = WriteGuardPath(data_file);
   // A writer holds the guard for one save, a few milliseconds: the wait
   // polls in short steps rather than blocking, so it is bounded.
   for (long waited = 0;;) {
     std::string path = guard;
-    int fd = OpenGuardFile(guard);
+    int fd = OpenGuardFile(guard, fault);
     if (fd < 0) {
       path.clear();
-      fd = ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      fd = SystemCall(fault, "open", [&] {
+             return ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+           }).value();
     }
     // Nothing to lock at all (no guard can be made and there is no file
     // yet): the save itself says what is wrong, or makes the file alone.
     if (fd < 0) return nullptr;
     // flock, which never meets the fcntl locks that keep a second vemo off
     // the list (one of them on the list's file, held for the whole run).
-    const int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (err == 0) {
-      if (path.empty() ? StillNamed(fd, data_file, true) : StillNamed(fd, path, false))
-        return std::make_unique<HeldGuard>(fd, path);
-      ::close(fd);  // let go meanwhile: the next one
-      continue;
+    const int err =
+        SystemCall(fault, "flock", [&] { return ::flock(fd, LOCK_EX | LOCK_NB); }).error();
+    if (err == 0 && (path.empty() ? StillNamed(fd, data_file, true, fault)
+                                  : StillNamed(fd, path, false, fault)))
+      return std::make_unique<HeldGuard>(fd, path, fault);
+    CloseDescriptor(fault, fd);
+    // A guard let go (its name removed) while this writer waited: the next
+    // one, after a step like any wait, so a name that never matches again
+    // ends in the error below rather than a spin.
+    if (err != 0 && err != EWOULDBLOCK && err != EINTR) {
+      // A file system without locks: nobody can hold the guard file there,
+      // so it goes again rather than stay beside the list.
+      if (!path.empty()) SystemCall(fault, "unlink", [&] { return ::unlink(path.c_str()); });
+      return nullptr;
     }
-    ::close(fd);
-    if (err != EWOULDBLOCK && err != EINTR) return nullptr;  // a file system without locks
     if (waited >= wait_ms) break;
     const long step = waited < 100 ? 2 : 20;
     SleepMs(step);

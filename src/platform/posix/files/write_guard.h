@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/core/file_system.h"
+#include "platform/posix/fault_hook.h"
 
 namespace vemo {
 
@@ -30,8 +31,11 @@ inline constexpr int kWriteGuardWaitMs = 10000;
 std::string WriteGuardPath(const std::string& data_file);
 
 // Waits up to wait_ms for the guard, then holds it until the result goes.
-// Throws PlatformError when it cannot be had in that time.
+// Throws PlatformError when it cannot be had in that time. Every call it
+// makes goes through the fault hook ("open", "fstat", "stat", "lstat",
+// "flock", "unlink", "close").
 std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file,
-                                           int wait_ms = kWriteGuardWaitMs);
+                                           int wait_ms = kWriteGuardWaitMs,
+                                           const FaultHook& fault = {});
 
 }  // namespace vemo
