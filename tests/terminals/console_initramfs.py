@@ -17,12 +17,12 @@ export PATH=/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-export HOME=/work LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=linux TERMINFO=/usr/share/terminfo
-export LD_LIBRARY_PATH=%(libs)s VEMO_PRINTER=file:/work/printed.txt
-cd /work
+export HOME=/tasks LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=linux TERMINFO=/usr/share/terminfo
+export LD_LIBRARY_PATH=%(libs)s VEMO_PRINTER=file:/tasks/printed.txt
+cd /tasks
 echo "the second console" > /dev/tty2  # a console must be in use to be switched to
 setsid -c sh -c 'printf "\033[H\033[J"; printf "LINE%%s\n" 1 2 3 4 5; /bin/vemo;
-  echo $? > /work/status; echo END; exec cat' <>/dev/tty1 >&0 2>&1 &
+  echo $? > /tasks/status; echo END; exec cat' <>/dev/tty1 >&0 2>&1 &
 exec sh /agent
 """
 
@@ -106,7 +106,7 @@ def initramfs(vemo, data_file):
         with open(source, "rb") as f:
             archive.file(target.strip("/"), f.read(), mode)
 
-    for d in ("dev", "proc", "sys", "tmp", "work", "bin"):
+    for d in ("dev", "proc", "sys", "tmp", "tasks", "bin"):
         made.add(d)
         archive.directory(d)
     archive.device("dev/console", 5, 1)
@@ -122,7 +122,7 @@ def initramfs(vemo, data_file):
     for source in glob.glob("/usr/lib/locale/C.utf8/**", recursive=True):
         if os.path.isfile(source):
             copy(source, source)
-    archive.file("work/VEMO.DAT", data_file)
+    archive.file("tasks/VEMO.DAT", data_file)
     archive.file("init", (INIT % {"libs": LIBRARY_PATH}).encode(), 0o755)
     archive.file("agent", AGENT.encode(), 0o644)
     return archive.close()

@@ -141,8 +141,8 @@ class Console:
 
     def print_page(self):
         self.guest.key("f3")
-        self.wait(lambda: (self.guest.read_file("/work/printed.txt") or b"").endswith(
-            b"\x0c\r\n"), "a page printed into /work/printed.txt")
+        self.wait(lambda: (self.guest.read_file("/tasks/printed.txt") or b"").endswith(
+            b"\x0c\r\n"), "a page printed into /tasks/printed.txt")
 
     def switch_console(self, key, tty):
         self.guest.key("alt", key)
@@ -231,13 +231,13 @@ class LinuxConsole(unittest.TestCase):
             console.wait_screen(checks, what)
             if checks is HELP:
                 console.check_pixels(HELP_PIXELS, "the help window's pixels")
-        page = self.guest.read_file("/work/printed.txt")
+        page = self.guest.read_file("/tasks/printed.txt")
         for line in PAGE_LINES:
             self.assertIn(line, page)
         console.key("esc")
-        console.wait(lambda: self.guest.read_file("/work/status") is not None, "vemo's end")
-        self.assertEqual(self.guest.read_file("/work/status"), b"0\n")
-        self.assertEqual(self.guest.read_file("/work/VEMO.DAT"), xt.data_file(SCRIPT_FILE))
+        console.wait(lambda: self.guest.read_file("/tasks/status") is not None, "vemo's end")
+        self.assertEqual(self.guest.read_file("/tasks/status"), b"0\n")
+        self.assertEqual(self.guest.read_file("/tasks/VEMO.DAT"), xt.data_file(SCRIPT_FILE))
         # The console has no alternate screen: vemo's screen goes, and the
         # shell goes on below in the console's own colours.
         _, _, cursor, grid = self.guest.cells()
