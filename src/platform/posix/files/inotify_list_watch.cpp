@@ -13,8 +13,12 @@
 namespace vemo {
 namespace {
 
-constexpr std::uint32_t kNameEvents =
-    IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE;
+// The directories are watched for the list's name only: a file that comes
+// or goes under it. Writes are the file's own watch's: a directory watch
+// would also wake for every write to the files beside the list (a log
+// written next to it, or a tracer's log of vemo's own calls, which then
+// wakes it for ever).
+constexpr std::uint32_t kNameEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
 constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SELF;
 
 }  // namespace

@@ -82,5 +82,22 @@ TEST(InotifyListWatch, SeesEveryWayOfWritingTheListAndNothingElse) {
   }
 }
 
+// Writes to a file beside the list do not even wake the wait: a log
+// written next to it, or a tracer's log of vemo's own calls, would
+// otherwise wake it at every line, for ever.
+TEST(InotifyListWatch, WritesToAFileBesideTheListDoNotWakeTheWait) {
+  TempDir dir;
+  WriteBytes(dir / "L.DAT", "one\r\n");
+  WriteBytes(dir / "beside.log", "first line\n");
+  InotifyListWatch watch(dir / "L.DAT");
+  ASSERT_GE(watch.descriptor(), 0) << "no inotify on this system";
+  const int fd = ::open((dir / "beside.log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  for (int line = 0; line < 3; ++line) ASSERT_EQ(::write(fd, "more\n", 5), 5);
+  ::close(fd);
+  EXPECT_FALSE(Readable(watch.descriptor())) << "woken by another file's writes";
+  EXPECT_FALSE(watch.TakeActivity());
+}
+
 }  // namespace
 }  // namespace vemo
