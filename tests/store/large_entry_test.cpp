@@ -14,6 +14,7 @@
 #include "platform/input/key_decoder.h"
 #include "store/task_store.h"
 #include "support/headless_app.h"
+#include "support/headless_store.h"
 
 namespace vemo {
 namespace {
@@ -25,19 +26,7 @@ std::string Large(char first) {
   return text;
 }
 
-class LargeEntryTest : public testing::Test {
- protected:
-  LargeEntryTest() { store_.SetFileName("VEMO.DAT"); }
-
-  TestClock clock_;
-  HeadlessTerminal terminal_{clock_};
-  MemoryFileSystem files_;
-  ScriptedPrinter printer_;
-  KeyDecoder keys_;
-  Platform platform_{terminal_, clock_, files_, printer_, keys_};
-  ErrorRecovery recovery_{[this](std::int64_t ms) { platform_.Pause(ms); }};
-  TaskStore store_{files_, platform_.console(), [this] { platform_.traps().Service(); }, recovery_};
-};
+class LargeEntryTest : public testing::Test, protected HeadlessStore {};
 
 TEST_F(LargeEntryTest, ALoadAndASaveKeepEveryByteOfALargeLineAndOfTheLinesAfterTheThirteenth) {
   const std::string big = Large('A');

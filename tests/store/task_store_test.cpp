@@ -12,15 +12,14 @@
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
 #include "support/headless_app.h"
+#include "support/headless_store.h"
 #include "support/screen_dump.h"
 
 namespace vemo {
 namespace {
 
-class TaskStoreTest : public testing::Test {
+class TaskStoreTest : public testing::Test, protected HeadlessStore {
  protected:
-  TaskStoreTest() { store_.SetFileName("VEMO.DAT"); }
-
   std::vector<std::string> Entries() const {
     std::vector<std::string> out;
     for (int n = 1; n <= 13; ++n) out.push_back(store_.Entry(n));
@@ -31,15 +30,6 @@ class TaskStoreTest : public testing::Test {
     out.resize(13);
     return out;
   }
-
-  TestClock clock_;
-  HeadlessTerminal terminal_{clock_};
-  MemoryFileSystem files_;
-  ScriptedPrinter printer_;
-  KeyDecoder keys_;
-  Platform platform_{terminal_, clock_, files_, printer_, keys_};
-  ErrorRecovery recovery_{[this](std::int64_t ms) { platform_.Pause(ms); }};
-  TaskStore store_{files_, platform_.console(), [this] { platform_.traps().Service(); }, recovery_};
 };
 
 TEST_F(TaskStoreTest, LoadMovesNonEmptyEntriesUp) {
