@@ -116,7 +116,8 @@ TEST(HostileInput, NoCellCodeBecomesAControlCharacterOnTheTerminal) {
 
 // A command that meets a failure: the test binds it to F5, which the main
 // loop traps but leaves unbound. The edit stands for the session's work.
-void BindFailingCommand(HeadlessApp& app, int error_number, std::function<void()> before = {}) {
+void BindFailingCommand(HeadlessApp& app, int error_number,
+                        const std::function<void()>& before = {}) {
   app.platform().traps().Bind(Trap::kF5, [&app, error_number, before] {
     app.app().session().store.SetEntry(1, "edited in this session");
     if (before) before();

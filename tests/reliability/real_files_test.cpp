@@ -216,7 +216,7 @@ TEST_F(RealFilesTest, CodePage437TextIsKeptByteForByteAndShownAsItsGlyphs) {
 }
 
 TEST_F(RealFilesTest, TenMegabyteLineLoadsShowsCutAtTheFieldAndSavesBackWhole) {
-  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string huge(std::size_t{10} * 1024 * 1024, 'x');
   const std::string file = huge + "\r\nsecond\r\n" + CrLfs(11);
   WriteBytes(Path("VEMO.DAT"), file);
   RealFilesRun run;

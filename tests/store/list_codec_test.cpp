@@ -79,7 +79,7 @@ TEST(LineReader, RestIsWhatFollowsTheLinesReadAndTheirOwnLineEnds) {
 }
 
 TEST(LineReader, LongLineComesBackWhole) {
-  const std::string line(100 * 1024, 'x');
+  const std::string line(std::size_t{100} * 1024, 'x');
   EXPECT_EQ(LinesOf(line + "\r\nnext\r\n"), (std::vector<std::string>{line, "next"}));
 }
 

@@ -212,7 +212,7 @@ TEST_F(InstanceLockTest, NoOtherUserCanBlockAListInADirectoryOnlyItsOwnerMayWrit
   ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
   fs::create_hard_link(file_, dir_ + "/second name");  // the list is locked itself too
   { InstanceLock made(file_); }  // a lock file made once, as a crash would leave it
-  std::ofstream(dir_ + "/.VEMO.DAT.vemo-lock");
+  std::ofstream(dir_ + "/.VEMO.DAT.vemo-lock").close();
   ASSERT_EQ(chmod((dir_ + "/.VEMO.DAT.vemo-lock").c_str(), 0600), 0);
   const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
   const std::string file = file_;
