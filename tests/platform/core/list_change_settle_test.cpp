@@ -13,6 +13,7 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -35,8 +36,7 @@ TEST(ListChange, CountsOnceTheWriterIsQuietAndOncePerChange) {
       {"two writes well apart", {100, 1000}, {100 + kQuiet, 1000 + kQuiet}},
       {"no write", {}, {}},
   };
-  for (const Settle& c : cases) {
-    SCOPED_TRACE(c.what);
+  ForEachCase(cases, [&](const Settle& c) {
     TestClock clock;
     HeadlessTerminal terminal(clock);
     MemoryFileSystem files;
@@ -57,7 +57,7 @@ TEST(ListChange, CountsOnceTheWriterIsQuietAndOncePerChange) {
     EXPECT_EQ(reported, c.reported);
     EXPECT_LE(terminal.waits(), 2 * static_cast<int>(c.touches.size()) + 1)
         << "woke more than each write and its settling needs";
-  }
+  });
 }
 
 }  // namespace
