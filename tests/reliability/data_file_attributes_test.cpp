@@ -213,6 +213,7 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
   const std::string old = "the old tasks\r\n" + std::string(100000, 'x') + "\r\n";
   for (const Step& step : steps) {
     const std::string label = std::string(step.call) + " #" + std::to_string(step.nth);
+    SCOPED_TRACE(label);
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     WriteBytes(file_, old);
@@ -223,11 +224,10 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
     files_.SetFaultHook([&](std::string_view call) {
       return call == step.call && ++seen == step.nth ? ENOSPC : 0;
     });
-    EXPECT_PLATFORM_ERROR(files_.ReplaceFile(file_, "new\r\n"), kDiskFull, kAnyDetail) << label;
-    EXPECT_TRUE(ReadBytes(file_) == old) << label;
-    EXPECT_FALSE(files_.ChangedOnDisk(file_))
-        << label << ": its own failed save is no outside change";
-    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"})) << label;
+    EXPECT_PLATFORM_ERROR(files_.ReplaceFile(file_, "new\r\n"), kDiskFull, kAnyDetail);
+    EXPECT_TRUE(ReadBytes(file_) == old);
+    EXPECT_FALSE(files_.ChangedOnDisk(file_)) << "its own failed save is no outside change";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"}));
   }
 }
 

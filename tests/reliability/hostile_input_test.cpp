@@ -6,6 +6,7 @@
 
 #include "platform/core/cp437.h"
 #include "platform/core/error_recovery.h"
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -38,13 +39,13 @@ TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
       {"escape sequences", "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n",
        "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n" + CrLfs(12)},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp app;
     app.SetDataFile(c.file);
     app.Type(keys::kEscape);
-    EXPECT_EQ(app.Run(), 0) << c.name;
-    EXPECT_EQ(app.DataFile(), c.saved) << c.name;
-  }
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.DataFile(), c.saved);
+  });
 }
 
 TEST(HostileInput, LinesAfterTheThirteenthAreKeptThroughASessionAndNotShown) {

@@ -10,6 +10,7 @@
 
 #include "platform/input/key_decoder.h"
 #include "platform/input/sequence_table.h"
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -78,13 +79,13 @@ TEST(KeyLookup, TerminalRowsCountOverFixedRowsAndTheLongestMatchWins) {
       {"no row", {}, "\x1b[1;5A", 0, KeyEvent{}},
       {"an unfinished row", {}, "\x1b[1", 0, KeyEvent{}},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     KeyLookup lookup;
     for (const Row& row : c.terminal) lookup.AddTerminalRow(row.bytes, row.key);
     const KeyLookup::Match match = lookup.Longest(c.input);
-    EXPECT_EQ(match.length, c.length) << c.what;
-    EXPECT_EQ(match.key, c.key) << c.what;
-  }
+    EXPECT_EQ(match.length, c.length);
+    EXPECT_EQ(match.key, c.key);
+  });
 }
 
 TEST(KeyLookup, ThePlainFormOfAParsedSequenceIsAlwaysTheFixedRow) {
