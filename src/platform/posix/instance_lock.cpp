@@ -1,6 +1,5 @@
 #include "platform/posix/instance_lock.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,18 +13,13 @@
 #include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "platform/posix/directory_names.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/save_temporary_name.h"
 #include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
-
-std::string AbsoluteDirectory(const std::string& path) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const char* absolute = ::realpath(path.c_str(), buffer.data());
-  return absolute ? absolute : path;
-}
 
 // An OFD write lock on the whole file, without waiting: 0, or the errno.
 int WriteLock(int fd, const FaultHook& fault) {
@@ -80,12 +74,13 @@ InstanceLock::InstanceLock(const std::string& data_file, FaultHook fault)
 // Where the kernel's own walk of the links ends; a missing file or a
 // dangling link leaves the name in its directory.
 void InstanceLock::Locate() {
-  real_directory_ = AbsoluteDirectory(DirectoryOf(data_file_));
+  const std::string directory = DirectoryOf(data_file_);
+  real_directory_ = RealPath(directory, fault_).value_or(directory);
   real_name_ = BaseOf(data_file_);
   const auto opened =
       SystemCall(fault_, "open", [&] { return ::open(data_file_.c_str(), O_PATH | O_CLOEXEC); });
   if (!opened.ok()) return;
-  if (auto real = PathOfDescriptor(opened.value())) {
+  if (auto real = PathOfDescriptor(opened.value(), fault_)) {
     real_directory_ = DirectoryOf(*real);
     real_name_ = BaseOf(*real);
   }
@@ -239,21 +234,19 @@ bool IsSaveTemporaryName(const char* name, const std::string& prefix) {
 
 void InstanceLock::RemoveStaleSaveTemporaries() const {
   if (state_ != State::kHeld) return;
-  const std::string prefix = SaveTemporaryPrefix(real_name_);  // before the directory is open
-  DIR* dir = ::opendir(real_directory_.c_str());
-  if (dir == nullptr) return;
-  const int dir_fd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsSaveTemporaryName(entry->d_name, prefix)) continue;
+  const std::string prefix = SaveTemporaryPrefix(real_name_);
+  const auto names = NamesInDirectory(dir_.get(), fault_);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!IsSaveTemporaryName(name.c_str(), prefix)) continue;
     struct stat st {};
     if (!SystemCall(fault_, "fstatat", [&] {
-           return ::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW);
+           return ::fstatat(dir_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
          }).ok())
       continue;
     if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-      SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_fd, entry->d_name, 0); });
+      SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_.get(), name.c_str(), 0); });
   }
-  ::closedir(dir);
 }
 
 std::string CurrentDirectory() {

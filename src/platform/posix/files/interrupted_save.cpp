@@ -1,16 +1,15 @@
 #include "platform/posix/files/interrupted_save.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "platform/posix/directory_names.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/files/in_place_save.h"
 #include "platform/posix/files/save_copy_record.h"
@@ -64,19 +63,14 @@ std::vector<std::string> CopiesOf(int dir_fd, const std::string& name, const Cal
   struct stat list {};
   const uid_t owner = calls.StatAt(dir_fd, name.c_str(), list, 0) ? list.st_uid : ::geteuid();
   std::vector<std::string> copies;
-  const int listed = calls.OpenAt(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return copies;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
-  if (!dir) {
-    CloseDescriptor(calls.fault(), listed);
-    return copies;
-  }
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (!IsCopyName(entry->d_name, name)) continue;
+  const auto names = NamesInDirectory(dir_fd, calls.fault());
+  if (!names) return copies;
+  for (const std::string& entry : *names) {
+    if (!IsCopyName(entry, name)) continue;
     struct stat st {};
-    if (calls.StatAt(dir_fd, entry->d_name, st, AT_SYMLINK_NOFOLLOW) && S_ISREG(st.st_mode) &&
+    if (calls.StatAt(dir_fd, entry.c_str(), st, AT_SYMLINK_NOFOLLOW) && S_ISREG(st.st_mode) &&
         (st.st_uid == ::geteuid() || st.st_uid == owner))
-      copies.emplace_back(entry->d_name);  // may throw: the directory closes anyway
+      copies.push_back(entry);
   }
   return copies;
 }
@@ -164,7 +158,7 @@ std::vector<std::string> RepairInterruptedSaves(const std::string& data_file,
   {
     const Descriptor found{calls.Open(data_file, O_PATH | O_CLOEXEC), fault};
     if (found.valid())
-      if (auto path = PathOfDescriptor(found.get())) real = *path;
+      if (auto path = PathOfDescriptor(found.get(), fault)) real = *path;
   }
   const Descriptor dir{calls.Open(DirectoryOf(real), O_PATH | O_DIRECTORY | O_CLOEXEC), fault};
   if (!dir.valid()) return {};

@@ -53,11 +53,9 @@ bool IsLink(const std::string& path, const FaultHook& fault) {
 }
 
 // The absolute path of an open descriptor, or of the path by name.
-std::string AbsolutePath(int fd, const std::string& path) {
-  if (auto found = PathOfDescriptor(fd)) return *found;
-  std::vector<char> buffer(PATH_MAX + 1);
-  const char* absolute = ::realpath(path.c_str(), buffer.data());
-  return absolute ? absolute : path;
+std::string AbsolutePath(int fd, const std::string& path, const FaultHook& fault) {
+  if (auto found = PathOfDescriptor(fd, fault)) return *found;
+  return RealPath(path, fault).value_or(path);
 }
 
 // The file a name in a directory holds now, never through a link. Taken
@@ -103,7 +101,7 @@ Descriptor OpenSaveDirectory(const std::string& directory, const std::string& ta
       fault, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (!opened.ok()) ThrowSaveError(opened.error(), target);
   Descriptor dir{opened.value(), fault};
-  if (auto reached = PathOfDescriptor(dir.get()); reached && *reached != directory)
+  if (auto reached = PathOfDescriptor(dir.get(), fault); reached && *reached != directory)
     throw PlatformError(kPermissionDenied,
                         "the directory " + directory +
                             " is now reached through a symbolic link; vemo does not follow it",
@@ -150,7 +148,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   const auto it = known_.find(path);
   const std::string place =
       it != known_.end() ? it->second.directory + "/" + it->second.name : path;
-  RefuseOtherUsersLinks(place);
+  RefuseOtherUsersLinks(place, fault_);
   // O_NONBLOCK so that opening a FIFO never waits for a writer. A file read
   // before is where its links ended then: a link put in its place since (by
   // another program, while this one runs) is not followed, as a save does
@@ -198,7 +196,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   }
   bytes.resize(got);
 
-  const std::string real = AbsolutePath(fd, place);
+  const std::string real = AbsolutePath(fd, place, fault_);
   if (follow && DirectoryOf(real) != it->second.directory)
     RefuseSwappedDirectory(DirectoryOf(place));
   known_[path] =
@@ -207,7 +205,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
 }
 
 PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
-  RefuseOtherUsersLinks(path);
+  RefuseOtherUsersLinks(path, fault_);
   if (IsLink(path, fault_)) {
     const auto opened =
         SystemCall(fault_, "open", [&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
@@ -216,7 +214,7 @@ PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
       ThrowSaveError(opened.error(), path);
     }
     const Descriptor file{opened.value(), fault_};
-    const std::string real = AbsolutePath(file.get(), path);
+    const std::string real = AbsolutePath(file.get(), path, fault_);
     return Known{DirectoryOf(real), BaseOf(real)};
   }
   const std::string directory = DirectoryOf(path);
@@ -224,7 +222,7 @@ PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
       fault_, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (!opened.ok()) ThrowSaveError(opened.error(), path);
   const Descriptor dir{opened.value(), fault_};
-  return Known{AbsolutePath(dir.get(), directory), BaseOf(path)};
+  return Known{AbsolutePath(dir.get(), directory, fault_), BaseOf(path)};
 }
 
 void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd) {

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <ctime>
-#include <vector>
+#include <optional>
+#include <utility>
 
 #include "platform/core/errors.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/system_call.h"
 
@@ -23,33 +23,31 @@ namespace {
 class HeldGuard final : public WriteGuard {
  public:
   HeldGuard(int fd, std::string path, FaultHook fault)
-      : fd_(fd), path_(std::move(path)), fault_(std::move(fault)) {}
+      : fault_(std::move(fault)), fd_(fd, fault_), path_(std::move(path)) {}
   ~HeldGuard() override {
     if (!path_.empty()) SystemCall(fault_, "unlink", [&] { return ::unlink(path_.c_str()); });
-    CloseDescriptor(fault_, fd_);  // closing the one descriptor lets the lock go
+    fd_.Close();  // closing the one descriptor lets the lock go
   }
   HeldGuard(const HeldGuard&) = delete;
   HeldGuard& operator=(const HeldGuard&) = delete;
 
  private:
-  int fd_;
+  FaultHook fault_;  // before the descriptor, which closes through it
+  Descriptor fd_;
   std::string path_;  // empty when the data file itself is locked
-  FaultHook fault_;
 };
-
-std::string RealPath(const std::string& path) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  if (::realpath(path.c_str(), buffer.data()) != nullptr) return buffer.data();
-  return {};
-}
 
 // The data file as it really is: the end of its links, or for a file not
 // made yet its directory's real path and its name.
-std::string RealDataFile(const std::string& data_file) {
-  std::string real = RealPath(data_file);
-  if (!real.empty()) return real;
-  const std::string directory = RealPath(DirectoryOf(data_file));
-  return (directory.empty() ? DirectoryOf(data_file) : directory) + "/" + BaseOf(data_file);
+std::string RealDataFile(const std::string& data_file, const FaultHook& fault) {
+  if (std::optional<std::string> real = RealPath(data_file, fault)) return *std::move(real);
+  const std::string directory = DirectoryOf(data_file);
+  return RealPath(directory, fault).value_or(directory) + "/" + BaseOf(data_file);
+}
+
+std::string GuardPathOf(const std::string& data_file, const FaultHook& fault) {
+  const std::string real = RealDataFile(data_file, fault);
+  return DirectoryOf(real) + "/." + BaseOf(real) + ".vemo-guard";
 }
 
 // Whether the name still holds the file open at fd: a guard file that was
@@ -91,14 +89,11 @@ void SleepMs(long ms) {
 
 }  // namespace
 
-std::string WriteGuardPath(const std::string& data_file) {
-  const std::string real = RealDataFile(data_file);
-  return DirectoryOf(real) + "/." + BaseOf(real) + ".vemo-guard";
-}
+std::string WriteGuardPath(const std::string& data_file) { return GuardPathOf(data_file, {}); }
 
 std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wait_ms,
                                            const FaultHook& fault) {
-  const std::string guard = WriteGuardPath(data_file);
+  const std::string guard = GuardPathOf(data_file, fault);
   // A writer holds the guard for one save, a few milliseconds: the wait
   // polls in short steps rather than blocking, so it is bounded.
   for (long waited = 0;;) {
