@@ -80,11 +80,11 @@ void InstanceLock::Locate() {
   const auto opened =
       SystemCall(fault_, "open", [&] { return ::open(data_file_.c_str(), O_PATH | O_CLOEXEC); });
   if (!opened.ok()) return;
-  if (auto real = PathOfDescriptor(opened.value(), fault_)) {
+  const Descriptor file{opened.value(), fault_};
+  if (auto real = PathOfDescriptor(file.get(), fault_)) {
     real_directory_ = DirectoryOf(*real);
     real_name_ = BaseOf(*real);
   }
-  CloseDescriptor(fault_, opened.value());
 }
 
 bool InstanceLock::Fail(int err, const std::string& place, State state) {

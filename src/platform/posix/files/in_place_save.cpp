@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/files/save_copy_record.h"
 #include "platform/posix/files/save_error.h"
 #include "platform/posix/files/temporary_file.h"
@@ -54,7 +55,8 @@ void SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view b
   std::string copy;
   const auto made = CreateUniqueFile(dir_fd, name + std::string(kSaveCopyInfix), copy, fault);
   if (!made.ok()) ThrowSaveError(made.error(), target);
-  const int copy_fd = made.value();
+  Descriptor copy_file{made.value(), fault};
+  const int copy_fd = copy_file.get();
   // The list's owner's, as the list is, so that the owner's next start
   // finds it; readable by that owner alone (mode 0600).
   const auto give = [&](uid_t owner) {
@@ -64,7 +66,7 @@ void SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view b
   int err = WriteAll(copy_fd, old, fault);
   if (!err) err = WriteAll(copy_fd, SaveCopyTrailer(old, bytes, st.st_dev, st.st_ino), fault);
   if (!err) err = SystemCall(fault, "fsync", [copy_fd] { return ::fsync(copy_fd); }).error();
-  CloseDescriptor(fault, copy_fd);
+  copy_file.Close();
   if (err) {
     RemoveName(dir_fd, copy, fault);
     ThrowSaveError(err, target);

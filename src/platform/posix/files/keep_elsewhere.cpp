@@ -58,11 +58,11 @@ int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
   std::string temp;
   const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
   if (!made.ok()) return made.error();
-  const int fd = made.value();
-  int err = GiveWhatTheModelAllows(dir_fd, name, fd, fault);
-  if (!err) err = WriteAndSync(fd, bytes, fault);
-  const auto closed = CloseDescriptor(fault, fd);
-  if (!err) err = closed.error();
+  Descriptor file{made.value(), fault};
+  int err = GiveWhatTheModelAllows(dir_fd, name, file.get(), fault);
+  if (!err) err = WriteAndSync(file.get(), bytes, fault);
+  const int closed = file.Close();
+  if (!err) err = closed;
   const std::string kept = name + ".vemo-unsaved";
   if (!err)
     err = SystemCall(fault, "rename", [&] {
@@ -82,9 +82,10 @@ int WriteNewFile(int dir_fd, const std::string& name, std::string_view bytes,
                  std::string& made_name, const FaultHook& fault) {
   const auto made = CreateUniqueFile(dir_fd, name + ".vemo-unsaved-", made_name, fault);
   if (!made.ok()) return made.error();
-  int err = WriteAndSync(made.value(), bytes, fault);
-  const auto closed = CloseDescriptor(fault, made.value());
-  if (!err) err = closed.error();
+  Descriptor file{made.value(), fault};
+  int err = WriteAndSync(file.get(), bytes, fault);
+  const int closed = file.Close();
+  if (!err) err = closed;
   if (err) {
     RemoveName(dir_fd, made_name, fault);
     return err;

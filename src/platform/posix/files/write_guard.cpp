@@ -22,8 +22,8 @@ namespace {
 // its name gone once it has the lock, and takes the next one.
 class HeldGuard final : public WriteGuard {
  public:
-  HeldGuard(int fd, std::string path, FaultHook fault)
-      : fault_(std::move(fault)), fd_(fd, fault_), path_(std::move(path)) {}
+  HeldGuard(Descriptor fd, std::string path, FaultHook fault)
+      : fault_(std::move(fault)), fd_(fd.Release(), fault_), path_(std::move(path)) {}
   ~HeldGuard() override {
     if (!path_.empty()) SystemCall(fault_, "unlink", [&] { return ::unlink(path_.c_str()); });
     fd_.Close();  // closing the one descriptor lets the lock go
@@ -98,24 +98,25 @@ std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wai
   // polls in short steps rather than blocking, so it is bounded.
   for (long waited = 0;;) {
     std::string path = guard;
-    int fd = OpenGuardFile(guard, fault);
-    if (fd < 0) {
+    Descriptor held{OpenGuardFile(guard, fault), fault};
+    if (!held.valid()) {
       path.clear();
-      fd = SystemCall(fault, "open", [&] {
-             return ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-           }).value();
+      held.Reset(SystemCall(fault, "open", [&] {
+                   return ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+                 }).value());
     }
     // Nothing to lock at all (no guard can be made and there is no file
     // yet): the save itself says what is wrong, or makes the file alone.
-    if (fd < 0) return nullptr;
+    if (!held.valid()) return nullptr;
+    const int fd = held.get();
     // flock, which never meets the fcntl locks that keep a second vemo off
     // the list (one of them on the list's file, held for the whole run).
     const int err =
         SystemCall(fault, "flock", [&] { return ::flock(fd, LOCK_EX | LOCK_NB); }).error();
     if (err == 0 && (path.empty() ? StillNamed(fd, data_file, true, fault)
                                   : StillNamed(fd, path, false, fault)))
-      return std::make_unique<HeldGuard>(fd, path, fault);
-    CloseDescriptor(fault, fd);
+      return std::make_unique<HeldGuard>(std::move(held), path, fault);
+    held.Close();
     // A guard let go (its name removed) while this writer waited: the next
     // one, after a step like any wait, so a name that never matches again
     // ends in the error below rather than a spin.
