@@ -82,7 +82,7 @@ void Platform::SetListWatch(ListWatch* watch) {
 void Platform::CheckListWatch() {
   if (list_watch_ == nullptr) return;
   const std::int64_t now = clock_.NowMs();
-  if (list_watch_->TakeActivity()) {
+  if (terminal_.TakeWatchedReadable() && list_watch_->TakeActivity()) {
     if (!list_first_activity_) list_first_activity_ = now;
     list_last_activity_ = now;
   }

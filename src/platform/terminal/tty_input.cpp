@@ -55,6 +55,7 @@ bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
   else
     look_.Forget();
   if (fds[0].revents & (POLLHUP | POLLERR)) hung_up_ = true;
+  if (fds[2].revents != 0 || ready < 0) watched_readable_ = true;
   return (fds[1].revents & POLLIN) || ready < 0;
 }
 

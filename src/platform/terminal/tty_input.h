@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/terminal/input_look.h"
 
@@ -23,6 +24,9 @@ class TtyInput {
   // (the data file's watch, -1 for none) only ends the wait: its owner
   // reads it.
   bool Wait(int timeout_ms, int wake_fd, int watched_fd = -1);
+  // Whether a wait found watched_fd readable (or could not look) since the
+  // last call.
+  bool TakeWatchedReadable() { return std::exchange(watched_readable_, false); }
   // Nothing is known about the input any more: what was typed may have been
   // flushed.
   void Forget() { look_.Forget(); }
@@ -31,6 +35,7 @@ class TtyInput {
  private:
   InputLook look_;
   bool hung_up_ = false;
+  bool watched_readable_ = false;
 };
 
 }  // namespace vemo

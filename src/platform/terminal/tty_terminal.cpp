@@ -223,6 +223,8 @@ void TtyTerminal::WaitForInput(int timeout_ms) {
   if (state_->input.Wait(timeout_ms, signals::WakeFd(), watched_fd_)) HandleEvents();
 }
 
+bool TtyTerminal::TakeWatchedReadable() { return state_->input.TakeWatchedReadable(); }
+
 int TtyTerminal::TakeStopSignal() {
   if (state_->input.hung_up()) signals::NoteStop(SIGHUP);
   return signals::TakeStopSignal();

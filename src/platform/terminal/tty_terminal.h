@@ -39,6 +39,7 @@ class TtyTerminal final : public Terminal {
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
   void WatchDescriptor(int fd) override { watched_fd_ = fd; }
+  bool TakeWatchedReadable() override;
   void Present(const CellGrid& grid) override;
   void AnimationPause() override;
   int TakeStopSignal() override;
