@@ -78,6 +78,21 @@ TEST(KeyLookup, TerminalRowsCountOverFixedRowsAndTheLongestMatchWins) {
        X(scan::kInsert)},
       {"no row", {}, "\x1b[1;5A", 0, KeyEvent{}},
       {"an unfinished row", {}, "\x1b[1", 0, KeyEvent{}},
+      {"terminal rows with bytes past ASCII",
+       {{"\x1b\x8fP", X(scan::kF2)}, {"\x1b\x8f\xd0", X(scan::kF3)}, {"\x1b[\xff", X(scan::kF4)}},
+       "\x1b\x8f\xd0",
+       3,
+       X(scan::kF3)},
+      {"a byte past ASCII that no row has",
+       {{"\x1b\x8fP", X(scan::kF2)}},
+       "\x1b\x9f",
+       0,
+       KeyEvent{}},
+      {"a byte past ASCII that a row has only further on",
+       {{"\x1b\x8f\xd0", X(scan::kF3)}},
+       "\x1b\xd0",
+       0,
+       KeyEvent{}},
   };
   ForEachCase(cases, [&](const Case& c) {
     KeyLookup lookup;
