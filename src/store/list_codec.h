@@ -43,6 +43,8 @@ class LineReader {
   // LFs). A save writes them back after the entries, and they come back
   // here alike.
   std::string_view Rest() const;
+  // The same bytes as they are, also when they are only LFs.
+  std::string_view RestAsItIs() const { return bytes_.substr(rest_); }
 
  private:
   std::string_view bytes_;  // the whole file

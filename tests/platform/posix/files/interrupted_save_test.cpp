@@ -169,9 +169,8 @@ TEST_F(InterruptedSaveTest, TheCopyOfAnotherUsersListIsTheirsAndTheirStartRepair
   PosixFileSystem files;
   files.ReadFile(file_);
   std::vector<std::string> copy_owners;
-  int writes = 0;
   files.SetFaultHook([&](std::string_view call) {
-    if (call != "write" || ++writes != 3) return 0;  // the file's own write: the copy is made
+    if (call != "writev") return 0;  // the file's own write: the copy is made
     for (const auto& e : fs::directory_iterator(temp_.path())) {
       struct stat st {};
       if (e.path().filename().string().starts_with("VEMO.DAT.vemo-copy-") &&
