@@ -37,6 +37,7 @@ void ContentHash::Stripe(const unsigned char* stripe) {
 }
 
 void ContentHash::Add(std::string_view bytes) {
+  if (bytes.empty()) return;
   const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t left = bytes.size();
   size_ += left;

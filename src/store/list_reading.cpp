@@ -191,7 +191,7 @@ bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp) {
         break;
       }
       const std::size_t n = std::min(read.size(), pieces[piece].size() - at);
-      same = std::memcmp(read.data(), pieces[piece].data() + at, n) == 0;
+      same = n == 0 || std::memcmp(read.data(), pieces[piece].data() + at, n) == 0;
       read.remove_prefix(n);
       at += n;
       if (at == pieces[piece].size()) {

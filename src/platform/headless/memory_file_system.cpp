@@ -77,6 +77,11 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, const BytePieces& pi
   for (const std::string_view piece : pieces) bytes += piece;
   files_[path] = std::move(bytes);
   seen_[path] = ++versions_[path];
+  if (auto later = after_replace_.find(path); later != after_replace_.end()) {
+    const auto action = std::move(later->second);
+    after_replace_.erase(later);
+    action(*this);
+  }
 }
 
 std::string MemoryFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {

@@ -40,6 +40,10 @@ class MemoryFileSystem final : public FileSystem {
   void AfterNextRead(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
     after_read_[path] = std::move(action);
   }
+  // The same right after this program's next replace of path.
+  void AfterNextReplace(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
+    after_replace_[path] = std::move(action);
+  }
   bool Exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& Get(const std::string& path) const { return files_.at(path); }
   void Remove(const std::string& path) { files_.erase(path); }
@@ -68,6 +72,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, int> versions_;  // writes of each file, by anyone
   std::map<std::string, int> seen_;      // the version this program last read or wrote
   std::map<std::string, std::function<void(MemoryFileSystem&)>> after_read_;
+  std::map<std::string, std::function<void(MemoryFileSystem&)>> after_replace_;
   std::deque<int> read_failures_;
   std::deque<int> replace_failures_;
   struct PartWay {
