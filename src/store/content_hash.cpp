@@ -51,8 +51,20 @@ void ContentHash::Add(std::string_view bytes) {
     Stripe(held_);
     held_size_ = 0;
   }
-  for (; left >= sizeof held_; at += sizeof held_, left -= sizeof held_) Stripe(at);
-  std::memcpy(held_, at, left);
+  // The lanes in locals: stores through them could alias the bytes read,
+  // and would keep the compiler from holding them in registers.
+  std::uint64_t lane0 = lanes_[0], lane1 = lanes_[1], lane2 = lanes_[2], lane3 = lanes_[3];
+  for (; left >= sizeof held_; at += sizeof held_, left -= sizeof held_) {
+    lane0 = Round(lane0, Word(at));
+    lane1 = Round(lane1, Word(at + 8));
+    lane2 = Round(lane2, Word(at + 16));
+    lane3 = Round(lane3, Word(at + 24));
+  }
+  lanes_[0] = lane0;
+  lanes_[1] = lane1;
+  lanes_[2] = lane2;
+  lanes_[3] = lane3;
+  if (left > 0) std::memcpy(held_, at, left);
   held_size_ = left;
 }
 
