@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_system.h"
 #include "store/task_store.h"
 
 namespace vemo {
@@ -73,6 +74,9 @@ EntryArray EntriesOfFile(std::string_view file_bytes);
 std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
                           const std::function<void()>& after_each = {});
 std::string EncodeList(const ListContents& contents);
+// The same bytes as pieces to write one after another, from where the
+// entries and the rest are held: never a second copy of them.
+BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
 
 // The entries as text for scripts and status bars: one line each, "N: text",
 // the number right-aligned in two places as on the screen, the text in the

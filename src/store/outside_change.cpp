@@ -80,11 +80,13 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<ListContents> theirs,
   OutsideChange change;
   if (!to_keep_.empty()) KeepAside({}, change);
   if (!theirs) return change;
-  const std::array<std::string, kEntries> before = entries_;
+  // The entries shown before are moved aside, not copied: a large one is
+  // never held twice more than the file's own lines make it.
+  std::array<std::string, kEntries> before;
   change.taken = true;
   if (!unsaved()) {
     // Nothing here to keep: the file as the start-up load reads it.
-    entries_ = std::move(theirs->entries);
+    before = std::exchange(entries_, std::move(theirs->entries));
     base_changed_ = {};
     history_.Clear();
   } else {
@@ -92,7 +94,7 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<ListContents> theirs,
     // The texts without a row are on disk beside the list before anything
     // here counts the change as taken.
     KeepAside(std::move(merge.unplaced), change);
-    entries_ = std::move(merge.entries);
+    before = std::exchange(entries_, std::move(merge.entries));
     SetBase(std::move(merge.base));
     // Undo never puts back a text in a row the other program changed.
     for (const int row : merge.touched) history_.Forget(row);

@@ -143,17 +143,7 @@ void TaskStore::ShowEntries() {
 
 std::string TaskStore::Encode() { return EncodeEntries(entries_, extra_lines_, service_point_); }
 
-BytePieces TaskStore::Pieces() const {
-  static constexpr std::string_view kLineEnd = "\r\n";
-  BytePieces pieces;
-  pieces.reserve(2 * entries_.size() + 1);
-  for (const std::string& entry : entries_) {
-    pieces.push_back(entry);
-    pieces.push_back(kLineEnd);
-  }
-  if (!extra_lines_.empty()) pieces.push_back(extra_lines_);
-  return pieces;
-}
+BytePieces TaskStore::Pieces() const { return EncodedPieces(entries_, extra_lines_); }
 
 // Making the pieces, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is
