@@ -6,13 +6,8 @@
 namespace vemo {
 namespace {
 
-constexpr std::uint64_t kPrime1 = 0x9e3779b185ebca87ull;
-constexpr std::uint64_t kPrime2 = 0xc2b2ae3d27d4eb4full;
-constexpr std::uint64_t kPrime3 = 0x165667b19e3779f9ull;
-constexpr std::uint64_t kPrime4 = 0x85ebca77c2b2ae63ull;
-constexpr std::uint64_t kPrime5 = 0x27d4eb2f165667c5ull;
-
-constexpr std::uint64_t RotateLeft(std::uint64_t x, int by) { return (x << by) | (x >> (64 - by)); }
+constexpr std::uint64_t kSecret[4] = {0xa0761d6478bd642full, 0xe7037ed1a0b428dbull,
+                                      0x8ebc6af09c88c6e3ull, 0x589965cc75374cc3ull};
 
 std::uint64_t Word(const unsigned char* at) {
   std::uint64_t word;
@@ -20,20 +15,17 @@ std::uint64_t Word(const unsigned char* at) {
   return word;  // little-endian machines only hash alike; the hash never leaves the process
 }
 
-std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
-  lane += word * kPrime2;
-  return RotateLeft(lane, 31) * kPrime1;
-}
-
-std::uint64_t MergeLane(std::uint64_t hash, std::uint64_t lane) {
-  hash ^= Round(0, lane);
-  return hash * kPrime1 + kPrime4;
+// The 128-bit product folded to 64 bits: sixteen bytes a multiplication.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Product = unsigned __int128;
+  const Product product = static_cast<Product>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
 }  // namespace
 
-void ContentHash::Stripe(const unsigned char* stripe) {
-  for (int i = 0; i < 4; ++i) lanes_[i] = Round(lanes_[i], Word(stripe + 8 * i));
+ContentHash::ContentHash() {
+  for (int i = 0; i < 4; ++i) lanes_[i] = kSecret[i] ^ kSecret[(i + 1) % 4];
 }
 
 void ContentHash::Add(std::string_view bytes) {
@@ -55,10 +47,10 @@ void ContentHash::Add(std::string_view bytes) {
   // and would keep the compiler from holding them in registers.
   std::uint64_t lane0 = lanes_[0], lane1 = lanes_[1], lane2 = lanes_[2], lane3 = lanes_[3];
   for (; left >= sizeof held_; at += sizeof held_, left -= sizeof held_) {
-    lane0 = Round(lane0, Word(at));
-    lane1 = Round(lane1, Word(at + 8));
-    lane2 = Round(lane2, Word(at + 16));
-    lane3 = Round(lane3, Word(at + 24));
+    lane0 = Mix(Word(at) ^ kSecret[0], Word(at + 8) ^ lane0);
+    lane1 = Mix(Word(at + 16) ^ kSecret[1], Word(at + 24) ^ lane1);
+    lane2 = Mix(Word(at + 32) ^ kSecret[2], Word(at + 40) ^ lane2);
+    lane3 = Mix(Word(at + 48) ^ kSecret[3], Word(at + 56) ^ lane3);
   }
   lanes_[0] = lane0;
   lanes_[1] = lane1;
@@ -68,40 +60,21 @@ void ContentHash::Add(std::string_view bytes) {
   held_size_ = left;
 }
 
+void ContentHash::Stripe(const unsigned char* stripe) {
+  for (int i = 0; i < 4; ++i)
+    lanes_[i] = Mix(Word(stripe + 16 * i) ^ kSecret[i], Word(stripe + 16 * i + 8) ^ lanes_[i]);
+}
+
 std::uint64_t ContentHash::Value() const {
-  std::uint64_t hash;
-  if (size_ >= sizeof held_) {
-    hash = RotateLeft(lanes_[0], 1) + RotateLeft(lanes_[1], 7) + RotateLeft(lanes_[2], 12) +
-           RotateLeft(lanes_[3], 18);
-    for (const std::uint64_t lane : lanes_) hash = MergeLane(hash, lane);
-  } else {
-    hash = kPrime5;
-  }
-  hash += size_;
-  const unsigned char* at = held_;
-  std::size_t left = held_size_;
-  for (; left >= 8; at += 8, left -= 8) {
-    hash ^= Round(0, Word(at));
-    hash = RotateLeft(hash, 27) * kPrime1 + kPrime4;
-  }
-  if (left >= 4) {
-    std::uint32_t word;
-    std::memcpy(&word, at, sizeof word);
-    hash ^= std::uint64_t{word} * kPrime1;
-    hash = RotateLeft(hash, 23) * kPrime2 + kPrime3;
-    at += 4;
-    left -= 4;
-  }
-  for (; left > 0; ++at, --left) {
-    hash ^= *at * kPrime5;
-    hash = RotateLeft(hash, 11) * kPrime1;
-  }
-  hash ^= hash >> 33;
-  hash *= kPrime2;
-  hash ^= hash >> 29;
-  hash *= kPrime3;
-  hash ^= hash >> 32;
-  return hash;
+  std::uint64_t hash = size_ ^ kSecret[0];
+  for (const std::uint64_t lane : lanes_) hash = Mix(hash ^ lane, kSecret[1]);
+  // The bytes of a stripe not yet whole, sixteen at a time, the last ones
+  // padded with zeros (the size tells them from real zeros).
+  unsigned char tail[sizeof held_] = {};
+  std::memcpy(tail, held_, held_size_);
+  for (std::size_t at = 0; at < held_size_; at += 16)
+    hash = Mix(Word(tail + at) ^ kSecret[2], Word(tail + at + 8) ^ hash);
+  return Mix(hash ^ kSecret[3], size_ ^ kSecret[1]);
 }
 
 }  // namespace vemo

@@ -1,9 +1,9 @@
 // A hash of a file's bytes taken a piece at a time, however the pieces fall:
 // how the store tells whether the list file is still the one it last read
 // or wrote without holding a second copy of it. Four 64-bit lanes over
-// 32-byte stripes, then the tail, then a final mix (in the manner of
-// xxHash64); quick enough that hashing a large file costs less than reading
-// it.
+// 64-byte stripes, each sixteen bytes folded into its lane by one 128-bit
+// multiplication (in the manner of wyhash), then the tail and the size;
+// quick enough that hashing a large file costs far less than reading it.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@ namespace vemo {
 
 class ContentHash {
  public:
+  ContentHash();
   void Add(std::string_view bytes);
   // The hash of every byte added so far; more may be added after.
   std::uint64_t Value() const;
@@ -22,9 +23,8 @@ class ContentHash {
  private:
   void Stripe(const unsigned char* stripe);
 
-  std::uint64_t lanes_[4] = {0x60ea27eeadc0b5d6ull, 0xc2b2ae3d27d4eb4full, 0,
-                             0x61c8864e7a143579ull};
-  unsigned char held_[32] = {};  // the bytes of a stripe not yet whole
+  std::uint64_t lanes_[4];
+  unsigned char held_[64] = {};  // the bytes of a stripe not yet whole
   std::size_t held_size_ = 0;
   std::uint64_t size_ = 0;
 };
