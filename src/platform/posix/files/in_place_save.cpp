@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/files/save_copy_record.h"
+#include "platform/posix/files/save_error.h"
 #include "platform/posix/files/temporary_file.h"
 #include "platform/posix/system_call.h"
 
@@ -77,16 +79,20 @@ int WriteCopy(int fd, int copy_fd, const struct stat& st,
 
 }  // namespace
 
-InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd,
-                          const std::vector<std::string_view>& pieces, const FaultHook& fault) {
+void SaveInPlace(int dir_fd, const std::string& name, int fd,
+                 const std::vector<std::string_view>& pieces, const std::string& target,
+                 const FaultHook& fault) {
   struct stat st {};
   if (const int err = SystemCall(fault, "fstat", [&] { return ::fstat(fd, &st); }).error())
-    return {err};
+    ThrowSaveError(err, target);
 
   std::string copy;
   const auto made = CreateUniqueFile(dir_fd, name + std::string(kSaveCopyInfix), copy, fault);
-  if (!made.ok()) return {made.error()};
-  const int copy_fd = made.value();
+  if (!made.ok()) ThrowSaveError(made.error(), target);
+  // Open until the save is over: a write that fails puts the old bytes
+  // back from it.
+  Descriptor copy_file{made.value(), fault};
+  const int copy_fd = copy_file.get();
   // The list's owner's, as the list is, so that the owner's next start
   // finds it; readable by that owner alone (mode 0600).
   const auto give = [&](uid_t owner) {
@@ -96,9 +102,9 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd,
   std::vector<char> chunk(static_cast<std::size_t>(std::clamp<off_t>(st.st_size, 4096, 1 << 20)));
   std::uint64_t old_size = 0;
   if (const int err = WriteCopy(fd, copy_fd, st, pieces, chunk, old_size, fault)) {
-    CloseDescriptor(fault, copy_fd);
+    copy_file.Close();
     RemoveName(dir_fd, copy, fault);
-    return {err};
+    ThrowSaveError(err, target);
   }
   SyncDirectory(dir_fd);
 
@@ -106,16 +112,15 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd,
     // The file may be cut now: the old bytes go back, from the copy, and
     // the copy is kept only when even that does not go through.
     const int put_back = PutBack(fd, copy_fd, old_size, chunk);
-    CloseDescriptor(fault, copy_fd);
-    if (put_back != 0) return {failed, copy};
+    copy_file.Close();
+    if (put_back != 0) ThrowSaveError(failed, target, "; the old entries are kept in " + copy);
     RemoveName(dir_fd, copy, fault);
     SyncDirectory(dir_fd);
-    return {failed};
+    ThrowSaveError(failed, target);
   }
-  CloseDescriptor(fault, copy_fd);
+  copy_file.Close();
   RemoveName(dir_fd, copy, fault);
   SyncDirectory(dir_fd);
-  return {};
 }
 
 }  // namespace vemo

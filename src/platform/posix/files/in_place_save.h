@@ -23,16 +23,14 @@ namespace vemo {
 // The copy of a file NAME is NAME + this + six letters or digits.
 inline constexpr std::string_view kSaveCopyInfix = ".vemo-copy-";
 
-struct InPlaceResult {
-  int error = 0;            // 0 when saved
-  std::string copy_left{};  // the copy that keeps the old bytes, when it stays
-};
-
-// fd is the old file open for reading and writing, dir_fd its directory;
-// the new bytes are the pieces, one after another. Neither the old bytes
-// nor the new ones are held a second time: the copy is made and put back a
-// chunk at a time, and the pieces are written from where they are.
-InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd,
-                          const std::vector<std::string_view>& pieces, const FaultHook& fault);
+// fd is the old file open for reading and writing, dir_fd its directory,
+// target its path for the report; the new bytes are the pieces, one after
+// another. Neither the old bytes nor the new ones are held a second time:
+// the copy is made and put back a chunk at a time, and the pieces are
+// written from where they are. A failure throws the save's PlatformError
+// (save_error.h), naming the copy when it stays.
+void SaveInPlace(int dir_fd, const std::string& name, int fd,
+                 const std::vector<std::string_view>& pieces, const std::string& target,
+                 const FaultHook& fault);
 
 }  // namespace vemo
