@@ -60,7 +60,8 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;
 
   // The call names are the system calls' own ("open", "openat", "fstat",
-  // "read", "write", "lstat", "realpath", ...), "mkstemp" for the open that
+  // "read", "write", "writev" for the data file's own bytes, "lstat",
+  // "realpath", ...), "mkstemp" for the open that
   // makes a temporary file and "access" for faccessat.
   void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
 
