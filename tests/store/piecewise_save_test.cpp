@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys/key_traps.h"
 #include "support/headless_app.h"
 #include "support/headless_store.h"
 
@@ -172,6 +173,37 @@ TEST_F(PiecewiseSaveTest, AFileWrittenBetweenTheSaveAndItsReadBackIsLoaded) {
   EXPECT_EQ(Entries(), LoadedFresh());
   EXPECT_EQ(store_.Entry(1), "theirs");
   EXPECT_FALSE(store_.TakeOutsideChange().taken) << "the file is as last seen";
+}
+
+// The file is read in pieces before the lines go into the rows, and the
+// key traps are served between the rows as before: a command served during
+// a load sees the rows loaded so far and the old ones after them.
+TEST_F(PiecewiseSaveTest, ACommandServedDuringALoadSeesTheRowsLoadedSoFar) {
+  auto lines = [](const char* prefix) {
+    std::string file;
+    for (int n = 1; n <= 13; ++n) file += prefix + std::to_string(n) + "\r\n";
+    return file;
+  };
+  files_.Put("VEMO.DAT", lines("old "));
+  store_.LoadList();
+  files_.Put("VEMO.DAT", lines("new ") + std::string(100000, 'x'));
+  std::vector<std::string> seen;
+  platform_.traps().Bind(Trap::kF4, [&] {
+    std::string rows;
+    for (int n = 1; n <= 13; ++n) rows += store_.Entry(n).substr(0, 3);
+    seen.push_back(rows);
+    platform_.traps().Press(Trap::kF4);  // again at the next service point
+  });
+  platform_.traps().TurnOn(Trap::kF4);
+  platform_.traps().Press(Trap::kF4);
+  store_.LoadList();
+  platform_.traps().TurnOff(Trap::kF4);
+  ASSERT_EQ(seen.size(), 13u);
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    std::string want;
+    for (std::size_t n = 0; n < 13; ++n) want += n <= k ? "new" : "old";
+    EXPECT_EQ(seen[k], want) << "at the service point after row " << k + 1;
+  }
 }
 
 }  // namespace
