@@ -71,7 +71,7 @@ class TaskStore {
   void LoadList();
   void SaveList();
   // SaveList without the retry: the write is tried once. Nothing when it
-  // went through (and the file was loaded back), else why it failed; the
+  // went through (and the file was read back), else why it failed; the
   // entries and the old file are then as they were. Running out of memory
   // on the way is such a failure (error 7), not the end of the program.
   std::optional<PlatformError> SaveListOnce();
