@@ -42,8 +42,8 @@ std::string TtyInput::Read() {
   return bytes;
 }
 
-bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
-  if (look_.Ready()) return false;
+TtyInput::Woken TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
+  if (look_.Ready()) return {};
   // poll() skips a negative descriptor: after a hang-up only signals wake us.
   pollfd fds[3] = {
       {hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}, {watched_fd, POLLIN, 0}};
@@ -55,7 +55,7 @@ bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
   else
     look_.Forget();
   if (fds[0].revents & (POLLHUP | POLLERR)) hung_up_ = true;
-  return (fds[1].revents & POLLIN) || ready < 0;
+  return {(fds[1].revents & POLLIN) || ready < 0, (fds[2].revents & POLLIN) != 0};
 }
 
 }  // namespace vemo

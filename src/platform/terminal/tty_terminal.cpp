@@ -220,7 +220,9 @@ std::string TtyTerminal::ReadAvailable() {
 
 // The self-pipe is read only when it may hold a wake-up.
 void TtyTerminal::WaitForInput(int timeout_ms) {
-  if (state_->input.Wait(timeout_ms, signals::WakeFd(), watched_fd_)) HandleEvents();
+  const TtyInput::Woken woken = state_->input.Wait(timeout_ms, signals::WakeFd(), watched_fd_);
+  if (woken.watched_fd) watched_readable_ = true;
+  if (woken.wake_fd) HandleEvents();
 }
 
 int TtyTerminal::TakeStopSignal() {
