@@ -8,7 +8,7 @@
 // write, so no input poll ever shows a half-drawn frame. Keys are read as
 // raw bytes and decoded by the shared key decoder, which learns this
 // terminal's own key strings from its entry. Signals wake the wait through
-// a self-pipe and are acted on there. The terminal is restored on every way
+// a descriptor of their own and are acted on there. The terminal is restored on every way
 // out by Restore(), which is safe to call more than once.
 #pragma once
 
