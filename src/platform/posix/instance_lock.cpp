@@ -48,7 +48,7 @@ bool InUse(int err) { return err == EAGAIN || err == EACCES; }
 // the list: its owner's, and the group's or others' when the list lets
 // them write. It belongs to the list's owner (the directory's, for a list
 // not made yet), so one left by a crash never keeps the owner out.
-void GiveLockFile(int fd, const struct stat* list, const struct stat& directory,
+void GiveLockFile(int fd, mode_t made_with, const struct stat* list, const struct stat& directory,
                   const FaultHook& fault) {
   const struct stat& owner = list != nullptr ? *list : directory;
   const auto give = [&](uid_t uid) {
@@ -60,7 +60,8 @@ void GiveLockFile(int fd, const struct stat* list, const struct stat& directory,
   mode_t mode = 0600;
   if (list != nullptr && (list->st_mode & S_IWGRP)) mode |= 0060;
   if (list != nullptr && (list->st_mode & S_IWOTH)) mode |= 0006;
-  SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, mode); });
+  // Made as 0600 under the usual umask, it mostly has its mode already.
+  if ((made_with & 07777) != mode) SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, mode); });
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -137,7 +138,7 @@ bool InstanceLock::LockBeside() {
       CloseDescriptor(fault_, fd);
       return Fail(EINVAL, where);
     }
-    if (created) GiveLockFile(fd, exists ? &list : nullptr, directory, fault_);
+    if (created) GiveLockFile(fd, held.st_mode, exists ? &list : nullptr, directory, fault_);
     if (const int err = WriteLock(fd, fault_)) {
       CloseDescriptor(fault_, fd);
       return Fail(err, where, InUse(err) ? State::kInUse : State::kNoLock);

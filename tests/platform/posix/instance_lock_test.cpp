@@ -284,6 +284,30 @@ TEST_F(InstanceLockTest, ALockFileLeftInAnotherUsersDirectoryIsTheirs) {
             "");
 }
 
+// The lock file may be written by exactly those who may write the list,
+// whatever the umask left of the mode it was made with.
+TEST_F(InstanceLockTest, TheLockFilesModeIsTheListWritersWhateverTheUmask) {
+  const struct {
+    mode_t umask, list, lock;
+  } cases[] = {
+      {022, 0644, 0600}, {0277, 0644, 0600}, {022, 0664, 0660}, {077, 0666, 0666}, {0, 0600, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", list " << c.list);
+    WriteBytes(file_, "entry\r\n");
+    ASSERT_EQ(chmod(file_.c_str(), c.list), 0);
+    const mode_t before = umask(c.umask);
+    struct stat st {};
+    {
+      InstanceLock lock(file_);
+      umask(before);
+      ASSERT_EQ(lock.state(), InstanceLock::State::kHeld);
+      ASSERT_EQ(stat((dir_ + "/.VEMO.DAT.vemo-lock").c_str(), &st), 0);
+    }
+    EXPECT_EQ(st.st_mode & 07777, c.lock);
+  }
+}
+
 TEST_F(InstanceLockTest, StaleSaveTemporariesOfThisUserAloneAreRemovedWhileHeld) {
   const char* stale[] = {".VEMO.DAT.vemo-save-AbC123", ".VEMO.DAT.vemo-save-000000"};
   // The in-place save's copy of the old entries is never a stale file, nor
