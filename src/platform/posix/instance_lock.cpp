@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -233,7 +232,7 @@ bool IsSaveTemporaryName(const char* name, const std::string& prefix) {
   if (std::strncmp(name, prefix.data(), prefix.size()) != 0) return false;
   if (std::strlen(name) != prefix.size() + 6) return false;
   for (const char* c = name + prefix.size(); *c; ++c)
-    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+    if (!IsTemporaryNameLetter(*c)) return false;
   return true;
 }
 }  // namespace

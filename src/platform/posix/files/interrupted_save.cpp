@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -61,7 +60,7 @@ bool IsCopyName(const std::string& entry, const std::string& name) {
   if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
     return false;
   for (std::size_t i = prefix.size(); i < entry.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    if (!IsTemporaryNameLetter(entry[i])) return false;
   return true;
 }
 
