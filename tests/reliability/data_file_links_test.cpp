@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
@@ -173,6 +175,35 @@ TEST_F(DataFileLinksTest, ALinkSwappedAfterTheLoadIsNotFollowedAtTheSave) {
       EXPECT_EQ(ReadBytes(loaded), "new\r\n") << c.name;
     }
   }
+}
+
+// A link the walk could not look at (an I/O error on the way) is never
+// followed unchecked: the load and the save fail with that error and the
+// file at the link's end is neither read nor written. Another user's link
+// in the shared directory would otherwise lead to their file; the user's
+// own is turned away the same way, since its check was not made either.
+TEST_F(DataFileLinksTest, ALinkThatCannotBeCheckedIsNotFollowed) {
+  const std::string failed = "75: cannot check the symbolic links on the way to VEMO.DAT in " +
+                             shared_ + ": Input/output error";
+  for (const unsigned owner : {kNobody, static_cast<unsigned>(geteuid())}) {
+    if (owner == kNobody && !CanDropPrivileges()) continue;  // lchown to another user
+    for (const std::string_view call : {"lstat", "stat", "readlink"}) {
+      if (owner == kNobody && call == "readlink") continue;  // refused before it is read
+      SCOPED_TRACE(std::string(call) + (owner == kNobody ? ", another user's link" : ", own link"));
+      fs::remove(link_);
+      PlantLink(victim_, owner);
+      files_.SetFaultHook([call](std::string_view c) { return c == call ? EIO : 0; });
+      EXPECT_EQ(Outcome([&] { files_.ReadFile(link_); }), failed);
+      EXPECT_EQ(Outcome([&] { files_.ReplaceFile(link_, "\r\n"); }), failed);
+      EXPECT_EQ(ReadBytes(victim_), "export PATH\n");
+    }
+  }
+  // A part the user may not look into is the open's to report: the walk
+  // ends there quietly, and the open (here not failed) goes on.
+  fs::remove(link_);
+  PlantLink(victim_, static_cast<unsigned>(geteuid()));
+  files_.SetFaultHook([](std::string_view c) { return c == "lstat" ? EACCES : 0; });
+  EXPECT_EQ(Outcome([&] { files_.ReadFile(link_); }), "ok");
 }
 
 TEST_F(DataFileLinksTest, ADanglingLinkIsAnErrorAndNoFileIsMadeWhereItPoints) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/system_call.h"
+
 namespace vemo {
 
 std::string DirectoryOf(const std::string& path) {
@@ -28,17 +30,28 @@ std::string Where(const std::string& path) {
   return BaseOf(path) + " in " + (absolute ? absolute : directory.c_str());
 }
 
-std::optional<std::string> PathOfDescriptor(int fd) {
+std::optional<std::string> PathOfDescriptor(int fd, const FaultHook& fault) {
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t n = ::readlink(link.c_str(), buffer.data(), PATH_MAX);
-  if (n <= 0 || buffer[0] != '/') return std::nullopt;
-  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const auto read = SystemCall(fault, "readlink",
+                               [&] { return ::readlink(link.c_str(), buffer.data(), PATH_MAX); });
+  if (!read.ok() || read.value() == 0 || buffer[0] != '/') return std::nullopt;
+  std::string path(buffer.data(), static_cast<std::size_t>(read.value()));
   constexpr std::string_view kDeleted = " (deleted)";
   if (path.size() > kDeleted.size() &&
       path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
     return std::nullopt;
   return path;
+}
+
+std::optional<std::string> RealPath(const std::string& path, const FaultHook& fault) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  // realpath answers a pointer: null is its -1.
+  const auto resolved = SystemCall(fault, "realpath", [&] {
+    return ::realpath(path.c_str(), buffer.data()) != nullptr ? 0 : -1;
+  });
+  if (!resolved.ok()) return std::nullopt;
+  return std::string(buffer.data());
 }
 
 std::string UserName(unsigned uid) {

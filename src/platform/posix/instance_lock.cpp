@@ -1,6 +1,5 @@
 #include "platform/posix/instance_lock.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,18 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/descriptor.h"
+#include "platform/posix/directory_names.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/save_temporary_name.h"
 #include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
-
-std::string AbsoluteDirectory(const std::string& path) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const char* absolute = ::realpath(path.c_str(), buffer.data());
-  return absolute ? absolute : path;
-}
 
 // An OFD write lock on the whole file, without waiting: 0, or the errno.
 int WriteLock(int fd, const FaultHook& fault) {
@@ -79,16 +74,17 @@ InstanceLock::InstanceLock(const std::string& data_file, FaultHook fault)
 // Where the kernel's own walk of the links ends; a missing file or a
 // dangling link leaves the name in its directory.
 void InstanceLock::Locate() {
-  real_directory_ = AbsoluteDirectory(DirectoryOf(data_file_));
+  const std::string directory = DirectoryOf(data_file_);
+  real_directory_ = RealPath(directory, fault_).value_or(directory);
   real_name_ = BaseOf(data_file_);
   const auto opened =
       SystemCall(fault_, "open", [&] { return ::open(data_file_.c_str(), O_PATH | O_CLOEXEC); });
   if (!opened.ok()) return;
-  if (auto real = PathOfDescriptor(opened.value())) {
+  const Descriptor file{opened.value(), fault_};
+  if (auto real = PathOfDescriptor(file.get(), fault_)) {
     real_directory_ = DirectoryOf(*real);
     real_name_ = BaseOf(*real);
   }
-  CloseDescriptor(fault_, opened.value());
 }
 
 bool InstanceLock::Fail(int err, const std::string& place, State state) {
@@ -103,17 +99,17 @@ bool InstanceLock::LockBeside() {
     return ::open(real_directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   });
   if (!opened.ok()) return Fail(opened.error(), real_directory_);
-  dir_fd_ = opened.value();
+  dir_.Reset(opened.value());
   struct stat directory {};
   struct stat list {};
   if (const int err =
-          SystemCall(fault_, "fstat", [&] { return ::fstat(dir_fd_, &directory); }).error())
+          SystemCall(fault_, "fstat", [&] { return ::fstat(dir_.get(), &directory); }).error())
     return Fail(err, real_directory_);
   const bool exists = SystemCall(fault_, "fstatat", [&] {
-                        return ::fstatat(dir_fd_, real_name_.c_str(), &list, 0);
+                        return ::fstatat(dir_.get(), real_name_.c_str(), &list, 0);
                       }).ok();
-  const bool may_write_list = !exists || MayWrite(dir_fd_, real_name_.c_str(), fault_);
-  const bool may_write_directory = MayWrite(dir_fd_, ".", fault_);
+  const bool may_write_list = !exists || MayWrite(dir_.get(), real_name_.c_str(), fault_);
+  const bool may_write_directory = MayWrite(dir_.get(), ".", fault_);
   lock_name_ = "." + real_name_ + ".vemo-lock";
   const std::string where = real_directory_ + "/" + lock_name_;
   // A list this user may not write is never saved by this user (a save
@@ -123,71 +119,70 @@ bool InstanceLock::LockBeside() {
   if (!may_write_list || (!exists && !may_write_directory)) return true;
   for (int attempt = 0; attempt < 10; ++attempt) {
     bool created = false;
-    const int fd = OpenLockFile(created);
-    if (fd < 0) {
+    const auto opened_lock = OpenLockFile(created);
+    if (!opened_lock.ok()) {
       // No lock file can be made where the directory may not be written;
       // no save can replace the list there either, and one in place is
       // guarded by the list's own lock.
-      if ((-fd == EACCES || -fd == EROFS) && !may_write_directory) return true;
-      return Fail(-fd, where);
+      const int err = opened_lock.error();
+      if ((err == EACCES || err == EROFS) && !may_write_directory) return true;
+      return Fail(err, where);
     }
+    Descriptor lock{opened_lock.value(), fault_};
+    const int fd = lock.get();
     struct stat held {};
     if (!SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &held); }).ok() ||
-        !S_ISREG(held.st_mode)) {
-      CloseDescriptor(fault_, fd);
+        !S_ISREG(held.st_mode))
       return Fail(EINVAL, where);
-    }
     if (created) GiveLockFile(fd, held.st_mode, exists ? &list : nullptr, directory, fault_);
-    if (const int err = WriteLock(fd, fault_)) {
-      CloseDescriptor(fault_, fd);
+    if (const int err = WriteLock(fd, fault_))
       return Fail(err, where, InUse(err) ? State::kInUse : State::kNoLock);
-    }
     // The holder before may have removed the file between our open and the
     // lock; then the lock is on a file nobody else will open.
     struct stat now {};
     if (SystemCall(
             fault_, "fstatat",
-            [&] { return ::fstatat(dir_fd_, lock_name_.c_str(), &now, AT_SYMLINK_NOFOLLOW); })
+            [&] { return ::fstatat(dir_.get(), lock_name_.c_str(), &now, AT_SYMLINK_NOFOLLOW); })
             .ok() &&
         SameFile(now, held)) {
-      lock_fd_ = fd;
+      lock_file_ = std::move(lock);
       return true;
     }
-    CloseDescriptor(fault_, fd);
   }
   return Fail(EAGAIN, where, State::kInUse);  // taken and removed by others each time
 }
 
-// The lock file, made or opened as it is: its descriptor, or minus the
-// errno of the failure.
-int InstanceLock::OpenLockFile(bool& created) const {
+// The lock file, made or opened as it is.
+SystemCallResult<int> InstanceLock::OpenLockFile(bool& created) const {
   auto opened = SystemCall(fault_, "openat", [&] {
-    return ::openat(dir_fd_, lock_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+    return ::openat(dir_.get(), lock_name_.c_str(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   });
   created = opened.ok();
   if (opened.error() == EEXIST) {
     opened = SystemCall(fault_, "openat", [&] {
-      return ::openat(dir_fd_, lock_name_.c_str(),
+      return ::openat(dir_.get(), lock_name_.c_str(),
                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
   }
-  return opened.ok() ? opened.value() : -opened.error();
+  return opened;
 }
 
 // The list itself, for its other names, which have other lock files; also
 // when it has one name now, since a hard link may be made while it runs.
 bool InstanceLock::LockDataFile() {
   struct stat st {};
-  if (!SystemCall(fault_, "fstatat", [&] { return ::fstatat(dir_fd_, real_name_.c_str(), &st, 0); })
+  if (!SystemCall(fault_, "fstatat",
+                  [&] { return ::fstatat(dir_.get(), real_name_.c_str(), &st, 0); })
            .ok() ||
       !S_ISREG(st.st_mode))
     return true;
   const auto opened = SystemCall(fault_, "openat", [&] {
-    return ::openat(dir_fd_, real_name_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ::openat(dir_.get(), real_name_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   });
   if (!opened.ok()) return true;  // a file this user may not write takes no save
-  const int fd = opened.value();
+  Descriptor file{opened.value(), fault_};
+  const int fd = file.get();
   if (const int err = WriteLock(fd, fault_)) {
     // A vemo holds a write lock; a read lock is anyone's who may read the
     // list, which must not keep its owner out.
@@ -198,22 +193,22 @@ bool InstanceLock::LockDataFile() {
         InUse(err) &&
         SystemCall(fault_, "fcntl", [&] { return ::fcntl(fd, F_OFD_GETLK, &other); }).ok() &&
         other.l_type == F_RDLCK;
-    CloseDescriptor(fault_, fd);
+    file.Close();
     return only_read || Fail(err, Where(data_file_), InUse(err) ? State::kInUse : State::kNoLock);
   }
-  file_fd_ = fd;
+  data_file_lock_ = std::move(file);
   return true;
 }
 
 InstanceLock::~InstanceLock() {
   // Removed while still locked, so nobody takes a lock on it any more; the
   // close releases the locks.
-  if (lock_fd_ >= 0) {
-    SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_fd_, lock_name_.c_str(), 0); });
-    CloseDescriptor(fault_, lock_fd_);
+  if (lock_file_.valid()) {
+    SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_.get(), lock_name_.c_str(), 0); });
+    lock_file_.Close();
   }
-  if (file_fd_ >= 0) CloseDescriptor(fault_, file_fd_);
-  if (dir_fd_ >= 0) CloseDescriptor(fault_, dir_fd_);
+  data_file_lock_.Close();
+  dir_.Close();
 }
 
 std::string InstanceLock::Report() const {
@@ -239,21 +234,19 @@ bool IsSaveTemporaryName(const char* name, const std::string& prefix) {
 
 void InstanceLock::RemoveStaleSaveTemporaries() const {
   if (state_ != State::kHeld) return;
-  const std::string prefix = SaveTemporaryPrefix(real_name_);  // before the directory is open
-  DIR* dir = ::opendir(real_directory_.c_str());
-  if (dir == nullptr) return;
-  const int dir_fd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsSaveTemporaryName(entry->d_name, prefix)) continue;
+  const std::string prefix = SaveTemporaryPrefix(real_name_);
+  const auto names = NamesInDirectory(dir_.get(), fault_);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!IsSaveTemporaryName(name.c_str(), prefix)) continue;
     struct stat st {};
     if (!SystemCall(fault_, "fstatat", [&] {
-           return ::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW);
+           return ::fstatat(dir_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
          }).ok())
       continue;
     if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-      SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_fd, entry->d_name, 0); });
+      SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_.get(), name.c_str(), 0); });
   }
-  ::closedir(dir);
 }
 
 std::string CurrentDirectory() {

@@ -34,7 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/fault_hook.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 
@@ -73,12 +75,12 @@ class InstanceLock {
   // Records why the lock is not held; a lock that another holds is the only
   // kInUse, any other failure (an EACCES from an open, say) a refusal.
   bool Fail(int err, const std::string& place, State state = State::kNoLock);
-  int OpenLockFile(bool& created) const;
+  SystemCallResult<int> OpenLockFile(bool& created) const;
 
-  FaultHook fault_;
-  int dir_fd_ = -1;
-  int lock_fd_ = -1;  // the lock file's, when one is held
-  int file_fd_ = -1;  // the data file's own
+  FaultHook fault_;  // before the descriptors, which close through it
+  Descriptor dir_{-1, fault_};
+  Descriptor lock_file_{-1, fault_};       // when one is held
+  Descriptor data_file_lock_{-1, fault_};  // the data file's own, when locked
   State state_ = State::kHeld;
   int error_ = 0;
   std::string data_file_;

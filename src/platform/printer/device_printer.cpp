@@ -27,9 +27,11 @@ void SleepMs(int ms) {
   }
 }
 
-bool IsUsbPrinter(int fd, const std::string& path) {
+bool IsUsbPrinter(int fd, const std::string& path, const FaultHook& fault) {
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kUsbLpMajor) return true;
+  if (SystemCall(fault, "fstat", [&] { return ::fstat(fd, &st); }).ok() && S_ISCHR(st.st_mode) &&
+      major(st.st_rdev) == kUsbLpMajor)
+    return true;
   return path.starts_with("/dev/usb/");
 }
 }  // namespace
@@ -42,35 +44,35 @@ LpCalls SystemLpCalls() {
   };
 }
 
-DevicePrinter::DevicePrinter(std::string path, LpCalls calls, int busy_timeout_ms)
-    : path_(std::move(path)), calls_(std::move(calls)), busy_timeout_ms_(busy_timeout_ms) {}
-
-DevicePrinter::~DevicePrinter() { Close(); }
+DevicePrinter::DevicePrinter(std::string path, LpCalls calls, int busy_timeout_ms, FaultHook fault)
+    : fault_(std::move(fault)),
+      path_(std::move(path)),
+      calls_(std::move(calls)),
+      busy_timeout_ms_(busy_timeout_ms) {}
 
 std::uint8_t DevicePrinter::Open() {
-  Close();
+  fd_.Close();
   // Non-blocking: a busy printer answers EAGAIN instead of stalling.
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) {
-    const int err = errno;
-    reason_ = "cannot open device:" + path_ + ": " + std::strerror(err);
-    return OpenErrnoToStatus(err);
+  const auto opened = SystemCall(fault_, "open", [&] {
+    return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  });
+  if (!opened.ok()) {
+    reason_ = "cannot open device:" + path_ + ": " + std::strerror(opened.error());
+    return OpenErrnoToStatus(opened.error());
   }
-  usb_ = IsUsbPrinter(fd_, path_);
+  fd_.Reset(opened.value());
+  usb_ = IsUsbPrinter(fd_.get(), path_, fault_);
   // Without LPABORT the driver retries a paper-out or off-line printer for ever.
-  calls_.set_abort(fd_);
+  SystemCall(fault_, "ioctl", [&] { return calls_.set_abort(fd_.get()); });
   return 0;
-}
-
-void DevicePrinter::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 std::uint8_t DevicePrinter::ReadStatus() {
   int reg = 0;  // old usblp versions fill in only one byte
-  if (calls_.get_status(fd_, &reg) != 0) {
-    reason_ = "device:" + path_ + " answers no printer status: " + std::strerror(errno);
+  if (const auto asked =
+          SystemCall(fault_, "ioctl", [&] { return calls_.get_status(fd_.get(), &reg); });
+      !asked.ok()) {
+    reason_ = "device:" + path_ + " answers no printer status: " + std::strerror(asked.error());
     return printer_status::kTimeOut;
   }
   char text[80];
@@ -88,13 +90,13 @@ std::uint8_t DevicePrinter::Status() {
 }
 
 std::uint8_t DevicePrinter::SendByte(std::uint8_t byte) {
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     if (const std::uint8_t failed = Open()) return failed;
   }
   int waited = 0;
   for (;;) {
-    const auto written =
-        SystemCall([&] { return calls_.write_byte(fd_, byte); }, OnInterrupt::kRetry);
+    const auto written = SystemCall(
+        fault_, "write", [&] { return calls_.write_byte(fd_.get(), byte); }, OnInterrupt::kRetry);
     if (written.ok() && written.value() == 1) return printer_status::kReady;
     const int err = written.ok() ? EIO : written.error();
     if (err == EAGAIN && waited < busy_timeout_ms_) {
@@ -110,6 +112,6 @@ std::uint8_t DevicePrinter::SendByte(std::uint8_t byte) {
   }
 }
 
-void DevicePrinter::EndOfPage() { Close(); }
+void DevicePrinter::EndOfPage() { fd_.Close(); }
 
 }  // namespace vemo

@@ -3,7 +3,9 @@
 // the BIOS layout; bytes are written with LPABORT set and without blocking,
 // so a printer that is out of paper or off line fails the byte at once
 // instead of holding the program for ever, and a busy one fails it as a
-// time-out after a short wait.
+// time-out after a short wait. Its calls go through the fault hook
+// ("open", "fstat", "ioctl", "write", "close"), the driver's behind the
+// LpCalls seam.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +15,8 @@
 #include <string>
 
 #include "platform/core/printer_port.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/fault_hook.h"
 
 namespace vemo {
 
@@ -30,8 +34,7 @@ class DevicePrinter final : public PrinterPort {
   static constexpr int kBusyTimeoutMs = 1000;
 
   explicit DevicePrinter(std::string path, LpCalls calls = SystemLpCalls(),
-                         int busy_timeout_ms = kBusyTimeoutMs);
-  ~DevicePrinter() override;
+                         int busy_timeout_ms = kBusyTimeoutMs, FaultHook fault = {});
   DevicePrinter(const DevicePrinter&) = delete;
   DevicePrinter& operator=(const DevicePrinter&) = delete;
 
@@ -43,13 +46,13 @@ class DevicePrinter final : public PrinterPort {
  private:
   // Opens the device afresh; returns 0 or the status of a failed open.
   std::uint8_t Open();
-  void Close();
   std::uint8_t ReadStatus();
 
+  FaultHook fault_;  // before the descriptor, which closes through it
   std::string path_;
   LpCalls calls_;
   int busy_timeout_ms_;
-  int fd_ = -1;
+  Descriptor fd_{-1, fault_};
   bool usb_ = false;
   std::string reason_;
 };

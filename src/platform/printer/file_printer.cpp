@@ -15,19 +15,17 @@
 
 namespace vemo {
 
-FilePrinter::~FilePrinter() { Close(); }
-
 int FilePrinter::Open() {
-  Close();
+  fd_.Close();
+  int err = 0;
   try {
-    OpenByTheLinkRule();
+    err = OpenByTheLinkRule();
   } catch (const PlatformError& refused) {
-    Close();
+    fd_.Close();
     reason_ = "cannot open file:" + path_ + ": " + refused.detail();
     return EACCES;
   }
-  if (fd_ < 0) {
-    const int err = errno;
+  if (err != 0) {
     reason_ = err == ENXIO ? "file:" + path_ + " is a FIFO that nobody reads"
                            : "cannot open file:" + path_ + ": " + std::strerror(err);
     return err;
@@ -43,20 +41,19 @@ int FilePrinter::Open() {
 // never at the far end of a link, and a link there is looked at again just
 // before it is followed. Non-blocking: opening a FIFO for writing would
 // otherwise wait for a reader for ever.
-void FilePrinter::OpenByTheLinkRule() {
+int FilePrinter::OpenByTheLinkRule() {
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  RefuseOtherUsersLinks(path_);
-  fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_NOFOLLOW, 0644);
-  if (fd_ < 0 && errno == ELOOP) {
-    RefuseOtherUsersLinks(path_);
-    fd_ = ::open(path_.c_str(), kFlags);
+  RefuseOtherUsersLinks(path_, fault_);
+  auto opened = SystemCall(
+      fault_, "open", [&] { return ::open(path_.c_str(), kFlags | O_CREAT | O_NOFOLLOW, 0644); });
+  if (opened.error() == ELOOP) {
+    RefuseOtherUsersLinks(path_, fault_);
+    opened = SystemCall(fault_, "open", [&] { return ::open(path_.c_str(), kFlags); });
   }
-  if (fd_ >= 0) RefuseOtherUsersFile(fd_);
-}
-
-void FilePrinter::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (!opened.ok()) return opened.error();
+  fd_.Reset(opened.value());
+  RefuseOtherUsersFile(fd_.get(), path_, fault_);
+  return 0;
 }
 
 // Each F3 asks for the status first, so each page starts on a fresh open:
@@ -70,12 +67,13 @@ std::uint8_t FilePrinter::Status() {
 }
 
 std::uint8_t FilePrinter::SendByte(std::uint8_t byte) {
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     if (const int err = Open()) return OpenErrnoToStatus(err);
   }
   const std::int64_t deadline = MonotonicMs() + busy_timeout_ms_;
   for (;;) {
-    const auto written = SystemCall([&] { return ::write(fd_, &byte, 1); }, OnInterrupt::kRetry);
+    const auto written = SystemCall(
+        fault_, "write", [&] { return ::write(fd_.get(), &byte, 1); }, OnInterrupt::kRetry);
     if (written.ok() && written.value() == 1) return printer_status::kReady;
     const int err = written.ok() ? EIO : written.error();
     if (err == EAGAIN && WaitForRoom(deadline)) continue;
@@ -89,14 +87,14 @@ bool FilePrinter::WaitForRoom(std::int64_t deadline_ms) const {
   for (;;) {
     const std::int64_t left = deadline_ms - MonotonicMs();
     if (left <= 0) return false;
-    pollfd pfd{fd_, POLLOUT, 0};
-    const int ready = ::poll(&pfd, 1, static_cast<int>(left));
-    if (ready > 0) return true;  // room, or an error the next write reports
-    if (ready == 0) return false;
-    if (errno != EINTR) return false;
+    pollfd pfd{fd_.get(), POLLOUT, 0};
+    const auto ready =
+        SystemCall(fault_, "poll", [&] { return ::poll(&pfd, 1, static_cast<int>(left)); });
+    if (ready.ok()) return ready.value() > 0;  // room, or an error the next write reports
+    if (ready.error() != EINTR) return false;
   }
 }
 
-void FilePrinter::EndOfPage() { Close(); }
+void FilePrinter::EndOfPage() { fd_.Close(); }
 
 }  // namespace vemo

@@ -11,11 +11,16 @@
 // In a directory shared by all users (/tmp), another user's link or file
 // under the printer file's name is refused, as for the data file: the
 // printer is not ready (0x08) and the reason says why.
+//
+// Its calls go through the fault hook ("open", "write", "poll", "close"
+// and the link checks' "lstat", "stat", "readlink", "fstat").
 #pragma once
 
 #include <string>
 
 #include "platform/core/printer_port.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/fault_hook.h"
 
 namespace vemo {
 
@@ -23,9 +28,8 @@ class FilePrinter final : public PrinterPort {
  public:
   static constexpr int kBusyTimeoutMs = 1000;
 
-  explicit FilePrinter(std::string path, int busy_timeout_ms = kBusyTimeoutMs)
-      : path_(std::move(path)), busy_timeout_ms_(busy_timeout_ms) {}
-  ~FilePrinter() override;
+  explicit FilePrinter(std::string path, int busy_timeout_ms = kBusyTimeoutMs, FaultHook fault = {})
+      : fault_(std::move(fault)), path_(std::move(path)), busy_timeout_ms_(busy_timeout_ms) {}
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
 
@@ -37,17 +41,17 @@ class FilePrinter final : public PrinterPort {
  private:
   // Opens the file afresh; returns 0 or the errno of the attempt.
   int Open();
-  // Sets fd_, or leaves it -1 with errno set; throws when the link rule
-  // refuses the path.
-  void OpenByTheLinkRule();
-  void Close();
+  // Sets fd_ and returns 0, or returns the errno of the open; throws when
+  // the link rule refuses the path.
+  int OpenByTheLinkRule();
   // Waits until the reader of a full FIFO makes room, at most until the
   // deadline; false when the time ran out.
   bool WaitForRoom(std::int64_t deadline_ms) const;
 
+  FaultHook fault_;  // before the descriptor, which closes through it
   std::string path_;
   int busy_timeout_ms_;
-  int fd_ = -1;
+  Descriptor fd_{-1, fault_};
   std::string reason_;
 };
 

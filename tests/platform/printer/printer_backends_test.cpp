@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/printer/device_printer.h"
 #include "platform/printer/file_printer.h"
@@ -362,6 +364,52 @@ TEST(DevicePrinter, ABusyPrinterIsWaitedForBeforeItTimesOut) {
   EXPECT_EQ(printer.SendByte('Z'), 0x90);
   printer.EndOfPage();
   EXPECT_EQ(ReadBytes(path), "Z");
+}
+
+// What only the fault hook makes happen here, where the tests run as root
+// and every open succeeds: a printer file or device that may not be
+// opened, a check of the file that cannot be made, a driver that does not
+// answer. Each is a printer that is not ready, its reason beside the
+// status; a file that failed so takes no byte either.
+TEST(PrinterFaults, AFailedCallIsAStatusThatIsNotReadyAndItsReason) {
+  TempDir dir;
+  const std::string page = dir / "page.txt";
+  const std::string device = dir / "lp0";
+  struct Case {
+    const char* call;
+    int error;
+    bool on_device;
+    std::uint8_t status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"open", EACCES, false, 0x08, "cannot open file:" + page + ": Permission denied"},
+      {"fstat", EIO, false, 0x08,
+       "cannot open file:" + page + ": cannot check the symbolic links on the way to page.txt in " +
+           dir.path() + ": Input/output error"},
+      {"open", EACCES, true, 0x08, "cannot open device:" + device + ": Permission denied"},
+      {"ioctl", EIO, true, 0x01,
+       "device:" + device + " answers no printer status: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + (c.on_device ? " on the device" : " on the file"));
+    WriteBytes(page, "");
+    WriteBytes(device, "");
+    const FaultHook fault = [&c](std::string_view call) { return call == c.call ? c.error : 0; };
+    FakeDriver driver;
+    driver.registers = {0xDF};
+    std::unique_ptr<PrinterPort> printer;
+    if (c.on_device)
+      printer = std::make_unique<DevicePrinter>(device, driver.Calls(), 0, fault);
+    else
+      printer = std::make_unique<FilePrinter>(page, FilePrinter::kBusyTimeoutMs, fault);
+    EXPECT_EQ(printer->Status(), c.status);
+    EXPECT_EQ(printer->StatusReason(), c.reason);
+    if (c.on_device) continue;  // open: the driver's silence is the status alone
+    EXPECT_EQ(printer->SendByte('x'), c.status) << "a byte sent all the same";
+    printer->EndOfPage();
+    EXPECT_EQ(ReadBytes(page), "");
+  }
 }
 
 TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/temporary_file.h"
 #include "platform/posix/system_call.h"
@@ -40,11 +41,11 @@ KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const s
   std::string temp;
   const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
   if (!made.ok()) return KeptAll::Failed(made.error());
-  const int fd = made.value();
-  KeptAll result = PrepareTemporary(fd, old_fd, old, bytes, fault);
-  const auto closed = CloseDescriptor(fault, fd);
+  Descriptor file{made.value(), fault};
+  KeptAll result = PrepareTemporary(file.get(), old_fd, old, bytes, fault);
+  const int closed = file.Close();
   const auto going = [&result] { return result.ok() && result.value(); };
-  if (going() && !closed.ok()) result = KeptAll::Failed(closed.error());
+  if (going() && closed != 0) result = KeptAll::Failed(closed);
   if (going()) {
     const auto renamed = SystemCall(
         fault, "rename", [&] { return ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()); });

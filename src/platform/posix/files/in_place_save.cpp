@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/files/save_copy_record.h"
+#include "platform/posix/files/save_error.h"
 #include "platform/posix/files/temporary_file.h"
 #include "platform/posix/system_call.h"
 
@@ -41,19 +43,20 @@ int Overwrite(int fd, std::string_view bytes, const FaultHook& fault) {
 
 }  // namespace
 
-InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view bytes,
-                          const FaultHook& fault) {
+void SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view bytes,
+                 const std::string& target, const FaultHook& fault) {
   std::string old;
-  if (const int err = ReadWhole(fd, old, fault)) return {err};
+  if (const int err = ReadWhole(fd, old, fault)) ThrowSaveError(err, target);
 
   struct stat st {};
   if (const int err = SystemCall(fault, "fstat", [&] { return ::fstat(fd, &st); }).error())
-    return {err};
+    ThrowSaveError(err, target);
 
   std::string copy;
   const auto made = CreateUniqueFile(dir_fd, name + std::string(kSaveCopyInfix), copy, fault);
-  if (!made.ok()) return {made.error()};
-  const int copy_fd = made.value();
+  if (!made.ok()) ThrowSaveError(made.error(), target);
+  Descriptor copy_file{made.value(), fault};
+  const int copy_fd = copy_file.get();
   // The list's owner's, as the list is, so that the owner's next start
   // finds it; readable by that owner alone (mode 0600).
   const auto give = [&](uid_t owner) {
@@ -63,24 +66,24 @@ InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::stri
   int err = WriteAll(copy_fd, old, fault);
   if (!err) err = WriteAll(copy_fd, SaveCopyTrailer(old, bytes, st.st_dev, st.st_ino), fault);
   if (!err) err = SystemCall(fault, "fsync", [copy_fd] { return ::fsync(copy_fd); }).error();
-  CloseDescriptor(fault, copy_fd);
+  copy_file.Close();
   if (err) {
     RemoveName(dir_fd, copy, fault);
-    return {err};
+    ThrowSaveError(err, target);
   }
   SyncDirectory(dir_fd);
 
   if (const int failed = Overwrite(fd, bytes, fault)) {
     // The file may be cut now: the old bytes go back, from memory, and the
     // copy is kept only when even that does not go through.
-    if (Overwrite(fd, old, {}) != 0) return {failed, copy};
+    if (Overwrite(fd, old, {}) != 0)
+      ThrowSaveError(failed, target, "; the old entries are kept in " + copy);
     RemoveName(dir_fd, copy, fault);
     SyncDirectory(dir_fd);
-    return {failed};
+    ThrowSaveError(failed, target);
   }
   RemoveName(dir_fd, copy, fault);
   SyncDirectory(dir_fd);
-  return {};
 }
 
 }  // namespace vemo

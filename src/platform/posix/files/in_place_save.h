@@ -22,13 +22,10 @@ namespace vemo {
 // The copy of a file NAME is NAME + this + six letters or digits.
 inline constexpr std::string_view kSaveCopyInfix = ".vemo-copy-";
 
-struct InPlaceResult {
-  int error = 0;            // 0 when saved
-  std::string copy_left{};  // the copy that keeps the old bytes, when it stays
-};
-
-// fd is the old file open for reading and writing, dir_fd its directory.
-InPlaceResult SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view bytes,
-                          const FaultHook& fault);
+// fd is the old file open for reading and writing, dir_fd its directory,
+// target its path for the report. A failure throws the save's
+// PlatformError (save_error.h), naming the copy when it stays.
+void SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view bytes,
+                 const std::string& target, const FaultHook& fault);
 
 }  // namespace vemo

@@ -3,12 +3,12 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/posix/file_paths.h"
+#include "platform/posix/system_call.h"
 
 namespace vemo {
 namespace {
@@ -23,49 +23,54 @@ constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SEL
 
 }  // namespace
 
-InotifyListWatch::InotifyListWatch(const std::string& data_file) : path_(data_file) {
-  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ < 0) return;
+InotifyListWatch::InotifyListWatch(const std::string& data_file, FaultHook fault)
+    : fault_(std::move(fault)), path_(data_file) {
+  fd_.Reset(SystemCall(fault_, "inotify_init1", [] {
+              return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            }).value());
+  if (!fd_.valid()) return;
   WatchName(data_file);
-  std::vector<char> real(PATH_MAX + 1);
-  if (::realpath(data_file.c_str(), real.data()) != nullptr) WatchName(real.data());
+  if (const std::optional<std::string> real = RealPath(data_file, fault_)) WatchName(*real);
   if (names_.empty()) {
-    ::close(fd_);
-    fd_ = -1;
+    fd_.Close();
     return;
   }
   WatchFile();
 }
 
 void InotifyListWatch::WatchName(const std::string& path) {
-  const int watch = ::inotify_add_watch(fd_, DirectoryOf(path).c_str(),
-                                        kNameEvents | IN_ONLYDIR | IN_EXCL_UNLINK);
-  if (watch < 0) return;
+  const std::string directory = DirectoryOf(path);
+  const auto added = SystemCall(fault_, "inotify_add_watch", [&] {
+    return ::inotify_add_watch(fd_.get(), directory.c_str(),
+                               kNameEvents | IN_ONLYDIR | IN_EXCL_UNLINK);
+  });
+  if (!added.ok()) return;
+  const int watch = added.value();
   for (const NameWatch& known : names_)
     if (known.watch == watch && known.name == BaseOf(path)) return;  // the same place
   names_.push_back({watch, BaseOf(path)});
 }
 
-InotifyListWatch::~InotifyListWatch() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void InotifyListWatch::WatchFile() {
   // The same file again gives the same watch back; another one replaces it
   // (the old file's watch goes when that file does).
-  const int watch = ::inotify_add_watch(fd_, path_.c_str(), kFileEvents);
-  if (watch >= 0) file_watch_ = watch;
+  const auto added = SystemCall(fault_, "inotify_add_watch", [&] {
+    return ::inotify_add_watch(fd_.get(), path_.c_str(), kFileEvents);
+  });
+  if (added.ok()) file_watch_ = added.value();
 }
 
 bool InotifyListWatch::TakeActivity() {
-  if (fd_ < 0) return false;
+  if (!fd_.valid()) return false;
   bool activity = false;
   bool renamed_in = false;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // EAGAIN: all taken
+    const auto got = SystemCall(
+        fault_, "read", [&] { return ::read(fd_.get(), buffer, sizeof buffer); },
+        OnInterrupt::kRetry);
+    if (!got.ok() || got.value() == 0) break;  // EAGAIN: all taken
+    const ssize_t n = got.value();
     for (ssize_t at = 0; at < n;) {
       inotify_event event;
       std::memcpy(&event, buffer + at, sizeof event);

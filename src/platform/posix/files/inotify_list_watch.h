@@ -5,24 +5,27 @@
 // another of its names). Events
 // on other names in the directory, the program's own temporaries among
 // them, are no activity. Without inotify (or with too few watches left) the
-// watch has no descriptor and the list is merged at the save only.
+// watch has no descriptor and the list is merged at the save only. Its
+// calls go through the fault hook ("inotify_init1", "inotify_add_watch",
+// "realpath", "read", "close"), so a test can fail any of them.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/core/list_watch.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/fault_hook.h"
 
 namespace vemo {
 
 class InotifyListWatch final : public ListWatch {
  public:
-  explicit InotifyListWatch(const std::string& data_file);
-  ~InotifyListWatch() override;
+  explicit InotifyListWatch(const std::string& data_file, FaultHook fault = {});
   InotifyListWatch(const InotifyListWatch&) = delete;
   InotifyListWatch& operator=(const InotifyListWatch&) = delete;
 
-  int descriptor() const override { return fd_; }
+  int descriptor() const override { return fd_.get(); }
   bool TakeActivity() override;
 
  private:
@@ -37,8 +40,9 @@ class InotifyListWatch final : public ListWatch {
   };
   void WatchName(const std::string& path);
 
+  FaultHook fault_;  // before the descriptor, which closes through it
   std::string path_;
-  int fd_ = -1;
+  Descriptor fd_{-1, fault_};
   std::vector<NameWatch> names_;
   int file_watch_ = -1;
 };

@@ -1,14 +1,14 @@
 #include "platform/posix/files/interrupted_save.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "platform/posix/descriptor.h"
+#include "platform/posix/directory_names.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/files/in_place_save.h"
 #include "platform/posix/files/save_copy_record.h"
@@ -17,14 +17,6 @@
 
 namespace vemo {
 namespace {
-
-struct Descriptor {
-  int fd = -1;
-  const FaultHook& fault;
-  ~Descriptor() {
-    if (fd >= 0) CloseDescriptor(fault, fd);
-  }
-};
 
 // The steps of a repair, each through the hook.
 class Calls {
@@ -70,19 +62,14 @@ std::vector<std::string> CopiesOf(int dir_fd, const std::string& name, const Cal
   struct stat list {};
   const uid_t owner = calls.StatAt(dir_fd, name.c_str(), list, 0) ? list.st_uid : ::geteuid();
   std::vector<std::string> copies;
-  const int listed = calls.OpenAt(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return copies;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
-  if (!dir) {
-    CloseDescriptor(calls.fault(), listed);
-    return copies;
-  }
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (!IsCopyName(entry->d_name, name)) continue;
+  const auto names = NamesInDirectory(dir_fd, calls.fault());
+  if (!names) return copies;
+  for (const std::string& entry : *names) {
+    if (!IsCopyName(entry, name)) continue;
     struct stat st {};
-    if (calls.StatAt(dir_fd, entry->d_name, st, AT_SYMLINK_NOFOLLOW) && S_ISREG(st.st_mode) &&
+    if (calls.StatAt(dir_fd, entry.c_str(), st, AT_SYMLINK_NOFOLLOW) && S_ISREG(st.st_mode) &&
         (st.st_uid == ::geteuid() || st.st_uid == owner))
-      copies.emplace_back(entry->d_name);  // may throw: the directory closes anyway
+      copies.push_back(entry);
   }
   return copies;
 }
@@ -100,9 +87,9 @@ bool ReadAll(int fd, std::string& bytes, const FaultHook& fault) {
 
 bool ReadNamed(int dir_fd, const std::string& name, int flags, Descriptor& file, std::string& bytes,
                const Calls& calls) {
-  file.fd =
-      calls.OpenAt(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  return file.fd >= 0 && ReadAll(file.fd, bytes, calls.fault());
+  file.Reset(
+      calls.OpenAt(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  return file.valid() && ReadAll(file.get(), bytes, calls.fault());
 }
 
 // The file's content becomes exactly these bytes, made durable.
@@ -125,7 +112,7 @@ std::string Repair(int dir_fd, const std::string& name, const std::string& copy_
   std::string bytes;
   struct stat st {};
   const bool readable = ReadNamed(dir_fd, name, O_RDWR, file, bytes, calls) &&
-                        calls.Fstat(file.fd, st) && S_ISREG(st.st_mode);
+                        calls.Fstat(file.get(), st) && S_ISREG(st.st_mode);
   const bool same_file = readable && record &&
                          record->device == static_cast<std::uint64_t>(st.st_dev) &&
                          record->inode == static_cast<std::uint64_t>(st.st_ino);
@@ -140,12 +127,12 @@ std::string Repair(int dir_fd, const std::string& name, const std::string& copy_
   switch (JudgeFile(*record, bytes)) {
     case FileAfterSave::kOld: break;
     case FileAfterSave::kNew:
-      if (bytes.size() > record->new_size && !calls.CutAndSync(file.fd, record->new_size))
+      if (bytes.size() > record->new_size && !calls.CutAndSync(file.get(), record->new_size))
         return Where(where) + " could not be made whole after a save that did not finish; " +
                "its old entries are kept in " + copy_name;
       break;
     case FileAfterSave::kCut:
-      if (!PutBack(file.fd, record->old_bytes, calls))
+      if (!PutBack(file.get(), record->old_bytes, calls))
         return Where(where) + " was cut short by a save that did not finish and could not be " +
                "put back; its old entries are kept in " + copy_name;
       told = Where(where) + " was cut short by a save that did not finish; " +
@@ -169,14 +156,14 @@ std::vector<std::string> RepairInterruptedSaves(const std::string& data_file,
   std::string real = data_file;
   {
     const Descriptor found{calls.Open(data_file, O_PATH | O_CLOEXEC), fault};
-    if (found.fd >= 0)
-      if (auto path = PathOfDescriptor(found.fd)) real = *path;
+    if (found.valid())
+      if (auto path = PathOfDescriptor(found.get(), fault)) real = *path;
   }
   const Descriptor dir{calls.Open(DirectoryOf(real), O_PATH | O_DIRECTORY | O_CLOEXEC), fault};
-  if (dir.fd < 0) return {};
+  if (!dir.valid()) return {};
   std::vector<std::string> told;
-  for (const std::string& copy : CopiesOf(dir.fd, BaseOf(real), calls))
-    if (std::string said = Repair(dir.fd, BaseOf(real), copy, data_file, calls); !said.empty())
+  for (const std::string& copy : CopiesOf(dir.get(), BaseOf(real), calls))
+    if (std::string said = Repair(dir.get(), BaseOf(real), copy, data_file, calls); !said.empty())
       told.push_back(std::move(said));
   return told;
 }

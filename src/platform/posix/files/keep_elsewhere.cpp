@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/core/errors.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/temporary_file.h"
@@ -17,22 +18,16 @@
 namespace vemo {
 namespace {
 
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) CloseDescriptor({}, fd);
-  }
-};
-
 // The data file, when it is there, as the model of what the new file may
 // give: its owner, group, attributes and its read and write bits only.
 bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct stat& st,
                const FaultHook& fault) {
-  model.fd =
-      SystemCall(fault, "openat", [&] {
-        return ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      }).value();
-  if (model.fd < 0 || !SystemCall(fault, "fstat", [&] { return ::fstat(model.fd, &st); }).ok() ||
+  model.Reset(SystemCall(fault, "openat", [&] {
+                return ::openat(dir_fd, name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+              }).value());
+  if (!model.valid() ||
+      !SystemCall(fault, "fstat", [&] { return ::fstat(model.get(), &st); }).ok() ||
       !S_ISREG(st.st_mode))
     return false;
   st.st_mode = (st.st_mode & ~07777) | (st.st_mode & 0666);
@@ -40,10 +35,10 @@ bool OpenModel(int dir_fd, const std::string& name, Descriptor& model, struct st
 }
 
 int GiveWhatTheModelAllows(int dir_fd, const std::string& name, int fd, const FaultHook& fault) {
-  Descriptor model;
+  Descriptor model;  // closed without the hook: its close tells the save nothing
   struct stat st {};
   if (OpenModel(dir_fd, name, model, st, fault)) {
-    const KeptAll kept = KeepOwnerModeAndAttributes(model.fd, st, fd, fault);
+    const KeptAll kept = KeepOwnerModeAndAttributes(model.get(), st, fd, fault);
     if (!kept.ok()) return kept.error();
     if (kept.value()) return 0;
     // Without the model's group or ACL its group bits would let others in.
@@ -63,11 +58,11 @@ int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
   std::string temp;
   const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
   if (!made.ok()) return made.error();
-  const int fd = made.value();
-  int err = GiveWhatTheModelAllows(dir_fd, name, fd, fault);
-  if (!err) err = WriteAndSync(fd, bytes, fault);
-  const auto closed = CloseDescriptor(fault, fd);
-  if (!err) err = closed.error();
+  Descriptor file{made.value(), fault};
+  int err = GiveWhatTheModelAllows(dir_fd, name, file.get(), fault);
+  if (!err) err = WriteAndSync(file.get(), bytes, fault);
+  const int closed = file.Close();
+  if (!err) err = closed;
   const std::string kept = name + ".vemo-unsaved";
   if (!err)
     err = SystemCall(fault, "rename", [&] {
@@ -87,9 +82,10 @@ int WriteNewFile(int dir_fd, const std::string& name, std::string_view bytes,
                  std::string& made_name, const FaultHook& fault) {
   const auto made = CreateUniqueFile(dir_fd, name + ".vemo-unsaved-", made_name, fault);
   if (!made.ok()) return made.error();
-  int err = WriteAndSync(made.value(), bytes, fault);
-  const auto closed = CloseDescriptor(fault, made.value());
-  if (!err) err = closed.error();
+  Descriptor file{made.value(), fault};
+  int err = WriteAndSync(file.get(), bytes, fault);
+  const int closed = file.Close();
+  if (!err) err = closed;
   if (err) {
     RemoveName(dir_fd, made_name, fault);
     return err;
@@ -118,18 +114,18 @@ std::string KeepEntriesElsewhere(const std::string& directory, const std::string
                                  std::string_view bytes, const FaultHook& fault) {
   int err = ENOENT;
   {
-    Descriptor dir{OpenDirectory(directory, fault, err)};
-    if (dir.fd >= 0 && (err = WriteBeside(dir.fd, name, bytes, fault)) == 0)
+    const Descriptor dir{OpenDirectory(directory, fault, err)};
+    if (dir.valid() && (err = WriteBeside(dir.get(), name, bytes, fault)) == 0)
       return directory + "/" + name + ".vemo-unsaved";
   }
   const std::optional<std::string> places[] = {AbsoluteVariable("HOME"),
                                                AbsoluteVariable("TMPDIR").value_or("/tmp")};
   for (const std::optional<std::string>& place : places) {
     if (!place) continue;
-    Descriptor dir{OpenDirectory(*place, fault, err)};
-    if (dir.fd < 0) continue;
+    const Descriptor dir{OpenDirectory(*place, fault, err)};
+    if (!dir.valid()) continue;
     std::string made;
-    err = WriteNewFile(dir.fd, name, bytes, made, fault);
+    err = WriteNewFile(dir.get(), name, bytes, made, fault);
     if (!err) return (*place == "/" ? "" : *place) + "/" + made;
   }
   ThrowFileError(err, "cannot write the entries beside " + Where(directory + "/" + name) +

@@ -6,17 +6,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/files/atomic_replace.h"
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/in_place_save.h"
 #include "platform/posix/files/keep_elsewhere.h"
 #include "platform/posix/files/link_checks.h"
+#include "platform/posix/files/save_error.h"
 #include "platform/posix/files/write_guard.h"
 #include "platform/posix/system_call.h"
 
@@ -31,15 +32,6 @@ std::string WhatIsNotRegular(const std::string& path, mode_t mode) {
 
 [[noreturn]] void ReadFailed(int err, const std::string& path) {
   ThrowFileError(err, "cannot read " + Where(path));
-}
-
-// A save that fails. A missing directory (removed while the program ran) is
-// "path not found", never "file not found": that number means a missing
-// data file to create, which a save cannot cure.
-[[noreturn]] void ThrowSaveError(int err, const std::string& target, const std::string& more = {}) {
-  const std::string detail = "cannot write " + Where(target);
-  if (err == ENOENT) throw PlatformError(kPathNotFound, detail + ": " + std::strerror(err) + more);
-  ThrowFileError(err, detail + more);
 }
 
 bool IsLink(const std::string& path, const FaultHook& fault) {
@@ -61,21 +53,10 @@ bool IsLink(const std::string& path, const FaultHook& fault) {
 }
 
 // The absolute path of an open descriptor, or of the path by name.
-std::string AbsolutePath(int fd, const std::string& path) {
-  if (auto found = PathOfDescriptor(fd)) return *found;
-  std::vector<char> buffer(PATH_MAX + 1);
-  const char* absolute = ::realpath(path.c_str(), buffer.data());
-  return absolute ? absolute : path;
+std::string AbsolutePath(int fd, const std::string& path, const FaultHook& fault) {
+  if (auto found = PathOfDescriptor(fd, fault)) return *found;
+  return RealPath(path, fault).value_or(path);
 }
-
-// Closes a descriptor on every way out of a scope.
-struct FdCloser {
-  int fd = -1;
-  const FaultHook* fault = nullptr;
-  ~FdCloser() {
-    if (fd >= 0) CloseDescriptor(fault ? *fault : FaultHook(), fd);
-  }
-};
 
 // The file a name in a directory holds now, never through a link. Taken
 // with fstat like the identity a load records, so the two always compare
@@ -85,8 +66,8 @@ bool StatOfName(int dir_fd, const std::string& name, struct stat& st, const Faul
     return ::openat(dir_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   });
   if (!opened.ok()) return false;
-  const FdCloser closer{opened.value(), &fault};
-  return SystemCall(fault, "fstat", [&] { return ::fstat(closer.fd, &st); }).ok();
+  const Descriptor file{opened.value(), fault};
+  return SystemCall(fault, "fstat", [&] { return ::fstat(file.get(), &st); }).ok();
 }
 
 [[noreturn]] void RefuseSwappedLink(const std::string& place) {
@@ -114,18 +95,18 @@ bool TooLarge(off_t size) { return size > PosixFileSystem::kMaxDataFileBytes; }
 
 // The directory a save goes into, opened; refused when it is now reached
 // through a symbolic link.
-int OpenSaveDirectory(const std::string& directory, const std::string& target,
-                      const FaultHook& fault) {
+Descriptor OpenSaveDirectory(const std::string& directory, const std::string& target,
+                             const FaultHook& fault) {
   const auto opened = SystemCall(
       fault, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (!opened.ok()) ThrowSaveError(opened.error(), target);
-  FdCloser closer{opened.value(), &fault};
-  if (auto reached = PathOfDescriptor(closer.fd); reached && *reached != directory)
+  Descriptor dir{opened.value(), fault};
+  if (auto reached = PathOfDescriptor(dir.get(), fault); reached && *reached != directory)
     throw PlatformError(kPermissionDenied,
                         "the directory " + directory +
                             " is now reached through a symbolic link; vemo does not follow it",
                         true);
-  return std::exchange(closer.fd, -1);
+  return dir;
 }
 
 // The rename would replace whatever the name holds, so the checks that
@@ -134,7 +115,7 @@ int OpenSaveDirectory(const std::string& directory, const std::string& target,
 // Returns whether the name holds a file now; if so, old is its status and
 // old_file has it open.
 bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& target,
-                        const FaultHook& fault, struct stat& old, FdCloser& old_file) {
+                        const FaultHook& fault, struct stat& old, Descriptor& old_file) {
   const auto status = SystemCall(
       fault, "fstatat", [&] { return ::fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW); });
   if (status.error() == ENOENT) return false;
@@ -154,7 +135,7 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
     return ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   });
   if (!opened.ok()) ThrowSaveError(opened.error(), target);
-  old_file.fd = opened.value();
+  old_file.Reset(opened.value());
   return true;
 }
 
@@ -167,7 +148,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   const auto it = known_.find(path);
   const std::string place =
       it != known_.end() ? it->second.directory + "/" + it->second.name : path;
-  RefuseOtherUsersLinks(place);
+  RefuseOtherUsersLinks(place, fault_);
   // O_NONBLOCK so that opening a FIFO never waits for a writer. A file read
   // before is where its links ended then: a link put in its place since (by
   // another program, while this one runs) is not followed, as a save does
@@ -182,7 +163,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
     ReadFailed(opened.error(), path);
   }
   const int fd = opened.value();
-  const FdCloser closer{fd, &fault_};
+  const Descriptor file{fd, fault_};
   struct stat st {};
   if (const auto status = SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &st); });
       !status.ok())
@@ -215,7 +196,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
   }
   bytes.resize(got);
 
-  const std::string real = AbsolutePath(fd, place);
+  const std::string real = AbsolutePath(fd, place, fault_);
   if (follow && DirectoryOf(real) != it->second.directory)
     RefuseSwappedDirectory(DirectoryOf(place));
   known_[path] =
@@ -224,7 +205,7 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
 }
 
 PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
-  RefuseOtherUsersLinks(path);
+  RefuseOtherUsersLinks(path, fault_);
   if (IsLink(path, fault_)) {
     const auto opened =
         SystemCall(fault_, "open", [&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC); });
@@ -232,16 +213,16 @@ PosixFileSystem::Known PosixFileSystem::Locate(const std::string& path) const {
       if (opened.error() == ENOENT) RefuseDanglingLink(path);
       ThrowSaveError(opened.error(), path);
     }
-    const FdCloser closer{opened.value(), &fault_};
-    const std::string real = AbsolutePath(closer.fd, path);
+    const Descriptor file{opened.value(), fault_};
+    const std::string real = AbsolutePath(file.get(), path, fault_);
     return Known{DirectoryOf(real), BaseOf(real)};
   }
   const std::string directory = DirectoryOf(path);
   const auto opened = SystemCall(
       fault_, "open", [&] { return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (!opened.ok()) ThrowSaveError(opened.error(), path);
-  const FdCloser closer{opened.value(), &fault_};
-  return Known{AbsolutePath(closer.fd, directory), BaseOf(path)};
+  const Descriptor dir{opened.value(), fault_};
+  return Known{AbsolutePath(dir.get(), directory, fault_), BaseOf(path)};
 }
 
 void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd) {
@@ -261,31 +242,29 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
   const Known where = it != known_.end() ? it->second : Locate(path);
   const std::string target = where.directory + "/" + where.name;
 
-  const FdCloser dir_closer{OpenSaveDirectory(where.directory, target, fault_), &fault_};
-  const int dir_fd = dir_closer.fd;
+  const Descriptor dir = OpenSaveDirectory(where.directory, target, fault_);
+  const int dir_fd = dir.get();
   struct stat old {};
-  FdCloser old_closer{-1, &fault_};
-  const bool existed = CheckFileToReplace(dir_fd, where.name, target, fault_, old, old_closer);
+  Descriptor old_file{-1, fault_};
+  const bool existed = CheckFileToReplace(dir_fd, where.name, target, fault_, old, old_file);
 
   // A file with one name is replaced; one with several, or one a new file
   // could not match, is written in place.
   bool replaced = false;
   if (!existed || old.st_nlink == 1) {
-    const KeptAll renamed =
-        ReplaceByRename(dir_fd, where.name, old_closer.fd, existed ? &old : nullptr, bytes, fault_);
+    const KeptAll renamed = ReplaceByRename(dir_fd, where.name, old_file.get(),
+                                            existed ? &old : nullptr, bytes, fault_);
     if (!renamed.ok()) ThrowSaveError(renamed.error(), target);
     replaced = renamed.value();
   }
   if (!replaced) {
-    const InPlaceResult result = SaveInPlace(dir_fd, where.name, old_closer.fd, bytes, fault_);
-    if (result.error) {
+    try {
+      SaveInPlace(dir_fd, where.name, old_file.get(), bytes, target, fault_);
+    } catch (const PlatformError&) {
       // The file's time changed even where its bytes were put back: that is
       // this program's doing, not another's.
       Remember(path, where, dir_fd);
-      ThrowSaveError(result.error, target,
-                     result.copy_left.empty()
-                         ? std::string()
-                         : "; the old entries are kept in " + result.copy_left);
+      throw;
     }
   }
   Remember(path, where, dir_fd);
@@ -318,9 +297,9 @@ bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
     return ::open(seen.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   });
   if (!opened.ok()) return false;
-  const FdCloser closer{opened.value(), &fault_};
+  const Descriptor dir{opened.value(), fault_};
   struct stat now {};
-  if (!StatOfName(closer.fd, seen.name, now, fault_)) return false;
+  if (!StatOfName(dir.get(), seen.name, now, fault_)) return false;
   if (!S_ISREG(now.st_mode)) return false;
   return now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
          now.st_mtim.tv_sec != seen.modified.tv_sec || now.st_mtim.tv_nsec != seen.modified.tv_nsec;

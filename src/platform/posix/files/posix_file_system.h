@@ -20,9 +20,11 @@
 // Every call of a load's and a save's steps goes through SystemCall
 // (platform/posix/system_call.h) and its fault hook, by the call's own name
 // ("openat", "fstat", "write"), so a test can make the n-th call of a name
-// fail with a chosen errno. Only the look-ups that find the words of a
-// report (realpath, readlink) and the walk that refuses other users' links
-// (link_checks.h) call the system directly.
+// fail with a chosen errno: the walk that refuses other users' links
+// (link_checks.h) and the look-ups of where a file really is ("realpath",
+// "readlink") among them. Only the look-ups that find the words of a
+// report (the directory a report names, a dangling link's target) call the
+// system directly.
 #pragma once
 
 #include <sys/stat.h>
@@ -55,8 +57,9 @@ class PosixFileSystem final : public FileSystem {
   // The guard of posix/files/write_guard.h.
   std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;
 
-  // The call names: "open", "read", "access", "mkstemp", "fchown",
-  // "fsetxattr", "fchmod", "write", "fsync", "close", "rename", "ftruncate".
+  // The call names are the system calls' own ("open", "openat", "fstat",
+  // "read", "write", "lstat", "realpath", ...), "mkstemp" for the open that
+  // makes a temporary file and "access" for faccessat.
   void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
 
  private:

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <ctime>
-#include <vector>
+#include <optional>
+#include <utility>
 
 #include "platform/core/errors.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/file_paths.h"
 #include "platform/posix/system_call.h"
 
@@ -22,34 +22,32 @@ namespace {
 // its name gone once it has the lock, and takes the next one.
 class HeldGuard final : public WriteGuard {
  public:
-  HeldGuard(int fd, std::string path, FaultHook fault)
-      : fd_(fd), path_(std::move(path)), fault_(std::move(fault)) {}
+  HeldGuard(Descriptor fd, std::string path, FaultHook fault)
+      : fault_(std::move(fault)), fd_(fd.Release(), fault_), path_(std::move(path)) {}
   ~HeldGuard() override {
     if (!path_.empty()) SystemCall(fault_, "unlink", [&] { return ::unlink(path_.c_str()); });
-    CloseDescriptor(fault_, fd_);  // closing the one descriptor lets the lock go
+    fd_.Close();  // closing the one descriptor lets the lock go
   }
   HeldGuard(const HeldGuard&) = delete;
   HeldGuard& operator=(const HeldGuard&) = delete;
 
  private:
-  int fd_;
+  FaultHook fault_;  // before the descriptor, which closes through it
+  Descriptor fd_;
   std::string path_;  // empty when the data file itself is locked
-  FaultHook fault_;
 };
-
-std::string RealPath(const std::string& path) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  if (::realpath(path.c_str(), buffer.data()) != nullptr) return buffer.data();
-  return {};
-}
 
 // The data file as it really is: the end of its links, or for a file not
 // made yet its directory's real path and its name.
-std::string RealDataFile(const std::string& data_file) {
-  std::string real = RealPath(data_file);
-  if (!real.empty()) return real;
-  const std::string directory = RealPath(DirectoryOf(data_file));
-  return (directory.empty() ? DirectoryOf(data_file) : directory) + "/" + BaseOf(data_file);
+std::string RealDataFile(const std::string& data_file, const FaultHook& fault) {
+  if (std::optional<std::string> real = RealPath(data_file, fault)) return *std::move(real);
+  const std::string directory = DirectoryOf(data_file);
+  return RealPath(directory, fault).value_or(directory) + "/" + BaseOf(data_file);
+}
+
+std::string GuardPathOf(const std::string& data_file, const FaultHook& fault) {
+  const std::string real = RealDataFile(data_file, fault);
+  return DirectoryOf(real) + "/." + BaseOf(real) + ".vemo-guard";
 }
 
 // Whether the name still holds the file open at fd: a guard file that was
@@ -91,36 +89,34 @@ void SleepMs(long ms) {
 
 }  // namespace
 
-std::string WriteGuardPath(const std::string& data_file) {
-  const std::string real = RealDataFile(data_file);
-  return DirectoryOf(real) + "/." + BaseOf(real) + ".vemo-guard";
-}
+std::string WriteGuardPath(const std::string& data_file) { return GuardPathOf(data_file, {}); }
 
 std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wait_ms,
                                            const FaultHook& fault) {
-  const std::string guard = WriteGuardPath(data_file);
+  const std::string guard = GuardPathOf(data_file, fault);
   // A writer holds the guard for one save, a few milliseconds: the wait
   // polls in short steps rather than blocking, so it is bounded.
   for (long waited = 0;;) {
     std::string path = guard;
-    int fd = OpenGuardFile(guard, fault);
-    if (fd < 0) {
+    Descriptor held{OpenGuardFile(guard, fault), fault};
+    if (!held.valid()) {
       path.clear();
-      fd = SystemCall(fault, "open", [&] {
-             return ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-           }).value();
+      held.Reset(SystemCall(fault, "open", [&] {
+                   return ::open(data_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+                 }).value());
     }
     // Nothing to lock at all (no guard can be made and there is no file
     // yet): the save itself says what is wrong, or makes the file alone.
-    if (fd < 0) return nullptr;
+    if (!held.valid()) return nullptr;
+    const int fd = held.get();
     // flock, which never meets the fcntl locks that keep a second vemo off
     // the list (one of them on the list's file, held for the whole run).
     const int err =
         SystemCall(fault, "flock", [&] { return ::flock(fd, LOCK_EX | LOCK_NB); }).error();
     if (err == 0 && (path.empty() ? StillNamed(fd, data_file, true, fault)
                                   : StillNamed(fd, path, false, fault)))
-      return std::make_unique<HeldGuard>(fd, path, fault);
-    CloseDescriptor(fault, fd);
+      return std::make_unique<HeldGuard>(std::move(held), path, fault);
+    held.Close();
     // A guard let go (its name removed) while this writer waited: the next
     // one, after a step like any wait, so a name that never matches again
     // ends in the error below rather than a spin.

@@ -33,7 +33,7 @@ std::string WriteGuardPath(const std::string& data_file);
 // Waits up to wait_ms for the guard, then holds it until the result goes.
 // Throws PlatformError when it cannot be had in that time. Every call it
 // makes goes through the fault hook ("open", "fstat", "stat", "lstat",
-// "flock", "unlink", "close").
+// "flock", "unlink", "close", "realpath").
 std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file,
                                            int wait_ms = kWriteGuardWaitMs,
                                            const FaultHook& fault = {});

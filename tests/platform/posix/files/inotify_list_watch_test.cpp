@@ -10,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "support/temp_files.h"
 
@@ -97,6 +100,63 @@ TEST(InotifyListWatch, WritesToAFileBesideTheListDoNotWakeTheWait) {
   ::close(fd);
   EXPECT_FALSE(Readable(watch.descriptor())) << "woken by another file's writes";
   EXPECT_FALSE(watch.TakeActivity());
+}
+
+// The descriptors the process has open, so that a watch given up can be
+// seen to leave none behind.
+int OpenDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// A watch that cannot be had (the user's inotify instances or watches used
+// up) has no descriptor, keeps none open and sees nothing: the list runs on
+// and takes another program's writes at the save. One whose links cannot
+// be resolved still watches the name it was given; a read that fails loses
+// nothing, the next one takes what came.
+TEST(InotifyListWatch, AFailedCallLeavesAWatchThatIsUsableOrNone) {
+  struct Case {
+    const char* call;
+    int error;
+    bool watching;
+  };
+  const Case cases[] = {
+      {"inotify_init1", EMFILE, false},
+      {"inotify_add_watch", ENOSPC, false},
+      {"realpath", ENOMEM, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    TempDir dir;
+    WriteBytes(dir / "L.DAT", "one\r\n");
+    const int before = OpenDescriptors();
+    InotifyListWatch watch(dir / "L.DAT",
+                           [&c](std::string_view call) { return call == c.call ? c.error : 0; });
+    EXPECT_EQ(watch.descriptor() >= 0, c.watching);
+    if (!c.watching) {
+      EXPECT_EQ(OpenDescriptors(), before) << "a descriptor left open";
+    }
+    WriteBytes(dir / "L.DAT.new", "two\r\n");
+    std::rename((dir / "L.DAT.new").c_str(), (dir / "L.DAT").c_str());
+    EXPECT_EQ(watch.TakeActivity(), c.watching);
+  }
+
+  TempDir dir;
+  WriteBytes(dir / "L.DAT", "one\r\n");
+  bool reads_fail = false;
+  InotifyListWatch watch(dir / "L.DAT", [&reads_fail](std::string_view call) {
+    return call == "read" && reads_fail ? EIO : 0;
+  });
+  ASSERT_GE(watch.descriptor(), 0) << "no inotify on this system";
+  WriteBytes(dir / "L.DAT", "two\r\n");
+  reads_fail = true;
+  EXPECT_FALSE(watch.TakeActivity());
+  reads_fail = false;
+  EXPECT_TRUE(watch.TakeActivity()) << "the activity was lost with the failed read";
 }
 
 }  // namespace

@@ -133,6 +133,29 @@ TEST_F(InterruptedSaveTest, ARepairThatFailsKeepsTheCopyAndSaysWhere) {
   }
 }
 
+// A directory that cannot be listed is no repair this time, and nothing
+// is lost by it: the cut file and its copy stay for the next start.
+TEST_F(InterruptedSaveTest, ADirectoryThatCannotBeListedLeavesTheCopyForTheNextStart) {
+  const std::string old_bytes = Text('o', 3 * kSaveCopyBlock + 100);
+  const std::string new_bytes = Text('n', 2 * kSaveCopyBlock + 10);
+  for (const char* call : {"openat", "fdopendir", "readdir"}) {
+    fs::remove_all(temp_.path());
+    fs::create_directory(temp_.path());
+    WriteBytes(file_, old_bytes);
+    LeaveCopy(old_bytes, new_bytes);
+    // Stopped after the first block of the new bytes.
+    WriteBytes(file_, new_bytes.substr(0, kSaveCopyBlock) + old_bytes.substr(kSaveCopyBlock));
+    EXPECT_TRUE(
+        RepairInterruptedSaves(file_, [call](std::string_view c) { return c == call ? EIO : 0; })
+            .empty())
+        << call;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "VEMO.DAT.vemo-copy-AbC123"})) << call;
+    EXPECT_EQ(RepairInterruptedSaves(file_).size(), 1u) << call;
+    EXPECT_TRUE(ReadBytes(file_) == old_bytes) << call;
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << call;
+  }
+}
+
 TEST_F(InterruptedSaveTest, AFileWrittenSinceIsLeftAloneAndACopyOfAnotherFileGoes) {
   const std::string old_bytes = Text('o', 500);
   WriteBytes(file_, old_bytes);
