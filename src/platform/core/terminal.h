@@ -23,6 +23,10 @@ class Terminal {
   // watch); -1 for none. The wait only wakes on it: reading it is the
   // owner's.
   virtual void WatchDescriptor(int /*fd*/) {}
+  // Whether a wait saw the watched descriptor readable since the last
+  // call. A terminal that does not sleep on it says true: its owner then
+  // has to look every time.
+  virtual bool TakeWatchedReadable() { return true; }
   // Shows the grid: only the cells that differ from what is on screen now.
   virtual void Present(const CellGrid& grid) = 0;
   // Between two steps of the growing-frame animation, after presenting.
