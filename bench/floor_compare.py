@@ -78,18 +78,21 @@ def capture_repaint(vemo_binary, root):
     return data
 
 
-def first_paint(argv, root, tag, runs):
-    """Spawn to the first byte of output, median of runs."""
-    times = []
+def first_paint(programs, root, runs):
+    """Spawn to the first byte of output, median of runs for each program.
+    The programs take turns, so that a change in the machine's load meets
+    both alike."""
+    times = {name: [] for name in programs}
     for n in range(runs):
-        term = run_in_pty(argv, fresh_dir(root, f"{tag}{n}"))
-        try:
-            data, first, _ = term.read_paint(quiet_ms=20, timeout_s=5.0)
-            if first is not None:
-                times.append(first - term.started_at)
-        finally:
-            term.close()
-    return statistics.median(times)
+        for name, argv in programs.items():
+            term = run_in_pty(argv, fresh_dir(root, f"paint-{name}{n}"))
+            try:
+                data, first, _ = term.read_paint(quiet_ms=20, timeout_s=5.0)
+                if first is not None:
+                    times[name].append(first - term.started_at)
+            finally:
+                term.close()
+    return {name: statistics.median(t) for name, t in times.items()}
 
 
 def startup_calls(argv, root, tag, is_vemo):
@@ -184,7 +187,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("vemo")
     parser.add_argument("floor")
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--presses", type=int, default=20)
     args = parser.parse_args()
     vemo_bin, floor_bin = os.path.abspath(args.vemo), os.path.abspath(args.floor)
@@ -198,8 +201,7 @@ def main():
         with open(screen, "wb") as f:
             f.write(capture_repaint(vemo_bin, root))
         programs = {"vemo": ([vemo_bin], True), "floor": ([floor_bin, screen], False)}
-        paint = {k: first_paint(argv, root, f"paint-{k}", args.runs)
-                 for k, (argv, _) in programs.items()}
+        paint = first_paint({k: argv for k, (argv, _) in programs.items()}, root, args.runs)
         main_figures = {k: on_main_screen(argv, root, f"main-{k}", is_vemo, args.presses)
                         for k, (argv, is_vemo) in programs.items()}
         v, f = main_figures["vemo"], main_figures["floor"]

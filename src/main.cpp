@@ -74,11 +74,31 @@ void ReportEnding(const vemo::App& app) {
   if (!app.exit_note().empty()) vemo::Report(app.exit_note());
 }
 
+// Makes the data file ready to be read, while the lock is held: the
+// temporaries of killed saves removed, a save cut short repaired. Returns
+// what it found to tell, told at the end, where the screen does not wipe it.
+std::vector<std::string> PrepareDataFile(const std::string& data_file,
+                                         const vemo::InstanceLock& lock) {
+  // A one-shot --add or --clear may be saving right now: its temporary
+  // is not stale, and its file is not a save cut short.
+  vemo::PosixFileSystem files;
+  std::unique_ptr<vemo::WriteGuard> guard;
+  try {
+    guard = files.GuardWrites(data_file);
+  } catch (const vemo::PlatformError&) {
+    // Held for seconds: the temporaries stay for the next start.
+  }
+  if (guard) lock.RemoveStaleSaveTemporaries();
+  // Before the file is read: a save killed halfway may have cut it.
+  return vemo::RepairInterruptedSaves(data_file);
+}
+
 // The list on the real terminal, files, clock and printer, while the lock
-// is held. start_notes are what start-up found to tell, told at the end,
-// where the screen does not wipe them.
-int RunOnTerminal(const std::string& data_file, const std::vector<std::string>& start_notes) {
+// is held. The data file is made ready once the terminal shows its first
+// frame, which needs nothing of it: the list is read after the title screen.
+int RunOnTerminal(const std::string& data_file, const vemo::InstanceLock& lock) {
   vemo::TtyTerminal terminal;
+  const std::vector<std::string> start_notes = PrepareDataFile(data_file, lock);
   if (!terminal.active()) {
     for (const std::string& note : start_notes) vemo::Report(note);
     vemo::Report(terminal.failure());
@@ -124,22 +144,7 @@ int Run(int argc, char** argv) {
     vemo::Report(lock.Report());
     return 1;
   }
-  std::vector<std::string> repaired;
-  {
-    // A one-shot --add or --clear may be saving right now: its temporary
-    // is not stale, and its file is not a save cut short.
-    vemo::PosixFileSystem files;
-    std::unique_ptr<vemo::WriteGuard> guard;
-    try {
-      guard = files.GuardWrites(data_file);
-    } catch (const vemo::PlatformError&) {
-      // Held for seconds: the temporaries stay for the next start.
-    }
-    if (guard) lock.RemoveStaleSaveTemporaries();
-    // Before the file is read: a save killed halfway may have cut it.
-    repaired = vemo::RepairInterruptedSaves(data_file);
-  }
-  return RunOnTerminal(data_file, repaired);
+  return RunOnTerminal(data_file, lock);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ test_packages=(
   cups-filters poppler-utils                  # tests/print: texttopdf, and the PDF read back
   cups-ipp-utils dbus-daemon                  # tests/print: simulated IPP printers on a private bus
   util-linux                                  # flock, prlimit
+  locales                                     # tests/platform: a Latin-1 locale made by localedef
   libncurses-dev                              # tests/platform: the terminfo reader against libtinfo
   groff-base man-db                           # tests/docs: the manual page renders cleanly
   clang                                       # fuzz/: libFuzzer targets

@@ -70,7 +70,7 @@ class HeadlessApp {
   MemoryFileSystem files;
   ScriptedPrinter printer;
   KeyDecoder keys;
-  ScriptedListWatch watch;
+  ScriptedListWatch watch{terminal};  // its descriptor wakes the waits, as the real watch's does
 
   Platform& platform() { return *platform_; }
   App& app() { return *app_; }

@@ -79,10 +79,14 @@ void Platform::SetListWatch(ListWatch* watch) {
   terminal_.WatchDescriptor(watch ? watch->descriptor() : -1);
 }
 
+// A watch with a descriptor is read only once a wait saw it readable: keys
+// and the settling's timed wake cost it nothing. One without is asked each
+// time, as nothing else tells when to.
 void Platform::CheckListWatch() {
   if (list_watch_ == nullptr) return;
   const std::int64_t now = clock_.NowMs();
-  if (terminal_.TakeWatchedReadable() && list_watch_->TakeActivity()) {
+  const bool look = list_watch_->descriptor() < 0 || terminal_.TakeWatchedReadable();
+  if (look && list_watch_->TakeActivity()) {
     if (!list_first_activity_) list_first_activity_ = now;
     list_last_activity_ = now;
   }

@@ -23,9 +23,9 @@ class Terminal {
   // watch); -1 for none. The wait only wakes on it: reading it is the
   // owner's.
   virtual void WatchDescriptor(int /*fd*/) {}
-  // Whether the watched descriptor may have something to read: a wait
-  // found it readable since the last ask, or this terminal cannot tell
-  // (then always). Lets a key cost no read of a watch that has nothing.
+  // Whether a wait saw the watched descriptor readable since the last
+  // call. A terminal that does not sleep on it says true: its owner then
+  // has to look every time.
   virtual bool TakeWatchedReadable() { return true; }
   // Shows the grid: only the cells that differ from what is on screen now.
   virtual void Present(const CellGrid& grid) = 0;

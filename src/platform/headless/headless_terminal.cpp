@@ -63,7 +63,7 @@ std::string HeadlessTerminal::ReadAvailable() {
 
 void HeadlessTerminal::WaitForInput(int timeout_ms) {
   ++waits_;
-  if (pending_signal_ != 0) return;
+  if (pending_signal_ != 0 || watched_readable_) return;
   if (script_.empty()) {
     if (timeout_ms < 0) throw ScriptExhausted();
     clock_.Advance(timeout_ms);

@@ -40,8 +40,12 @@ class HeadlessTerminal final : public Terminal {
   // The terminal takes this size at an absolute time (it starts at 80 x 25).
   void ResizeAt(std::int64_t at_ms, int cols, int lines);
 
+  // The watched descriptor turns readable now: it ends the wait.
+  void MakeWatchedReadable() { watched_readable_ = true; }
+
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
+  bool TakeWatchedReadable() override { return std::exchange(watched_readable_, false); }
   void Present(const CellGrid& grid) override;
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
@@ -81,6 +85,7 @@ class HeadlessTerminal final : public Terminal {
   int animation_steps_ = 0;
   int waits_ = 0;
   int pending_signal_ = 0;
+  bool watched_readable_ = false;
   ScreenLayout layout_ = LayoutFor(CellGrid::kRows, CellGrid::kCols);
   int protocol_answers_ = 0;
   std::string notice_hint_;

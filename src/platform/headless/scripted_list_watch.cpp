@@ -2,7 +2,13 @@
 
 namespace vemo {
 
+void ScriptedListWatch::Touch() {
+  ++pending_;
+  if (terminal_) terminal_->MakeWatchedReadable();
+}
+
 bool ScriptedListWatch::TakeActivity() {
+  ++looks_;
   if (pending_ == 0) return false;
   pending_ = 0;
   ++taken_;

@@ -3,21 +3,35 @@
 #pragma once
 
 #include "platform/core/list_watch.h"
+#include "platform/headless/headless_terminal.h"
 
 namespace vemo {
 
 class ScriptedListWatch final : public ListWatch {
  public:
-  int descriptor() const override { return -1; }
+  // A watch without a descriptor: nothing tells when to look at it.
+  ScriptedListWatch() = default;
+  // A watch whose descriptor the terminal's wait sleeps on: a touch makes
+  // it readable there, as the kernel's watch would.
+  explicit ScriptedListWatch(HeadlessTerminal& terminal) : terminal_(&terminal) {}
+
+  int descriptor() const override { return terminal_ ? kDescriptor : -1; }
   bool TakeActivity() override;
 
   // Another program wrote, replaced or removed the file just now.
-  void Touch() { ++pending_; }
+  void Touch();
+  // How many touches were taken, and how often the watch was looked at.
   int taken() const { return taken_; }
+  int looks() const { return looks_; }
+
+  // Stands for the kernel's descriptor; the headless terminal never reads it.
+  static constexpr int kDescriptor = 1000;
 
  private:
+  HeadlessTerminal* terminal_ = nullptr;
   int pending_ = 0;
   int taken_ = 0;
+  int looks_ = 0;
 };
 
 }  // namespace vemo

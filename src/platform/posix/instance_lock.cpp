@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -43,7 +42,7 @@ bool InUse(int err) { return err == EAGAIN || err == EACCES; }
 // the list: its owner's, and the group's or others' when the list lets
 // them write. It belongs to the list's owner (the directory's, for a list
 // not made yet), so one left by a crash never keeps the owner out.
-void GiveLockFile(int fd, const struct stat* list, const struct stat& directory,
+void GiveLockFile(int fd, mode_t made_with, const struct stat* list, const struct stat& directory,
                   const FaultHook& fault) {
   const struct stat& owner = list != nullptr ? *list : directory;
   const auto give = [&](uid_t uid) {
@@ -55,7 +54,8 @@ void GiveLockFile(int fd, const struct stat* list, const struct stat& directory,
   mode_t mode = 0600;
   if (list != nullptr && (list->st_mode & S_IWGRP)) mode |= 0060;
   if (list != nullptr && (list->st_mode & S_IWOTH)) mode |= 0006;
-  SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, mode); });
+  // Made as 0600 under the usual umask, it mostly has its mode already.
+  if ((made_with & 07777) != mode) SystemCall(fault, "fchmod", [&] { return ::fchmod(fd, mode); });
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -134,7 +134,7 @@ bool InstanceLock::LockBeside() {
     if (!SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &held); }).ok() ||
         !S_ISREG(held.st_mode))
       return Fail(EINVAL, where);
-    if (created) GiveLockFile(fd, exists ? &list : nullptr, directory, fault_);
+    if (created) GiveLockFile(fd, held.st_mode, exists ? &list : nullptr, directory, fault_);
     if (const int err = WriteLock(fd, fault_))
       return Fail(err, where, InUse(err) ? State::kInUse : State::kNoLock);
     // The holder before may have removed the file between our open and the
@@ -227,7 +227,7 @@ bool IsSaveTemporaryName(const char* name, const std::string& prefix) {
   if (std::strncmp(name, prefix.data(), prefix.size()) != 0) return false;
   if (std::strlen(name) != prefix.size() + 6) return false;
   for (const char* c = name + prefix.size(); *c; ++c)
-    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+    if (!IsTemporaryNameLetter(*c)) return false;
   return true;
 }
 }  // namespace

@@ -53,14 +53,15 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
-// The NUL-ended string at offset in table; nothing when the offset is
-// absent, cancelled or outside it.
-std::optional<std::string> StringAt(std::string_view table, int offset) {
-  if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return std::nullopt;
-  const std::string_view rest = table.substr(static_cast<std::size_t>(offset));
-  const std::size_t end = rest.find('\0');
-  if (end == std::string_view::npos) return std::nullopt;
-  return std::string(rest.substr(0, end));
+using Span = CompiledTerminfo::Span;
+
+// The NUL-ended string at offset in table, which starts at table_at in the
+// entry's bytes; absent when the offset is absent, cancelled or outside it.
+Span StringAt(std::string_view table, std::size_t table_at, int offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return {};
+  const std::size_t end = table.find('\0', static_cast<std::size_t>(offset));
+  if (end == std::string_view::npos) return {};
+  return {static_cast<int>(table_at) + offset, static_cast<int>(end) - offset};
 }
 
 bool ReadCounts(Cursor& in, int count, std::vector<int>& out) {
@@ -86,6 +87,7 @@ std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string_view bytes) 
     return std::nullopt;
   in.AlignToEven();
   CompiledTerminfo entry;
+  entry.bytes_ = bytes;
   entry.numbers_.resize(static_cast<std::size_t>(nums));
   for (int& value : entry.numbers_)
     if (!(wide ? in.Int(value) : in.Short(value))) return std::nullopt;
@@ -93,7 +95,11 @@ std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string_view bytes) 
   std::string_view table;
   if (!ReadCounts(in, strs, offsets) || !in.Take(static_cast<std::size_t>(table_size), table))
     return std::nullopt;
-  for (const int offset : offsets) entry.strings_.push_back(StringAt(table, offset));
+  const auto at = [&bytes](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - bytes.data());
+  };
+  entry.strings_.reserve(offsets.size());
+  for (const int offset : offsets) entry.strings_.push_back(StringAt(table, at(table), offset));
 
   // The user-defined capabilities, when the file has them: counts, their
   // booleans and numbers, the offsets of the string values, then of every
@@ -115,17 +121,22 @@ std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string_view bytes) 
     return entry;
   std::size_t names_at = 0;
   for (const int offset : value_offsets)
-    if (const auto value = StringAt(ext_table, offset))
-      names_at = std::max(names_at, static_cast<std::size_t>(offset) + value->size() + 1);
+    if (const Span value = StringAt(ext_table, 0, offset); value.size >= 0)
+      names_at = std::max(names_at, static_cast<std::size_t>(offset + value.size) + 1);
   if (names_at > ext_table.size()) return entry;
   const std::string_view name_table = ext_table.substr(names_at);
   for (std::size_t i = 0; i < value_offsets.size(); ++i) {
-    const auto value = StringAt(ext_table, value_offsets[i]);
-    const auto name =
-        StringAt(name_table, name_offsets[static_cast<std::size_t>(ext_bools + ext_nums) + i]);
-    if (value && name) entry.extended_strings_.emplace_back(*name, *value);
+    const Span value = StringAt(ext_table, at(ext_table), value_offsets[i]);
+    const Span name = StringAt(name_table, at(name_table),
+                               name_offsets[static_cast<std::size_t>(ext_bools + ext_nums) + i]);
+    if (value.size >= 0 && name.size >= 0) entry.extended_strings_.emplace_back(name, value);
   }
   return entry;
+}
+
+std::optional<std::string> CompiledTerminfo::Text(Span span) const {
+  if (span.size < 0) return std::nullopt;
+  return bytes_.substr(static_cast<std::size_t>(span.at), static_cast<std::size_t>(span.size));
 }
 
 int CompiledTerminfo::Number(std::size_t index) const {
@@ -133,12 +144,14 @@ int CompiledTerminfo::Number(std::size_t index) const {
 }
 
 std::optional<std::string> CompiledTerminfo::String(std::size_t index) const {
-  return index < strings_.size() ? strings_[index] : std::nullopt;
+  return index < strings_.size() ? Text(strings_[index]) : std::nullopt;
 }
 
 std::optional<std::string> CompiledTerminfo::ExtendedString(std::string_view name) const {
   for (const auto& [n, value] : extended_strings_)
-    if (n == name) return value;
+    if (std::string_view(bytes_).substr(static_cast<std::size_t>(n.at),
+                                        static_cast<std::size_t>(n.size)) == name)
+      return Text(value);
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vemo {
@@ -28,10 +29,21 @@ class CompiledTerminfo {
   // A user-defined (extended) string by its name, such as XM.
   std::optional<std::string> ExtendedString(std::string_view name) const;
 
+  // Where a string lies in the entry's bytes; size -1 when it is absent.
+  struct Span {
+    int at = 0;
+    int size = -1;
+  };
+
  private:
+  std::optional<std::string> Text(Span span) const;
+
+  // The strings stay in the entry's bytes until asked for: a terminal's
+  // entry has hundreds, of which the program uses a few dozen.
+  std::string bytes_;
   std::vector<int> numbers_;
-  std::vector<std::optional<std::string>> strings_;
-  std::vector<std::pair<std::string, std::string>> extended_strings_;
+  std::vector<Span> strings_;
+  std::vector<std::pair<Span, Span>> extended_strings_;  // name, value
 };
 
 // The files that may hold the entry for `term`, in the order they are tried:

@@ -1,11 +1,13 @@
 #include "platform/terminal/terminal_signals.h"
 
-#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,7 +18,13 @@
 namespace vemo::terminal_signals {
 namespace {
 
-int pipe_fds[2] = {-1, -1};
+// The handlers' wake-up: a counter that poll() sees readable while not 0,
+// one descriptor where a self-pipe would take two.
+int wake_fd = -1;
+// The real-time signals, blocked and read from here; -1 when they have
+// handlers instead.
+int real_time_fd = -1;
+sigset_t mask_before_real_time;
 volatile std::sig_atomic_t stop_signal = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t suspend = 0;
@@ -31,7 +39,7 @@ volatile std::sig_atomic_t armed = 0;
 // What the program does with each signal whose default would end it or
 // change the terminal under it. The real-time signals, SIGRTMIN to SIGRTMAX,
 // are stop signals too; they are numbered only at run time, so Install adds
-// them.
+// them (see CatchRealTimeSignals).
 enum class Action {
   kIgnore,  // nothing: the failed write reports the error instead
   kEvent,   // noted for the wait loop
@@ -73,9 +81,10 @@ constexpr HandledSignal kSignals[] = {
 };
 
 void Wake() {
-  const char byte = 1;
-  // A full pipe already holds a wake-up; losing this byte loses nothing.
-  if (pipe_fds[1] >= 0 && write(pipe_fds[1], &byte, 1) < 0) return;
+  const std::uint64_t one = 1;
+  // A counter at its maximum already holds a wake-up: losing this one loses
+  // nothing.
+  if (wake_fd >= 0 && write(wake_fd, &one, sizeof one) < 0) return;
 }
 
 void OnSignal(int sig) {
@@ -125,11 +134,38 @@ void Handle(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
-bool OpenPipe() {
-  if (pipe_fds[0] >= 0) return true;
-  if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) == 0) return true;
-  pipe_fds[0] = pipe_fds[1] = -1;
-  return false;
+bool OpenWakeFd() {
+  if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return wake_fd >= 0;
+}
+
+// A handler for each real-time signal would be some thirty calls at every
+// start. Blocked, they never take their default (the end of the process,
+// the terminal left raw); read from one descriptor that wakes the wait
+// beside the handlers' one, each is the same stop signal as with a handler.
+// Without that descriptor they get the handlers after all.
+void CatchRealTimeSignals() {
+  if (real_time_fd >= 0) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  if (sigprocmask(SIG_BLOCK, &set, &mask_before_real_time) == 0) {
+    real_time_fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (real_time_fd >= 0) return;
+    sigprocmask(SIG_SETMASK, &mask_before_real_time, nullptr);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnSignal, 0);
+}
+
+// Takes the real-time signals that came since the last call: the last one,
+// or 0.
+int ReadRealTimeSignals() {
+  int last = 0;
+  signalfd_siginfo taken[8];
+  ssize_t n = 0;
+  while (real_time_fd >= 0 && (n = read(real_time_fd, taken, sizeof taken)) > 0)
+    last = static_cast<int>(taken[static_cast<std::size_t>(n) / sizeof taken[0] - 1].ssi_signo);
+  return last;
 }
 
 }  // namespace
@@ -142,7 +178,7 @@ void SetUpForTheWholeRun() {
 
 // The ignored signals were set up by SetUpForTheWholeRun, at the start.
 bool Install() {
-  if (!OpenPipe()) return false;
+  if (!OpenWakeFd()) return false;
   for (const HandledSignal& handled : kSignals) {
     switch (handled.action) {
       case Action::kIgnore: break;
@@ -152,7 +188,7 @@ bool Install() {
       case Action::kCrash: Handle(handled.number, OnCrash, SA_RESETHAND); break;
     }
   }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnSignal, 0);
+  CatchRealTimeSignals();
   return true;
 }
 
@@ -161,15 +197,29 @@ bool Install() {
 void Uninstall() {
   for (const HandledSignal& handled : kSignals)
     if (handled.action != Action::kIgnore) Handle(handled.number, SIG_DFL, 0);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, SIG_DFL, 0);
+  if (real_time_fd < 0) {
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, SIG_DFL, 0);
+    return;
+  }
+  // Those that came since the last wait are dropped, as a handled one that
+  // no wait took is; from here on they act by default again.
+  ReadRealTimeSignals();
+  close(real_time_fd);
+  real_time_fd = -1;
+  sigprocmask(SIG_SETMASK, &mask_before_real_time, nullptr);
 }
 
-int WakeFd() { return pipe_fds[0]; }
+int WakeFd() { return wake_fd; }
+
+int RealTimeSignalFd() { return real_time_fd; }
 
 Events TakeEvents() {
-  char drain[64];
-  while (pipe_fds[0] >= 0 && read(pipe_fds[0], drain, sizeof drain) > 0) {
+  // One read empties the counter; EAGAIN when it holds none.
+  std::uint64_t wake_ups = 0;
+  if (wake_fd >= 0 && read(wake_fd, &wake_ups, sizeof wake_ups) < 0) {
   }
+  // The last stop signal is the one that counts, as with the handlers.
+  if (const int sig = ReadRealTimeSignals()) stop_signal = sig;
   Events events;
   events.resized = resized != 0;
   events.suspend = suspend != 0;

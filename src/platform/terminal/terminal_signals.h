@@ -1,8 +1,10 @@
 // Signals for the terminal backend.
 //
 // One table in terminal_signals.cpp says what each signal does. The handlers
-// only note the signal and write a byte to a self-pipe, which wakes the
-// backend's poll(); the wait loop then acts on it (re-lay, suspend, redraw,
+// only note the signal and count a wake-up on an eventfd (the self-pipe's
+// pattern in one descriptor), which wakes the backend's poll(); the
+// real-time signals are blocked and wake it through a signalfd instead. The
+// wait loop then acts on it (re-lay, suspend, redraw,
 // or hand a stop signal to the shell, which saves and ends). The exception
 // is a crash (SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
 // SIGSYS, std::terminate): there is no loop to return to, so the handler
@@ -21,22 +23,28 @@ namespace vemo::terminal_signals {
 // handler, which reports the reason and exits with status 1; main calls it
 // first, so that a write to a closed pipe fails with EPIPE from the start.
 void SetUpForTheWholeRun();
-// Opens the self-pipe and installs every handler; false, with errno set,
-// when the pipe cannot be made (no descriptor left), as the wait would then
+// Opens the wake-up descriptor and installs every handler (the real-time signals
+// are blocked and read from RealTimeSignalFd instead); false, with errno set,
+// when the descriptor cannot be made (none left), as the wait would then
 // sleep through a signal.
 bool Install();
-// Puts the default dispositions back, but for the ignored signals.
+// Puts the default dispositions and the signal mask back, but for the
+// ignored signals.
 void Uninstall();
 
-// The read end of the self-pipe, for poll().
+// The handlers' wake-up descriptor, for poll().
 int WakeFd();
+// Readable when a real-time signal came, for poll() beside WakeFd(); -1
+// when those signals have handlers that wake WakeFd() instead.
+int RealTimeSignalFd();
 
 struct Events {
   bool resized = false;
   bool suspend = false;
   bool continued = false;
 };
-// Empties the self-pipe and returns what happened since the last call.
+// Empties the wake-ups and returns what happened since the last call; a
+// real-time signal read meanwhile becomes the stop signal.
 Events TakeEvents();
 
 // A stop signal that arrived since the last call, or 0.

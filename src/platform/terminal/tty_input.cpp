@@ -42,12 +42,14 @@ std::string TtyInput::Read() {
   return bytes;
 }
 
-bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
-  if (look_.Ready()) return false;
+TtyInput::Woken TtyInput::Wait(int timeout_ms, const int (&wake_fds)[2], int watched_fd) {
+  if (look_.Ready()) return {};
   // poll() skips a negative descriptor: after a hang-up only signals wake us.
-  pollfd fds[3] = {
-      {hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}, {watched_fd, POLLIN, 0}};
-  const int ready = SystemCall([&] { return poll(fds, 3, timeout_ms); }).value();
+  pollfd fds[4] = {{hung_up_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                   {watched_fd, POLLIN, 0},
+                   {wake_fds[0], POLLIN, 0},
+                   {wake_fds[1], POLLIN, 0}};
+  const int ready = SystemCall([&] { return poll(fds, 4, timeout_ms); }).value();
   if (fds[0].revents & POLLIN)
     look_.SawReady();
   else if (ready >= 0)
@@ -55,8 +57,8 @@ bool TtyInput::Wait(int timeout_ms, int wake_fd, int watched_fd) {
   else
     look_.Forget();
   if (fds[0].revents & (POLLHUP | POLLERR)) hung_up_ = true;
-  if (fds[2].revents != 0 || ready < 0) watched_readable_ = true;
-  return (fds[1].revents & POLLIN) || ready < 0;
+  return {((fds[2].revents | fds[3].revents) & POLLIN) || ready < 0,
+          (fds[1].revents & POLLIN) != 0};
 }
 
 }  // namespace vemo

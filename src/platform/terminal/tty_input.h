@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 
 #include "platform/terminal/input_look.h"
 
@@ -18,15 +17,15 @@ class TtyInput {
  public:
   // The bytes that have arrived, without waiting.
   std::string Read();
-  // Sleeps until input arrives, wake_fd or watched_fd is readable or
-  // timeout_ms passes (-1: no timeout); true when wake_fd may hold a
-  // wake-up (it was readable, or a signal cut the wait short). watched_fd
-  // (the data file's watch, -1 for none) only ends the wait: its owner
-  // reads it.
-  bool Wait(int timeout_ms, int wake_fd, int watched_fd = -1);
-  // Whether a wait found watched_fd readable (or could not look) since the
-  // last call.
-  bool TakeWatchedReadable() { return std::exchange(watched_readable_, false); }
+  // What ended a wait besides the input.
+  struct Woken {
+    bool wake_fd = false;     // one may hold a wake-up: readable, or a signal cut the wait short
+    bool watched_fd = false;  // readable
+  };
+  // Sleeps until input arrives, one of wake_fds or watched_fd is readable
+  // or timeout_ms passes (-1: no timeout). watched_fd (the data file's
+  // watch, -1 for none) only ends the wait: its owner reads it.
+  Woken Wait(int timeout_ms, const int (&wake_fds)[2], int watched_fd = -1);
   // Nothing is known about the input any more: what was typed may have been
   // flushed.
   void Forget() { look_.Forget(); }
@@ -35,7 +34,6 @@ class TtyInput {
  private:
   InputLook look_;
   bool hung_up_ = false;
-  bool watched_readable_ = false;
 };
 
 }  // namespace vemo

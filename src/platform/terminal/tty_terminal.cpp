@@ -218,12 +218,13 @@ std::string TtyTerminal::ReadAvailable() {
   return bytes;
 }
 
-// The self-pipe is read only when it may hold a wake-up.
+// The signals' wake-ups are read only when they may hold one.
 void TtyTerminal::WaitForInput(int timeout_ms) {
-  if (state_->input.Wait(timeout_ms, signals::WakeFd(), watched_fd_)) HandleEvents();
+  const int wake_fds[2] = {signals::WakeFd(), signals::RealTimeSignalFd()};
+  const TtyInput::Woken woken = state_->input.Wait(timeout_ms, wake_fds, watched_fd_);
+  if (woken.watched_fd) watched_readable_ = true;
+  if (woken.wake_fd) HandleEvents();
 }
-
-bool TtyTerminal::TakeWatchedReadable() { return state_->input.TakeWatchedReadable(); }
 
 int TtyTerminal::TakeStopSignal() {
   if (state_->input.hung_up()) signals::NoteStop(SIGHUP);

@@ -8,12 +8,13 @@
 // write, so no input poll ever shows a half-drawn frame. Keys are read as
 // raw bytes and decoded by the shared key decoder, which learns this
 // terminal's own key strings from its entry. Signals wake the wait through
-// a self-pipe and are acted on there. The terminal is restored on every way
+// a descriptor of their own and are acted on there. The terminal is restored on every way
 // out by Restore(), which is safe to call more than once.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/cell_grid.h"
 #include "platform/core/terminal.h"
@@ -39,7 +40,7 @@ class TtyTerminal final : public Terminal {
   std::string ReadAvailable() override;
   void WaitForInput(int timeout_ms) override;
   void WatchDescriptor(int fd) override { watched_fd_ = fd; }
-  bool TakeWatchedReadable() override;
+  bool TakeWatchedReadable() override { return std::exchange(watched_readable_, false); }
   void Present(const CellGrid& grid) override;
   void AnimationPause() override;
   int TakeStopSignal() override;
@@ -67,6 +68,7 @@ class TtyTerminal final : public Terminal {
   void AskOnce(std::string& frame);
   std::unique_ptr<State> state_;
   int watched_fd_ = -1;  // wakes the wait too (the data file's watch)
+  bool watched_readable_ = false;
 };
 
 }  // namespace vemo

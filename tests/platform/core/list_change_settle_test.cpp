@@ -13,7 +13,6 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
-#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -36,28 +35,67 @@ TEST(ListChange, CountsOnceTheWriterIsQuietAndOncePerChange) {
       {"two writes well apart", {100, 1000}, {100 + kQuiet, 1000 + kQuiet}},
       {"no write", {}, {}},
   };
-  ForEachCase(cases, [&](const Settle& c) {
-    TestClock clock;
-    HeadlessTerminal terminal(clock);
-    MemoryFileSystem files;
-    ScriptedPrinter printer;
-    KeyDecoder keys;
-    ScriptedListWatch watch;
-    Platform platform(terminal, clock, files, printer, keys);
-    platform.SetListWatch(&watch);
-    for (const std::int64_t at : c.touches) terminal.At(at, [&watch] { watch.Touch(); });
-    std::vector<std::int64_t> reported;
-    try {
-      for (;;) {
-        platform.WaitForInput();
-        if (platform.TakeListChange()) reported.push_back(clock.NowMs());
+  // A watch with a descriptor is looked at when the wait saw it readable,
+  // one without at every wait: the settling is the same.
+  for (const bool with_descriptor : {false, true})
+    for (const Settle& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(with_descriptor ? "with a descriptor" : "without a descriptor");
+      TestClock clock;
+      HeadlessTerminal terminal(clock);
+      MemoryFileSystem files;
+      ScriptedPrinter printer;
+      KeyDecoder keys;
+      ScriptedListWatch watch = with_descriptor ? ScriptedListWatch(terminal) : ScriptedListWatch();
+      Platform platform(terminal, clock, files, printer, keys);
+      platform.SetListWatch(&watch);
+      for (const std::int64_t at : c.touches) terminal.At(at, [&watch] { watch.Touch(); });
+      std::vector<std::int64_t> reported;
+      try {
+        for (;;) {
+          platform.WaitForInput();
+          if (platform.TakeListChange()) reported.push_back(clock.NowMs());
+        }
+      } catch (const ScriptExhausted&) {
       }
-    } catch (const ScriptExhausted&) {
+      EXPECT_EQ(reported, c.reported);
+      EXPECT_LE(terminal.waits(), 2 * static_cast<int>(c.touches.size()) + 1)
+          << "woke more than each write and its settling needs";
     }
-    EXPECT_EQ(reported, c.reported);
-    EXPECT_LE(terminal.waits(), 2 * static_cast<int>(c.touches.size()) + 1)
-        << "woke more than each write and its settling needs";
-  });
+}
+
+// Keys and the settling's timed wake never read the watch: only its
+// descriptor turning readable does, once per write.
+TEST(ListChange, AWatchWithADescriptorIsReadOnlyWhenTheWaitSawItReadable) {
+  TestClock clock;
+  HeadlessTerminal terminal(clock);
+  MemoryFileSystem files;
+  ScriptedPrinter printer;
+  KeyDecoder keys;
+  ScriptedListWatch watch(terminal);
+  Platform platform(terminal, clock, files, printer, keys);
+  platform.SetListWatch(&watch);
+  constexpr int kKeys = 20;
+  for (int n = 0; n < kKeys; ++n) terminal.TypeAt(100 + 50 * n, "\x1b[B");
+  constexpr std::int64_t kWrite = 2000;
+  terminal.At(kWrite, [&watch] { watch.Touch(); });
+  terminal.TypeAt(kWrite + 10, "\x1b[B");
+  int keys_read = 0;
+  int looks_before_the_write = -1;
+  std::vector<std::int64_t> reported;
+  try {
+    for (;;) {
+      platform.WaitForInput();
+      while (platform.keyboard().ReadKey()) ++keys_read;
+      if (clock.NowMs() < kWrite) looks_before_the_write = watch.looks();
+      if (platform.TakeListChange()) reported.push_back(clock.NowMs());
+    }
+  } catch (const ScriptExhausted&) {
+  }
+  EXPECT_EQ(keys_read, kKeys + 1);
+  EXPECT_EQ(looks_before_the_write, 0) << "the keys read the watch";
+  EXPECT_EQ(watch.looks(), 1);
+  EXPECT_EQ(reported, std::vector<std::int64_t>{kWrite + Platform::kListSettleMs});
 }
 
 }  // namespace

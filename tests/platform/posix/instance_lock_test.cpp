@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -284,6 +286,60 @@ TEST_F(InstanceLockTest, ALockFileLeftInAnotherUsersDirectoryIsTheirs) {
               return lock.state() == InstanceLock::State::kHeld ? "" : lock.Report();
             }),
             "");
+}
+
+// The lock file may be written by exactly those who may write the list,
+// whatever the umask left of the mode it was made with.
+TEST_F(InstanceLockTest, TheLockFilesModeIsTheListWritersWhateverTheUmask) {
+  const struct {
+    mode_t umask, list, lock;
+  } cases[] = {
+      {022, 0644, 0600}, {0277, 0644, 0600}, {022, 0664, 0660}, {077, 0666, 0666}, {0, 0600, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", list " << c.list);
+    WriteBytes(file_, "entry\r\n");
+    ASSERT_EQ(chmod(file_.c_str(), c.list), 0);
+    const mode_t before = umask(c.umask);
+    struct stat st {};
+    {
+      InstanceLock lock(file_);
+      umask(before);
+      ASSERT_EQ(lock.state(), InstanceLock::State::kHeld);
+      ASSERT_EQ(stat((dir_ + "/.VEMO.DAT.vemo-lock").c_str(), &st), 0);
+    }
+    EXPECT_EQ(st.st_mode & 07777, c.lock);
+  }
+}
+
+// A save's temporary has six ASCII letters or digits after its prefix: in
+// a Latin-1 locale, where isalnum takes an accented letter too, a file
+// named with one is still nobody's temporary, and stays.
+TEST_F(InstanceLockTest, ANameWithALetterOfTheLocaleIsNoSaveTemporary) {
+  // localedef says 1 for its warnings about the sources, which still make
+  // the locale: whether it can be set is what counts.
+  const std::string locales = dir_ + "/locales";
+  fs::create_directory(locales);
+  const std::string make =
+      "localedef -i en_US -f ISO-8859-1 " + locales + "/en_US.ISO-8859-1 >/dev/null 2>&1";
+  [[maybe_unused]] const int made = std::system(make.c_str());
+  ASSERT_EQ(setenv("LOCPATH", locales.c_str(), 1), 0);
+  const bool latin1 = std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr;
+  unsetenv("LOCPATH");
+  if (!latin1) GTEST_SKIP() << "no Latin-1 locale could be made (the locales package's sources)";
+  ASSERT_TRUE(std::isalnum(0xe9)) << "the locale's letters";
+  const std::string theirs = dir_ + "/.VEMO.DAT.vemo-save-Caf\xe9s1";
+  const std::string stale = dir_ + "/.VEMO.DAT.vemo-save-Cafes1";
+  WriteBytes(theirs, "keep");
+  WriteBytes(stale, "cut");
+  {
+    InstanceLock lock(file_);
+    ASSERT_EQ(lock.state(), InstanceLock::State::kHeld);
+    lock.RemoveStaleSaveTemporaries();
+  }
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_TRUE(fs::exists(theirs));
+  EXPECT_FALSE(fs::exists(stale));
 }
 
 TEST_F(InstanceLockTest, StaleSaveTemporariesOfThisUserAloneAreRemovedWhileHeld) {

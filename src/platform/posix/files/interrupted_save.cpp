@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -53,7 +52,7 @@ bool IsCopyName(const std::string& entry, const std::string& name) {
   if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
     return false;
   for (std::size_t i = prefix.size(); i < entry.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    if (!IsTemporaryNameLetter(entry[i])) return false;
   return true;
 }
 
