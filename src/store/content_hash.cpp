@@ -61,7 +61,7 @@ void ContentHash::Add(std::string_view bytes) {
 }
 
 void ContentHash::Stripe(const unsigned char* stripe) {
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     lanes_[i] = Mix(Word(stripe + 16 * i) ^ kSecret[i], Word(stripe + 16 * i + 8) ^ lanes_[i]);
 }
 
