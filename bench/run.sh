@@ -40,6 +40,6 @@ echo
 echo "== terminal/measure (pointer moves and repaints per colour mode)"
 python3 "$root/bench/terminal/measure.py" "$build/vemo" || status=1
 echo
-echo "== memory_bench (one 60 MB line: load, save, read-back)"
-python3 "$root/bench/memory_bench.py" "$build/vemo" || status=1
+echo "== memory_bench (one 60 MB line: peak memory; load and save against the floor)"
+python3 "$root/bench/memory_bench.py" "$build/vemo" "$build/bench/file_floor" || status=1
 exit $status

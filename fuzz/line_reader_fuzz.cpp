@@ -1,15 +1,41 @@
 // The data file's codec, fed any bytes: no crash, no overrun, the lines it
 // gives back obey its rules, the non-empty entries move up in order, what
-// it encodes decodes to the same entries and rest, and the listing holds no
+// it encodes decodes to the same entries and rest, the same bytes read a
+// piece at a time give the same lines and rest, and the listing holds no
 // control character.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "store/list_codec.h"
+#include "store/list_reading.h"
 #include "store/task_store.h"
+
+namespace {
+
+// The bytes in pieces of one size, as a file read a piece at a time.
+class PiecesOf final : public vemo::FileReader {
+ public:
+  PiecesOf(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  std::size_t size() const override { return bytes_.size(); }
+  std::size_t Read(char* into, std::size_t room) override {
+    const std::size_t n = std::min({room, piece_, bytes_.size() - at_});
+    if (n > 0) std::memcpy(into, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -29,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if ((*line)[i] == '\r' && (!crlf_file || i == 0 || (*line)[i - 1] != '\n')) std::abort();
     if (!crlf_file && line->find('\n') != std::string::npos) std::abort();
     entry = std::move(*line);
+  }
+  for (std::size_t piece : {std::size_t{1}, 1 + size % 7, size + 1}) {
+    PiecesOf file(bytes, piece);
+    vemo::FileStamp stamp;
+    const vemo::ListContents pieces = vemo::ReadLines(file, stamp);
+    if (pieces.entries != entries || pieces.rest != reader.Rest() || stamp.size != size)
+      std::abort();
   }
   std::size_t non_empty = 0;
   for (const auto& e : entries) non_empty += e.empty() ? 0 : 1;

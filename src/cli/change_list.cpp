@@ -13,6 +13,7 @@
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/report_text.h"
 #include "store/list_codec.h"
+#include "store/list_reading.h"
 #include "store/typed_entry.h"
 
 namespace vemo {
@@ -58,13 +59,16 @@ int ChangeList(const std::string& data_file, bool missing_is_empty,
     const std::unique_ptr<WriteGuard> guard = files.GuardWrites(data_file);
     ListContents contents;
     try {
-      contents = DecodeList(files.ReadFile(data_file));
+      // Read and written in pieces: a large list is held once.
+      FileStamp stamp;
+      contents = ReadLines(*files.OpenFile(data_file), stamp);
+      MoveNonEmptyUp(contents.entries);
     } catch (const PlatformError& error) {
       if (error.number() != kFileNotFound || !missing_is_empty) throw;
     }
     if (const std::optional<int> status = change(contents)) return *status;
     try {
-      files.ReplaceFile(data_file, EncodeList(contents));
+      files.ReplaceFile(data_file, EncodedPieces(contents.entries, contents.rest));
     } catch (const PlatformError& error) {
       ReportFileError(error, "write", data_file);
       return kFailed;

@@ -7,14 +7,18 @@
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/report_text.h"
 #include "store/list_codec.h"
+#include "store/list_reading.h"
 
 namespace vemo {
 
 int ListEntries(const std::string& data_file, bool all) {
   std::setlocale(LC_ALL, "");  // the glyphs go out in the user's character set
-  std::string bytes;
+  ListContents contents;
   try {
-    bytes = PosixFileSystem().ReadFile(data_file);
+    // Read in pieces: a large list is held once.
+    PosixFileSystem files;
+    FileStamp stamp;
+    contents = ReadLines(*files.OpenFile(data_file), stamp);
   } catch (const PlatformError& error) {
     // The detail names the file, its directory and the system's reason.
     Report(error.detail().empty()
@@ -23,7 +27,8 @@ int ListEntries(const std::string& data_file, bool all) {
                : error.detail());
     return 1;
   }
-  return WriteStandardOutputAndClose(EntryListing(EntriesOfFile(bytes), all)) ? 0 : 1;
+  MoveNonEmptyUp(contents.entries);
+  return WriteStandardOutputAndClose(EntryListing(contents.entries, all)) ? 0 : 1;
 }
 
 }  // namespace vemo

@@ -103,6 +103,18 @@ std::string EncodeList(const ListContents& contents) {
   return EncodeEntries(contents.entries, contents.rest);
 }
 
+BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest) {
+  static constexpr std::string_view kLineEnd = "\r\n";
+  BytePieces pieces;
+  pieces.reserve(2 * entries.size() + 1);
+  for (const std::string& entry : entries) {
+    pieces.push_back(entry);
+    pieces.push_back(kLineEnd);
+  }
+  if (!rest.empty()) pieces.push_back(rest);
+  return pieces;
+}
+
 std::string GlyphInLocale(char32_t glyph) {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_system.h"
 #include "store/task_store.h"
 
 namespace vemo {
@@ -43,6 +44,8 @@ class LineReader {
   // LFs). A save writes them back after the entries, and they come back
   // here alike.
   std::string_view Rest() const;
+  // The same bytes as they are, also when they are only LFs.
+  std::string_view RestAsItIs() const { return bytes_.substr(rest_); }
 
  private:
   std::string_view bytes_;  // the whole file
@@ -71,6 +74,9 @@ EntryArray EntriesOfFile(std::string_view file_bytes);
 std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
                           const std::function<void()>& after_each = {});
 std::string EncodeList(const ListContents& contents);
+// The same bytes as pieces to write one after another, from where the
+// entries and the rest are held: never a second copy of them.
+BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
 
 // The entries as text for scripts and status bars: one line each, "N: text",
 // the number right-aligned in two places as on the screen, the text in the

@@ -12,32 +12,46 @@
 #include "store/list_codec.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
+#include "store/list_reading.h"
 #include "store/task_store.h"
 
 namespace vemo {
 
 TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
   if (!loaded_) return {};
-  std::string bytes;
+  std::optional<ListContents> theirs;
+  FileStamp stamp;
   try {
-    bytes = files_.ReadFile(file_name_);
+    theirs = ReadIfChanged(stamp);
   } catch (const PlatformError&) {
     return {};  // gone or unreadable for now: what is shown stays
   }
-  return TakeIn(bytes);
+  return TakeIn(std::move(theirs), stamp);
 }
 
 TaskStore::OutsideChange TaskStore::TakeSaveMerge() { return std::exchange(save_merge_, {}); }
 
-std::string TaskStore::BytesToSave() {
+// Hashed as it is read, the file is held only when it has changed; then it
+// is read again, into its lines.
+std::optional<ListContents> TaskStore::ReadIfChanged(FileStamp& stamp) {
+  stamp = StampOfFile(*files_.OpenFile(file_name_));
+  if (stamp == seen_) return std::nullopt;
+  ListContents theirs = ReadLines(*files_.OpenFile(file_name_), stamp);
+  MoveNonEmptyUp(theirs.entries);
+  return theirs;
+}
+
+BytePieces TaskStore::PiecesToSave() {
   save_merge_ = {};
   // A writer that takes no guard (an editor, a sync tool) may write while
-  // the bytes are made: then the file is taken in again, a few times at
-  // most, so the rename goes over nothing this program has not merged.
+  // the pieces are made: then the file is taken in again, a few times at
+  // most, so the rename goes over nothing this program has not merged. The
+  // key traps are served as the entries go out, so a command started now
+  // changes what is written.
   for (int round = 1;; ++round) {
     TakeInBeforeSave();
-    std::string bytes = Encode();
-    if (round == 3 || !files_.ChangedOnDisk(file_name_)) return bytes;
+    for (int n = 0; n < kEntries; ++n) service_point_();
+    if (round == 3 || !files_.ChangedOnDisk(file_name_)) return Pieces();
   }
 }
 
@@ -45,7 +59,9 @@ void TaskStore::TakeInBeforeSave() {
   if (!loaded_) return;
   OutsideChange change;
   try {
-    change = TakeIn(files_.ReadFile(file_name_));
+    FileStamp stamp;
+    std::optional<ListContents> theirs = ReadIfChanged(stamp);
+    change = TakeIn(std::move(theirs), stamp);
   } catch (const PlatformError& error) {
     if (error.number() != kFileNotFound) throw;
     // Removed: the save makes it again, once the texts kept for the side
@@ -59,33 +75,34 @@ void TaskStore::TakeInBeforeSave() {
   if (!change.kept_in.empty()) save_merge_.kept_in = change.kept_in;
 }
 
-TaskStore::OutsideChange TaskStore::TakeIn(const std::string& bytes) {
+TaskStore::OutsideChange TaskStore::TakeIn(std::optional<ListContents> theirs,
+                                           const FileStamp& stamp) {
   OutsideChange change;
   if (!to_keep_.empty()) KeepAside({}, change);
-  if (bytes.size() == seen_size_ && std::hash<std::string>()(bytes) == seen_hash_) return change;
-  ListContents theirs = DecodeList(bytes);
-  const std::array<std::string, kEntries> before = entries_;
+  if (!theirs) return change;
+  // The entries shown before are moved aside, not copied: a large one is
+  // never held twice more than the file's own lines make it.
+  std::array<std::string, kEntries> before;
   change.taken = true;
   if (!unsaved()) {
     // Nothing here to keep: the file as the start-up load reads it.
-    entries_ = std::move(theirs.entries);
+    before = std::exchange(entries_, std::move(theirs->entries));
     base_changed_ = {};
     history_.Clear();
   } else {
-    EntryMerge merge = MergeEntries(Base(), entries_, theirs.entries);
+    EntryMerge merge = MergeEntries(Base(), entries_, theirs->entries);
     // The texts without a row are on disk beside the list before anything
     // here counts the change as taken.
     KeepAside(std::move(merge.unplaced), change);
-    entries_ = std::move(merge.entries);
+    before = std::exchange(entries_, std::move(merge.entries));
     SetBase(std::move(merge.base));
     // Undo never puts back a text in a row the other program changed.
     for (const int row : merge.touched) history_.Forget(row);
     change.merged = true;
     change.placed = std::move(merge.placed);
   }
-  extra_lines_ = std::move(theirs.rest);
-  seen_size_ = bytes.size();
-  seen_hash_ = std::hash<std::string>()(bytes);
+  extra_lines_ = std::move(theirs->rest);
+  seen_ = stamp;
   ShowChangedRows(before);
   return change;
 }

@@ -9,6 +9,7 @@
 #include "store/list_codec.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
+#include "store/list_reading.h"
 
 namespace vemo {
 
@@ -78,24 +79,57 @@ void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
 }
 
 void TaskStore::LoadList() {
-  std::string bytes;
-  recovery_.UntilDone([&] { bytes = files_.ReadFile(file_name_); });
-  LineReader reader(bytes);
+  ListContents read;
+  FileStamp stamp;
+  recovery_.UntilDone([&] {
+    const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
+    read = ReadLines(*file, stamp);
+  });
   for (std::size_t n = 0; n < entries_.size(); ++n) {
     // A file that ends early gives empty entries for its missing lines.
-    // The old entry goes before the new one is made: a load holds the
-    // file's bytes and one set of entries, never two.
-    std::string().swap(entries_[n]);
-    std::optional<std::string> line = reader.Next();
-    entries_[n] = line ? std::move(*line) : std::string();
+    entries_[n] = std::move(read.entries[n]);
     service_point_();
   }
-  extra_lines_ = reader.Rest();
+  extra_lines_ = std::move(read.rest);
   MoveNonEmptyUp(entries_);
   base_changed_ = {};
-  seen_size_ = bytes.size();
-  seen_hash_ = std::hash<std::string>()(bytes);
+  seen_ = stamp;
   history_.Clear();  // the entries may have moved up
+  loaded_ = true;
+  ShowEntries();
+}
+
+// Bytes that a load reads back as they were written: an entry without
+// them is one line of the file, and the lines kept after the entries come
+// back alike.
+bool TaskStore::ReadsBackAsWritten() const {
+  for (const std::string& entry : entries_)
+    if (entry.find('\r') != std::string::npos || entry.find('\n') != std::string::npos ||
+        entry.find('\x1a') != std::string::npos)
+      return false;
+  return true;
+}
+
+void TaskStore::ReadBack() {
+  // The key traps are served as a load serves them, before the file is
+  // looked at: a command that changes an entry meanwhile makes the file
+  // differ from the entries, and the file is loaded.
+  for (int n = 0; n < kEntries; ++n) service_point_();
+  std::optional<FileStamp> written;
+  if (ReadsBackAsWritten()) {
+    recovery_.UntilDone([&] {
+      const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
+      FileStamp stamp;
+      written.reset();
+      if (FileHolds(*file, Pieces(), stamp)) written = stamp;
+    });
+  }
+  if (!written) return LoadList();
+  // What a load of these bytes gives, from the entries already here.
+  MoveNonEmptyUp(entries_);
+  base_changed_ = {};
+  seen_ = *written;
+  history_.Clear();
   loaded_ = true;
   ShowEntries();
 }
@@ -109,7 +143,9 @@ void TaskStore::ShowEntries() {
 
 std::string TaskStore::Encode() { return EncodeEntries(entries_, extra_lines_, service_point_); }
 
-// Building the bytes, writing them or reading them back: when memory runs
+BytePieces TaskStore::Pieces() const { return EncodedPieces(entries_, extra_lines_); }
+
+// Making the pieces, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is
 // either as it was or holds them.
 std::optional<PlatformError> TaskStore::SaveListOnce() {
@@ -118,8 +154,8 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
         // Under the guard up to the read-back, so the entries loaded back
         // are the ones written.
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
-        files_.ReplaceFile(file_name_, BytesToSave());  // the bytes go before the read-back
-        LoadList();
+        files_.ReplaceFile(file_name_, PiecesToSave());  // the bytes go before the read-back
+        ReadBack();
       },
       file_name_);
 }
@@ -132,10 +168,10 @@ void TaskStore::SaveList() {
   recovery_.UntilDone(
       [&] {
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
-        files_.ReplaceFile(file_name_, BytesToSave());
+        files_.ReplaceFile(file_name_, PiecesToSave());
       },
       During::kSave);
-  LoadList();
+  ReadBack();
 }
 
 }  // namespace vemo

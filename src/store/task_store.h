@@ -2,11 +2,14 @@
 //
 // LoadList reads the file's first thirteen lines, moves the non-empty
 // entries up and prints them into the list rows; SaveList writes the entries
-// back (each followed by CR LF) and loads them again. Lines after the
+// back (each followed by CR LF) and reads the file back. Lines after the
 // thirteenth, which a file edited by hand may hold, are not shown, but a
 // save writes them back after the entries byte for byte, so none is lost.
-// The key traps are served between the lines of both, so a command started
-// during a save changes the lines not yet written.
+// The file is read a piece at a time and written from the pieces where they
+// are held, so a large line is in memory once, never as a second copy of
+// the file. The key traps are served between the lines of a load and as a
+// save makes its pieces, so a command started during a save changes what it
+// writes.
 //
 // Other programs write the file too (vemo --add, editors, sync tools).
 // TakeOutsideChange takes such a change while the program runs: loaded as
@@ -27,13 +30,15 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/file_system.h"
+#include "store/content_hash.h"
 #include "store/entry_history.h"
 
 namespace vemo {
 
 class Console;
 class ErrorRecovery;
-class FileSystem;
+struct ListContents;
 
 class TaskStore {
  public:
@@ -66,7 +71,7 @@ class TaskStore {
   void LoadList();
   void SaveList();
   // SaveList without the retry: the write is tried once. Nothing when it
-  // went through (and the file was loaded back), else why it failed; the
+  // went through (and the file was read back), else why it failed; the
   // entries and the old file are then as they were. Running out of memory
   // on the way is such a failure (error 7), not the end of the program.
   std::optional<PlatformError> SaveListOnce();
@@ -105,15 +110,28 @@ class TaskStore {
  private:
   void ShowEntries();
   void ShowChangedRows(const std::array<std::string, kEntries>& before);
-  // The change in these bytes, read from the file now, taken in.
-  OutsideChange TakeIn(const std::string& bytes);
-  // Under the write guard: the file's change taken in, then the bytes to
-  // write.
-  std::string BytesToSave();
+  // The file read now, when it is not as last seen: its entries (moved up)
+  // and the rest; stamp is what it was read as.
+  std::optional<ListContents> ReadIfChanged(FileStamp& stamp);
+  // Their change, if any, taken in.
+  OutsideChange TakeIn(std::optional<ListContents> theirs, const FileStamp& stamp);
+  // Under the write guard: the file's change taken in, then the pieces to
+  // write, which are the entries and the lines kept after them, where they
+  // are.
+  BytePieces PiecesToSave();
   void TakeInBeforeSave();
+  // Each entry and CR LF, then the lines kept after them.
+  BytePieces Pieces() const;
+  // After a save: the file is read back a piece at a time and compared with
+  // the pieces written. When it holds them the entries become what a load
+  // of it gives, with no second copy; otherwise it is loaded. A read that
+  // fails leaves the entries as they are.
+  void ReadBack();
+  bool ReadsBackAsWritten() const;
   // Theirs' texts without a row appended to the file beside the list.
   void KeepAside(std::vector<std::string> texts, OutsideChange& change);
-  // The file's bytes for the entries, serving the key traps between lines.
+  // The file's bytes for the entries in one run, serving the key traps
+  // between lines: only for a file of the program's own.
   std::string Encode();
 
   FileSystem& files_;
@@ -130,10 +148,9 @@ class TaskStore {
   std::array<std::optional<std::string>, kEntries> base_changed_{};
   std::array<std::string, kEntries> Base() const;
   void SetBase(std::array<std::string, kEntries> base);
-  // The file as last read or written, by its size and hash: a load holds
-  // the file's bytes once, and only while it reads them.
-  std::size_t seen_size_ = 0;
-  std::size_t seen_hash_ = 0;
+  // The file as last read or written, by its size and hash: the file's
+  // bytes are never held to tell whether it has changed.
+  FileStamp seen_;
   std::vector<std::string> to_keep_;  // texts the side file could not take yet
   std::set<std::string> kept_;        // texts the side file holds from this run
   OutsideChange save_merge_;

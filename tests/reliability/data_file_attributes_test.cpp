@@ -207,9 +207,9 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
     int nth;  // which call of that name fails (1 = the first)
   };
   // The copy's two writes (the old bytes, the record of the save), then
-  // the file's own.
-  const Step steps[] = {{"read", 1},  {"mkstemp", 1}, {"write", 1},     {"write", 2},
-                        {"fsync", 1}, {"write", 3},   {"ftruncate", 1}, {"fsync", 2}};
+  // the file's own, from its pieces.
+  const Step steps[] = {{"mkstemp", 1}, {"read", 1},   {"write", 1},     {"write", 2},
+                        {"fsync", 1},   {"writev", 1}, {"ftruncate", 1}, {"fsync", 2}};
   const std::string old = "the old tasks\r\n" + std::string(100000, 'x') + "\r\n";
   for (const Step& step : steps) {
     const std::string label = std::string(step.call) + " #" + std::to_string(step.nth);

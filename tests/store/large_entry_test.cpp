@@ -1,6 +1,7 @@
-// A line that is most of the file is held by taking the file's buffer; these
-// pin that no byte of it, nor of the lines around it, is lost, moved or
-// doubled on the way through a load, a save and the read-back.
+// A line that is most of the file is read a piece at a time straight into
+// its own room and written from there; these pin that no byte of it, nor of
+// the lines around it, is lost, moved or doubled on the way through a load,
+// a save and the read-back.
 #include <gtest/gtest.h>
 
 #include <string>

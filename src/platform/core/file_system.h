@@ -1,13 +1,35 @@
 // Whole-file access for the sequential text files. Reading takes the file's
-// bytes at open; writing replaces the file atomically at close. Failures are
-// numbered PlatformErrors (53 when the file does not exist).
+// bytes at open, whole or a piece at a time; writing replaces the file
+// atomically at close, from one run of bytes or from pieces written one
+// after another. Failures are numbered PlatformErrors (53 when the file does
+// not exist).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vemo {
+
+// Bytes to write, one piece after another: the thirteen entries and the
+// lines kept after them are written from where they are held, never first
+// joined into one copy.
+using BytePieces = std::vector<std::string_view>;
+
+// A file open for reading a piece at a time, so that a large one is never
+// held whole to be hashed, compared or split into lines.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // The file's size when it was opened; what is read may come out longer or
+  // shorter when another program writes it meanwhile.
+  virtual std::size_t size() const = 0;
+  // Up to `room` bytes into `into`; 0 once the whole file has been read.
+  // Throws PlatformError as ReadFile does.
+  virtual std::size_t Read(char* into, std::size_t room) = 0;
+};
 
 // Held while one writer reads the file, changes it and writes it back; let
 // go when it is destroyed.
@@ -21,9 +43,16 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // The file's bytes. Throws PlatformError 53 when it does not exist.
   virtual std::string ReadFile(const std::string& path) = 0;
+  // The file open to be read a piece at a time, with ReadFile's checks and
+  // errors; it counts as read once a Read has given its end. By default
+  // the pieces come from ReadFile's bytes.
+  virtual std::unique_ptr<FileReader> OpenFile(const std::string& path);
   // Replaces the file with exactly these bytes, so that a failure at any
   // point leaves either the old file or the new one, never a cut one.
-  virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  virtual void ReplaceFile(const std::string& path, const BytePieces& pieces) = 0;
+  void ReplaceFile(const std::string& path, std::string_view bytes) {
+    ReplaceFile(path, BytePieces{bytes});
+  }
   // ReplaceFile for a file of the program's own beside the data file: one
   // it makes gets no permission the data file does not have.
   virtual void ReplaceFileBeside(const std::string& /*data_file*/, const std::string& path,

@@ -1,5 +1,8 @@
 #include "platform/headless/memory_file_system.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -26,7 +29,39 @@ std::string MemoryFileSystem::ReadFile(const std::string& path) {
   return bytes;
 }
 
-void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+class PieceReader final : public FileReader {
+ public:
+  PieceReader(std::string bytes, int fail_with, std::size_t fail_after)
+      : bytes_(std::move(bytes)), fail_with_(fail_with), fail_after_(fail_after) {}
+  std::size_t size() const override { return bytes_.size(); }
+  std::size_t Read(char* into, std::size_t room) override {
+    static constexpr std::size_t kSizes[] = {1, 7, 2, 64, 3, 4096};
+    if (fail_with_ != 0 && at_ >= fail_after_) ThrowFileError(fail_with_, "cannot read");
+    std::size_t n = std::min({room, kSizes[turn_++ % std::size(kSizes)], bytes_.size() - at_});
+    if (fail_with_ != 0) n = std::min(n, fail_after_ - at_);
+    std::memcpy(into, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  int fail_with_;
+  std::size_t fail_after_;
+  std::size_t at_ = 0;
+  std::size_t turn_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> MemoryFileSystem::OpenFile(const std::string& path) {
+  const PartWay failure = std::exchange(part_way_failure_, {});
+  return std::make_unique<PieceReader>(ReadFile(path), failure.err, failure.after);
+}
+
+void MemoryFileSystem::ReplaceFile(const std::string& path, const BytePieces& pieces) {
   ++replaces_;
   if (!guarded_) ++unguarded_replaces_;
   if (out_of_memory_replaces_ > 0) {
@@ -38,8 +73,15 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view byt
     replace_failures_.pop_front();
     ThrowFileError(err, "cannot write " + path);  // the old file stays as it was
   }
-  files_[path] = std::string(bytes);
+  std::string bytes;
+  for (const std::string_view piece : pieces) bytes += piece;
+  files_[path] = std::move(bytes);
   seen_[path] = ++versions_[path];
+  if (auto later = after_replace_.find(path); later != after_replace_.end()) {
+    const auto action = std::move(later->second);
+    after_replace_.erase(later);
+    action(*this);
+  }
 }
 
 std::string MemoryFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/file_system.h"
 
@@ -15,7 +16,12 @@ namespace vemo {
 class MemoryFileSystem final : public FileSystem {
  public:
   std::string ReadFile(const std::string& path) override;
-  void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  // ReadFile's bytes, given in pieces of changing sizes (1, 7, 2, 64, 3,
+  // 4096 bytes...), so that the code reading them meets a piece's end
+  // anywhere in a line or its end.
+  std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
+  using FileSystem::ReplaceFile;
+  void ReplaceFile(const std::string& path, const BytePieces& pieces) override;
   bool ChangedOnDisk(const std::string& path) override;
   // Beside the data file only: a replace like any other, which can fail.
   std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
@@ -34,6 +40,10 @@ class MemoryFileSystem final : public FileSystem {
   void AfterNextRead(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
     after_read_[path] = std::move(action);
   }
+  // The same right after this program's next replace of path.
+  void AfterNextReplace(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
+    after_replace_[path] = std::move(action);
+  }
   bool Exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& Get(const std::string& path) const { return files_.at(path); }
   void Remove(const std::string& path) { files_.erase(path); }
@@ -44,6 +54,9 @@ class MemoryFileSystem final : public FileSystem {
   void FailReads(int err, int times = 1) {
     read_failures_.assign(static_cast<std::size_t>(times), err);
   }
+  // The next file opened to be read in pieces fails with this errno once
+  // `after` of its bytes have been read.
+  void FailReadPartWay(int err, std::size_t after) { part_way_failure_ = {err, after}; }
   void FailReplaces(int err, int times = 1) {
     replace_failures_.assign(static_cast<std::size_t>(times), err);
   }
@@ -59,8 +72,13 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, int> versions_;  // writes of each file, by anyone
   std::map<std::string, int> seen_;      // the version this program last read or wrote
   std::map<std::string, std::function<void(MemoryFileSystem&)>> after_read_;
+  std::map<std::string, std::function<void(MemoryFileSystem&)>> after_replace_;
   std::deque<int> read_failures_;
   std::deque<int> replace_failures_;
+  struct PartWay {
+    int err = 0;
+    std::size_t after = 0;
+  } part_way_failure_;
   int out_of_memory_replaces_ = 0;
   int reads_ = 0;
   int replaces_ = 0;

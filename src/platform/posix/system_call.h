@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/posix/fault_hook.h"
 
@@ -69,6 +70,11 @@ auto SystemCall(Call&& call, OnInterrupt interrupt = OnInterrupt::kReport) {
 // write that takes nothing of what is left fails with EIO rather than being
 // tried for ever.
 int WriteAll(int fd, std::string_view bytes, const FaultHook& fault = {});
+
+// The same for bytes in pieces, written one after another from where they
+// are (a gather write, each call through the hook as "writev"): a write cut
+// short, anywhere in a piece, goes on from the byte it stopped at.
+int WriteAll(int fd, const std::vector<std::string_view>& pieces, const FaultHook& fault = {});
 
 // Closes the descriptor whatever the hook says, since it must go either
 // way; the result is the hook's failure, else close's own. Never retried.

@@ -8,17 +8,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/files/attribute_copy.h"
 
 namespace vemo {
 
-// Replaces name in dir_fd with the bytes. old_fd and old are the file there
-// now, or -1 and nullptr when there is none (it gets the usual mode of a new
-// file). Returns true when done, false when a new file could not get all
-// the old one had (nothing is changed then), else the errno of the
-// failure; no temporary file is left either way.
+// Replaces name in dir_fd with the pieces, written one after another. old_fd and old are the file
+// there now, or -1 and nullptr when there is none (it gets the usual mode of a new file). Returns
+// true when done, false when a new file could not get all the old one had (nothing is changed
+// then), else the errno of the failure; no temporary file is left either way.
 KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
-                        std::string_view bytes, const FaultHook& fault);
+                        const std::vector<std::string_view>& pieces, const FaultHook& fault);
 
 }  // namespace vemo

@@ -8,12 +8,13 @@
 // go over the old ones, the length is cut and the file is made durable; then
 // the copy is removed. A crash in between leaves the copy, and the next
 // start brings the file back from it (interrupted_save.h). A write that
-// fails halfway puts the old bytes back; only when that fails too does the
-// copy stay, and the report names it.
+// fails halfway puts the old bytes back from the copy; only when that fails
+// too does the copy stay, and the report names it.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/fault_hook.h"
 
@@ -23,9 +24,13 @@ namespace vemo {
 inline constexpr std::string_view kSaveCopyInfix = ".vemo-copy-";
 
 // fd is the old file open for reading and writing, dir_fd its directory,
-// target its path for the report. A failure throws the save's
-// PlatformError (save_error.h), naming the copy when it stays.
-void SaveInPlace(int dir_fd, const std::string& name, int fd, std::string_view bytes,
-                 const std::string& target, const FaultHook& fault);
+// target its path for the report; the new bytes are the pieces, one after
+// another. Neither the old bytes nor the new ones are held a second time:
+// the copy is made and put back a chunk at a time, and the pieces are
+// written from where they are. A failure throws the save's PlatformError
+// (save_error.h), naming the copy when it stays.
+void SaveInPlace(int dir_fd, const std::string& name, int fd,
+                 const std::vector<std::string_view>& pieces, const std::string& target,
+                 const FaultHook& fault);
 
 }  // namespace vemo

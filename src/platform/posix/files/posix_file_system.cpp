@@ -141,7 +141,54 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
 
 }  // namespace
 
-std::string PosixFileSystem::ReadFile(const std::string& path) {
+// The file read a piece at a time. Once its end has been read the file
+// system remembers where it really is and which file it was, as at the
+// end of ReadFile.
+class PosixFileSystem::Reader final : public FileReader {
+ public:
+  Reader(PosixFileSystem& files, std::string path, std::string place, bool follow, Descriptor file,
+         const struct stat& st)
+      : files_(files),
+        path_(std::move(path)),
+        place_(std::move(place)),
+        follow_(follow),
+        file_(std::move(file)),
+        st_(st) {}
+
+  std::size_t size() const override { return static_cast<std::size_t>(st_.st_size); }
+
+  std::size_t Read(char* into, std::size_t room) override {
+    const auto read = SystemCall(
+        files_.fault_, "read", [&] { return ::read(file_.get(), into, room); },
+        OnInterrupt::kRetry);
+    if (!read.ok()) ReadFailed(read.error(), path_);
+    const auto n = static_cast<std::size_t>(read.value());
+    got_ += n;
+    if (TooLarge(static_cast<off_t>(got_))) RefuseTooLarge(path_);  // it grew while read
+    if (n == 0 && room != 0) Ended();
+    return n;
+  }
+
+ private:
+  void Ended() {
+    const std::string real = AbsolutePath(file_.get(), place_, files_.fault_);
+    const auto it = files_.known_.find(path_);
+    if (follow_ && it != files_.known_.end() && DirectoryOf(real) != it->second.directory)
+      RefuseSwappedDirectory(DirectoryOf(place_));
+    files_.known_[path_] =
+        Known{DirectoryOf(real), BaseOf(real), st_.st_dev, st_.st_ino, st_.st_size, st_.st_mtim};
+  }
+
+  PosixFileSystem& files_;
+  const std::string path_;
+  const std::string place_;
+  const bool follow_;
+  const Descriptor file_;
+  const struct stat st_;
+  std::size_t got_ = 0;
+};
+
+std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
   // A file read or written before is read where it really is, like a save
   // writes it: a relative name would go through a working directory that
   // may have been removed and made again since.
@@ -162,45 +209,32 @@ std::string PosixFileSystem::ReadFile(const std::string& path) {
     if (opened.error() == ENOENT && IsLink(place, fault_)) RefuseDanglingLink(path);
     ReadFailed(opened.error(), path);
   }
-  const int fd = opened.value();
-  const Descriptor file{fd, fault_};
+  Descriptor file{opened.value(), fault_};
   struct stat st {};
-  if (const auto status = SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &st); });
+  if (const auto status = SystemCall(fault_, "fstat", [&] { return ::fstat(file.get(), &st); });
       !status.ok())
     ReadFailed(status.error(), path);
   if (!S_ISREG(st.st_mode))
     throw PlatformError(kPathAccessError, WhatIsNotRegular(path, st.st_mode), true);
   if (TooLarge(st.st_size)) RefuseTooLarge(path);
+  return std::make_unique<Reader>(*this, path, place, follow != 0, std::move(file), st);
+}
 
-  // Read straight into a string of the file's size: the load holds one copy.
-  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+std::string PosixFileSystem::ReadFile(const std::string& path) {
+  const std::unique_ptr<FileReader> file = OpenFile(path);
+  // Read straight into a string of the file's size: the bytes are held once.
+  std::string bytes(file->size(), '\0');
   std::size_t got = 0;
   char chunk[65536];
   for (;;) {
     const bool full = got == bytes.size();
-    const auto read = SystemCall(
-        fault_, "read",
-        [&] {
-          return full ? ::read(fd, chunk, sizeof chunk)
-                      : ::read(fd, bytes.data() + got, bytes.size() - got);
-        },
-        OnInterrupt::kRetry);
-    if (!read.ok()) ReadFailed(read.error(), path);
-    const ssize_t n = read.value();
+    const std::size_t n =
+        full ? file->Read(chunk, sizeof chunk) : file->Read(bytes.data() + got, bytes.size() - got);
     if (n == 0) break;
-    if (full) {  // the file grew while it was read
-      if (TooLarge(static_cast<off_t>(bytes.size()) + n)) RefuseTooLarge(path);
-      bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    got += static_cast<std::size_t>(n);
+    if (full) bytes.append(chunk, n);  // the file grew while it was read
+    got += n;
   }
   bytes.resize(got);
-
-  const std::string real = AbsolutePath(fd, place, fault_);
-  if (follow && DirectoryOf(real) != it->second.directory)
-    RefuseSwappedDirectory(DirectoryOf(place));
-  known_[path] =
-      Known{DirectoryOf(real), BaseOf(real), st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   return bytes;
 }
 
@@ -235,7 +269,7 @@ void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd)
   known_[path] = std::move(where);
 }
 
-void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
+void PosixFileSystem::ReplaceFile(const std::string& path, const BytePieces& pieces) {
   // The place the file was loaded from, not wherever the path's links point
   // now; a path never loaded (a file to create) is located now.
   const auto it = known_.find(path);
@@ -253,13 +287,13 @@ void PosixFileSystem::ReplaceFile(const std::string& path, std::string_view byte
   bool replaced = false;
   if (!existed || old.st_nlink == 1) {
     const KeptAll renamed = ReplaceByRename(dir_fd, where.name, old_file.get(),
-                                            existed ? &old : nullptr, bytes, fault_);
+                                            existed ? &old : nullptr, pieces, fault_);
     if (!renamed.ok()) ThrowSaveError(renamed.error(), target);
     replaced = renamed.value();
   }
   if (!replaced) {
     try {
-      SaveInPlace(dir_fd, where.name, old_file.get(), bytes, target, fault_);
+      SaveInPlace(dir_fd, where.name, old_file.get(), pieces, target, fault_);
     } catch (const PlatformError&) {
       // The file's time changed even where its bytes were put back: that is
       // this program's doing, not another's.

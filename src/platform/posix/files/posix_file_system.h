@@ -49,7 +49,9 @@ class PosixFileSystem final : public FileSystem {
   static constexpr std::int64_t kMaxDataFileBytes = std::int64_t{64} * 1024 * 1024;
 
   std::string ReadFile(const std::string& path) override;
-  void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
+  using FileSystem::ReplaceFile;
+  void ReplaceFile(const std::string& path, const BytePieces& pieces) override;
   void ReplaceFileBeside(const std::string& data_file, const std::string& path,
                          std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
@@ -58,7 +60,8 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;
 
   // The call names are the system calls' own ("open", "openat", "fstat",
-  // "read", "write", "lstat", "realpath", ...), "mkstemp" for the open that
+  // "read", "write", "writev" for the data file's own bytes, "lstat",
+  // "realpath", ...), "mkstemp" for the open that
   // makes a temporary file and "access" for faccessat.
   void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
 
@@ -73,6 +76,8 @@ class PosixFileSystem final : public FileSystem {
     off_t size = 0;
     struct timespec modified {};
   };
+
+  class Reader;
 
   Known Locate(const std::string& path) const;
   void Remember(const std::string& path, Known where, int dir_fd);

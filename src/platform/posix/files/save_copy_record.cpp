@@ -8,8 +8,9 @@ namespace {
 constexpr std::string_view kMagic = "VEMOCOPY";
 constexpr std::size_t kFooterSize = 8 + 4 * 8;
 
-std::uint64_t Hash(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;  // FNV-1a
+
+std::uint64_t Hash(std::string_view bytes, std::uint64_t hash = kHashStart) {
   for (const char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
@@ -56,18 +57,40 @@ bool BlockIsOld(const SaveCopyRecord& record, std::string_view file, std::size_t
 
 }  // namespace
 
-std::string SaveCopyTrailer(std::string_view old_bytes, std::string_view new_bytes, dev_t device,
-                            ino_t inode) {
+std::string SaveCopyTrailer(std::uint64_t old_size, const std::vector<std::string_view>& new_pieces,
+                            dev_t device, ino_t inode) {
+  std::uint64_t new_size = 0;
+  for (const std::string_view piece : new_pieces) new_size += piece.size();
   std::string out;
-  out.reserve(Blocks(new_bytes.size()) * 8 + kFooterSize);
-  for (std::size_t at = 0; at < new_bytes.size(); at += kSaveCopyBlock)
-    Put(out, Hash(new_bytes.substr(at, kSaveCopyBlock)));
+  out.reserve(Blocks(new_size) * 8 + kFooterSize);
+  // A block's hash runs on over the end of a piece into the next one.
+  std::uint64_t hash = kHashStart;
+  std::size_t in_block = 0;
+  for (std::string_view piece : new_pieces) {
+    while (!piece.empty()) {
+      const std::size_t n = std::min(piece.size(), kSaveCopyBlock - in_block);
+      hash = Hash(piece.substr(0, n), hash);
+      piece.remove_prefix(n);
+      in_block += n;
+      if (in_block == kSaveCopyBlock) {
+        Put(out, hash);
+        hash = kHashStart;
+        in_block = 0;
+      }
+    }
+  }
+  if (in_block != 0) Put(out, hash);
   out += kMagic;
-  Put(out, old_bytes.size());
-  Put(out, new_bytes.size());
+  Put(out, old_size);
+  Put(out, new_size);
   Put(out, static_cast<std::uint64_t>(device));
   Put(out, static_cast<std::uint64_t>(inode));
   return out;
+}
+
+std::string SaveCopyTrailer(std::string_view old_bytes, std::string_view new_bytes, dev_t device,
+                            ino_t inode) {
+  return SaveCopyTrailer(old_bytes.size(), {new_bytes}, device, inode);
 }
 
 std::optional<SaveCopyRecord> ParseSaveCopy(std::string_view copy) {

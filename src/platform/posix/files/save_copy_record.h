@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vemo {
 
@@ -29,7 +30,10 @@ struct SaveCopyRecord {
 
 inline constexpr std::size_t kSaveCopyBlock = 4096;
 
-// What follows the old bytes in the copy, for these new bytes and file.
+// What follows the old bytes in the copy, for these new bytes and file; the
+// new bytes may come in pieces, whose ends need not fall on a block's.
+std::string SaveCopyTrailer(std::uint64_t old_size, const std::vector<std::string_view>& new_pieces,
+                            dev_t device, ino_t inode);
 std::string SaveCopyTrailer(std::string_view old_bytes, std::string_view new_bytes, dev_t device,
                             ino_t inode);
 

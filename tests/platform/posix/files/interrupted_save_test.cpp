@@ -192,9 +192,8 @@ TEST_F(InterruptedSaveTest, TheCopyOfAnotherUsersListIsTheirsAndTheirStartRepair
   PosixFileSystem files;
   files.ReadFile(file_);
   std::vector<std::string> copy_owners;
-  int writes = 0;
   files.SetFaultHook([&](std::string_view call) {
-    if (call != "write" || ++writes != 3) return 0;  // the file's own write: the copy is made
+    if (call != "writev") return 0;  // the file's own write: the copy is made
     for (const auto& e : fs::directory_iterator(temp_.path())) {
       struct stat st {};
       if (e.path().filename().string().starts_with("VEMO.DAT.vemo-copy-") &&
@@ -219,6 +218,68 @@ TEST_F(InterruptedSaveTest, TheCopyOfAnotherUsersListIsTheirsAndTheirStartRepair
             "");
   EXPECT_TRUE(ReadBytes(file_) == old_bytes);
   EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"}));
+}
+
+}  // namespace
+}  // namespace vemo
+
+namespace vemo {
+namespace {
+
+// The copy a real in-place save makes from new bytes in pieces, whose ends
+// fall anywhere in a block (here a block ends inside a piece, and a piece
+// inside a block): its record tells every state a kill during the save can
+// leave the file in, so that the next start puts it right.
+TEST_F(InterruptedSaveTest, TheCopyOfASaveFromPiecesRepairsEveryStateItCanLeave) {
+  const std::size_t block = kSaveCopyBlock;
+  const std::string old_bytes = Text('o', 3 * block + 100);
+  const std::string new_bytes = Text('n', 2 * block + 3000);
+  const std::string_view all(new_bytes);
+  const BytePieces pieces = {all.substr(0, 1), all.substr(1, block - 2), all.substr(block - 1, 0),
+                             all.substr(block - 1, block + 2), all.substr(2 * block + 1)};
+  WriteBytes(file_, old_bytes);
+  fs::create_hard_link(file_, temp_ / "second");  // saved in place
+  PosixFileSystem files;
+  files.ReadFile(file_);
+  std::string copy_name;
+  std::string copy;
+  files.SetFaultHook([&](std::string_view call) {
+    if (call != "writev" || !copy.empty()) return 0;  // the copy is made, the file not yet written
+    for (const auto& e : fs::directory_iterator(temp_.path()))
+      if (e.path().filename().string().starts_with("VEMO.DAT.vemo-copy-")) {
+        copy_name = e.path().filename();
+        copy = ReadBytes(e.path());
+      }
+    return 0;
+  });
+  files.ReplaceFile(file_, pieces);
+  ASSERT_TRUE(ReadBytes(file_) == new_bytes);
+  ASSERT_FALSE(copy.empty());
+  EXPECT_TRUE(copy.substr(0, old_bytes.size()) == old_bytes);
+
+  struct Case {
+    const char* name;
+    std::size_t written;
+    bool cut;
+    bool all_new;
+  };
+  const Case cases[] = {
+      // A kill stops a write at the end of a page, which is a block.
+      {"nothing written", 0, false, false},
+      {"a block, ending inside the fourth piece", block, false, false},
+      {"two blocks, a byte before that piece's end", 2 * block, false, false},
+      {"all, not yet cut", new_bytes.size(), false, true},
+      {"all and cut", new_bytes.size(), true, true},
+  };
+  for (const Case& c : cases) {
+    std::string left = new_bytes.substr(0, c.written);
+    if (!c.cut) left += old_bytes.substr(c.written);
+    WriteBytes(file_, left);
+    WriteBytes(temp_ / copy_name, copy);
+    RepairInterruptedSaves(file_);
+    EXPECT_TRUE(ReadBytes(file_) == (c.all_new ? new_bytes : old_bytes)) << c.name;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"})) << c.name;
+  }
 }
 
 }  // namespace

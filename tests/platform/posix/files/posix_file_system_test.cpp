@@ -48,7 +48,7 @@ TEST_F(PosixFileSystemTest, ReplaceWritesExactBytesAndKeepsPermissionBits) {
 }
 
 TEST_F(PosixFileSystemTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporary) {
-  for (const char* call : {"open", "fstatat", "access", "openat", "mkstemp", "fchmod", "write",
+  for (const char* call : {"open", "fstatat", "access", "openat", "mkstemp", "fchmod", "writev",
                            "fsync", "close", "rename"}) {
     const std::string path = Path("VEMO.DAT");
     WriteBytes(path, "the old tasks\r\n");

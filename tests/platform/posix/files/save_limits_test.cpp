@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
@@ -54,6 +56,43 @@ TEST(SaveLimits, AWriteCutShortByTheFileSizeLimitIsAFailedSaveThatKeepsTheOldFil
   EXPECT_EQ(ReadBytes(path), "old\r\n");
   files.ReplaceFile(path, entries);  // with room again the same save goes through
   EXPECT_EQ(ReadBytes(path), entries);
+}
+
+// The kernel cuts each write short at the file-size limit the test moves
+// on before every call: in a piece, at a piece's end, in the large piece,
+// a byte before the end. Each save, by rename and in place (a file with two
+// names), goes on from the byte it stopped at and writes every piece whole.
+TEST(SaveLimits, AWriteCutShortAnywhereInAPieceGoesOnFromTheByteItStoppedAt) {
+  const std::string large(70000, 'L');
+  const BytePieces pieces = {"one", "\r\n", "", large, "\r\n", "the tail\r\n"};
+  const std::string whole = "one\r\n" + large + "\r\nthe tail\r\n";
+  const std::vector<rlim_t> cuts = {2, 5, 40000, whole.size() - 1};
+  for (const bool two_names : {false, true}) {
+    TempDir dir("vemo-limits");
+    const std::string path = dir.path() + "/VEMO.DAT";
+    WriteBytes(path, std::string(100, 'o'));
+    if (two_names) {
+      ASSERT_EQ(link(path.c_str(), (dir.path() + "/second").c_str()), 0);
+    }
+    PosixFileSystem files;
+    files.ReadFile(path);
+    std::size_t calls = 0;
+    {
+      FileSizeLimit limit(RLIM_INFINITY);
+      ASSERT_TRUE(limit.ok());
+      files.SetFaultHook([&](std::string_view call) {
+        if (call != "writev") return 0;
+        rlimit moved{};
+        getrlimit(RLIMIT_FSIZE, &moved);
+        moved.rlim_cur = calls < cuts.size() ? cuts[calls] : moved.rlim_max;
+        ++calls;
+        return setrlimit(RLIMIT_FSIZE, &moved) == 0 ? 0 : EPERM;
+      });
+      files.ReplaceFile(path, pieces);
+    }
+    EXPECT_TRUE(ReadBytes(path) == whole) << (two_names ? "in place" : "by rename");
+    EXPECT_EQ(calls, cuts.size() + 1) << (two_names ? "in place" : "by rename");
+  }
 }
 
 TEST(SaveLimits, AReplacedFileKeepsItsSetGroupIdAndStickyBits) {

@@ -1,0 +1,29 @@
+// The list file read a piece at a time (FileSystem::OpenFile), so that it is
+// never held whole beside what is made of it: split into its lines by
+// LineReader's rules as the pieces come, only hashed, or compared with the
+// pieces a save wrote. Each reads the file to its end and stamps it
+// (content_hash.h) on the way.
+#pragma once
+
+#include "platform/core/file_system.h"
+#include "store/content_hash.h"
+#include "store/list_codec.h"
+
+namespace vemo {
+
+// The first thirteen lines as they stand in the file (the empty ones not
+// yet moved up) and the rest, as LineReader gives them from the same bytes.
+// Each line's bytes are copied once, from a small buffer into the line: a
+// line longer than the buffer gets room for what is left of the file at
+// once, never a second copy of itself, and gives the room it did not use
+// back when that is more than it holds.
+ListContents ReadLines(FileReader& file, FileStamp& stamp);
+
+FileStamp StampOfFile(FileReader& file);
+
+// Whether the file holds exactly these pieces, one after another, and
+// nothing more. The stamp is the file's when it does; reading stops at the
+// first byte that differs.
+bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp);
+
+}  // namespace vemo

@@ -1,0 +1,117 @@
+// The store on the real files: a save's look for another program's change
+// and its read-back read the file a piece at a time, and tell a change by
+// the bytes, also one the file's times cannot show; a read that fails
+// part-way loses no entry.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/error_recovery.h"
+#include "platform/core/platform.h"
+#include "platform/headless/headless_terminal.h"
+#include "platform/headless/scripted_printer.h"
+#include "platform/headless/test_clock.h"
+#include "platform/input/key_decoder.h"
+#include "platform/posix/files/posix_file_system.h"
+#include "store/task_store.h"
+#include "support/headless_app.h"
+#include "support/temp_files.h"
+
+namespace vemo {
+namespace {
+
+class StreamingCheckTest : public testing::Test {
+ protected:
+  StreamingCheckTest() { store_.SetFileName(file_); }
+
+  // Writes bytes over the file's own (the same inode), then gives it back
+  // the time of change it had: only its bytes tell.
+  void WriteKeepingTheTime(std::string_view bytes) {
+    struct stat before {};
+    ASSERT_EQ(stat(file_.c_str(), &before), 0);
+    const int fd = open(file_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(futimens(fd, times), 0);
+    close(fd);
+  }
+
+  TempDir temp_{"vemo-streaming"};
+  std::string file_ = temp_.path() + "/VEMO.DAT";
+  TestClock clock_;
+  HeadlessTerminal terminal_{clock_};
+  PosixFileSystem files_;
+  ScriptedPrinter printer_;
+  KeyDecoder keys_;
+  Platform platform_{terminal_, clock_, files_, printer_, keys_};
+  ErrorRecovery recovery_{[this](std::int64_t ms) { platform_.Pause(ms); }};
+  TaskStore store_{files_, platform_.console(), [this] { platform_.traps().Service(); }, recovery_};
+};
+
+TEST_F(StreamingCheckTest, AChangeTheFilesTimesCannotShowIsToldByItsBytes) {
+  const std::string large(300000, 'L');
+  const std::string mine = "mine\r\n" + large + "\r\n" + CrLfs(11);
+  std::string theirs = mine;
+  theirs[100000] = 'T';  // in the large line, the same length
+  WriteBytes(file_, mine);
+  store_.LoadList();
+
+  WriteKeepingTheTime(mine);  // the same bytes again
+  EXPECT_FALSE(store_.TakeOutsideChange().taken);
+  WriteKeepingTheTime(theirs);
+  ASSERT_FALSE(files_.ChangedOnDisk(file_)) << "the file's times and size still tell nothing";
+  EXPECT_TRUE(store_.TakeOutsideChange().taken);
+  EXPECT_EQ(store_.Entry(2), theirs.substr(6, large.size()));
+
+  // Told by the save's own look, and merged with an edit here.
+  store_.SetEntry(1, "mine, edited");
+  WriteKeepingTheTime(mine);
+  store_.SaveList();
+  EXPECT_TRUE(store_.TakeSaveMerge().taken);
+  EXPECT_TRUE(ReadBytes(file_) == "mine, edited\r\n" + large + "\r\n" + CrLfs(11));
+}
+
+// The look before the save fails part-way: the save fails and the file and
+// the entries stay as they were. The read-back fails part-way: it is tried
+// again, and the entries are the ones saved.
+TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
+  const std::string large(2000000, 'L');  // more than one piece
+  const std::string old = "first\r\n" + large + "\r\n" + CrLfs(11);
+  const std::string saved = "first, edited\r\n" + large + "\r\n" + CrLfs(11);
+  struct Case {
+    const char* name;
+    bool after_the_write;  // the read-back's second read, else the look's
+    bool saved;
+  };
+  const Case cases[] = {{"the look's second read", false, false},
+                        {"the read-back's second read", true, true}};
+  for (const Case& c : cases) {
+    WriteBytes(file_, old);
+    files_.SetFaultHook({});
+    store_.LoadList();
+    store_.SetEntry(1, "first, edited");
+    int reads = 0;
+    bool written = false;
+    files_.SetFaultHook([&](std::string_view call) {
+      if (call == "writev") written = true;
+      if (call != "read" || written != c.after_the_write) return 0;
+      return ++reads == 2 ? EIO : 0;
+    });
+    const std::optional<PlatformError> failed = store_.SaveListOnce();
+    files_.SetFaultHook({});
+    EXPECT_EQ(failed.has_value(), !c.saved) << c.name;
+    EXPECT_TRUE(ReadBytes(file_) == (c.saved ? saved : old)) << c.name;
+    EXPECT_EQ(store_.Entry(1), "first, edited") << c.name;
+    EXPECT_TRUE(store_.Entry(2) == large) << c.name;
+    EXPECT_EQ(store_.unsaved(), !c.saved) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vemo

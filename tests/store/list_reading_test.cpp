@@ -1,0 +1,217 @@
+// The list file read a piece at a time: the same lines, rest and stamp as
+// from the whole bytes, wherever the pieces end; a large line held without
+// room for a second copy of itself; the read-back's comparison with the
+// pieces written.
+#include "store/list_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vemo {
+namespace {
+
+// A file given in pieces of one size.
+class PiecesOf final : public FileReader {
+ public:
+  PiecesOf(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t size() const override { return bytes_.size(); }
+  std::size_t Read(char* into, std::size_t room) override {
+    const std::size_t n = std::min({room, piece_, bytes_.size() - at_});
+    std::memcpy(into, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+// What LineReader makes of the whole bytes.
+ListContents WholeReading(std::string_view bytes) {
+  ListContents contents;
+  LineReader reader(bytes);
+  for (std::string& entry : contents.entries)
+    if (auto line = reader.Next()) entry = std::move(*line);
+  contents.rest = std::string(reader.Rest());
+  return contents;
+}
+
+std::string Shown(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\x1a')
+      out += "^Z";
+    else
+      out += c;
+  }
+  return out;
+}
+
+void ExpectSameReading(const std::string& bytes) {
+  const ListContents want = WholeReading(bytes);
+  ContentHash whole;
+  whole.Add(bytes);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                  std::size_t{64}, bytes.size() + 1}) {
+    PiecesOf file(bytes, piece);
+    FileStamp stamp;
+    const ListContents got = ReadLines(file, stamp);
+    ASSERT_EQ(got.entries, want.entries) << Shown(bytes) << " in pieces of " << piece;
+    ASSERT_EQ(got.rest, want.rest) << Shown(bytes) << " in pieces of " << piece;
+    ASSERT_EQ(stamp, StampOf(whole)) << Shown(bytes) << " in pieces of " << piece;
+  }
+}
+
+TEST(ReadLines, AnyPiecesGiveTheLinesAndTheRestOfTheWholeBytes) {
+  const std::string twelve = [] {
+    std::string lines;
+    for (int n = 1; n <= 12; ++n) lines += "line " + std::to_string(n) + "\r\n";
+    return lines;
+  }();
+  const std::string cases[] = {"",
+                               "A\r\n\r\nB\r\n",
+                               "A\r\n\n\nB\r\n",
+                               "A\rB\r",
+                               "A\nB\r\nC\r\n",
+                               "A\n\rB\r\n",
+                               "\n\nA\r\n",
+                               "\n\r\n",
+                               "A\r\nB\x1a"
+                               "C\r\nD\r\n",
+                               "A\nB\n\nC",
+                               "A\nB\x1a"
+                               "C\n",
+                               "A\r\nB\r\n\n\x1a",
+                               twelve + "13\r\n14\r\n\x1a tail",
+                               twelve + "13\r\n\n\n14",
+                               twelve + "13\r\n\n\n",
+                               twelve + "13",
+                               twelve + "13\r",
+                               twelve + "\x1a",
+                               twelve + "13\x1a\n",
+                               std::string(20, '\n') + "A",
+                               std::string("a\0b\r\n", 5)};
+  for (const std::string& bytes : cases) ExpectSameReading(bytes);
+  // Every short mix of the bytes the rules turn on, alone and after twelve
+  // lines, where the thirteenth line and the rest meet.
+  const char kBytes[] = {'a', '\r', '\n', '\x1a'};
+  std::vector<std::string> mixes = {""};
+  for (int length = 1; length <= 6; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& mix : mixes)
+      if (static_cast<int>(mix.size()) == length - 1)
+        for (const char c : kBytes) longer.push_back(mix + c);
+    mixes.insert(mixes.end(), longer.begin(), longer.end());
+  }
+  for (const std::string& mix : mixes) {
+    ExpectSameReading(mix);
+    ExpectSameReading(twelve + mix);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Grown by doubling, a line would hold up to twice its size, and copy
+// itself on the way; read in pieces it gets room for the rest of the file
+// once, and a short line gives back room it did not use.
+TEST(ReadLines, ALineLongerThanAPieceIsHeldInRoomNoLargerThanTheFileLeft) {
+  const std::string large(1300 * 1000, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t line;  // the large one, or 13 for the rest
+  };
+  const Case cases[] = {
+      {"first line", large + "\r\nsecond\r\n", 0},
+      {"after a short line", "first\r\n" + large + "\r\n", 1},
+      {"the rest",
+       std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n") + large,
+       13},
+  };
+  for (const Case& c : cases) {
+    PiecesOf file(c.bytes, 4096);
+    FileStamp stamp;
+    const ListContents got = ReadLines(file, stamp);
+    const std::string& held = c.line == 13 ? got.rest : got.entries[c.line];
+    EXPECT_EQ(held.substr(0, 3), "xxx") << c.name;
+    EXPECT_LE(held.capacity(), c.bytes.size()) << c.name;
+    for (const std::string& entry : got.entries)
+      if (&entry != &held) {
+        EXPECT_LE(entry.capacity(), 2 * entry.size() + 15) << c.name;
+      }
+  }
+}
+
+TEST(FileHolds, TheFileIsComparedWithThePiecesWrittenByteForByte) {
+  const std::string large(100000, 'x');
+  const BytePieces written = {"one", "\r\n", "", "two", "\r\n", large};
+  const std::string same = "one\r\ntwo\r\n" + large;
+  struct Case {
+    const char* name;
+    std::string file;
+    bool holds;
+  };
+  std::string changed = same;
+  changed[60000] = 'y';
+  const Case cases[] = {
+      {"the same bytes", same, true},
+      {"a byte changed in the large piece", changed, false},
+      {"a byte changed in a short one", "one\r\ntwO\r\n" + large, false},
+      {"one byte more", same + "!", false},
+      {"one byte fewer", same.substr(0, same.size() - 1), false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, std::size_t{65536}}) {
+      if (piece == 1 && c.file.size() > 1000) continue;
+      PiecesOf file(c.file, piece);
+      FileStamp stamp;
+      EXPECT_EQ(FileHolds(file, written, stamp), c.holds) << c.name << ", pieces of " << piece;
+      if (c.holds) {
+        PiecesOf again(c.file, 7);
+        EXPECT_EQ(stamp, StampOfFile(again)) << c.name;
+      }
+    }
+  }
+}
+
+TEST(ContentHash, TheSameBytesHashAlikeHoweverTheyAreSplitAndOtherBytesDiffer) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 7 + 3);
+  ContentHash whole;
+  whole.Add(bytes);
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    ContentHash split;
+    split.Add(std::string_view(bytes).substr(0, cut));
+    split.Add({});
+    split.Add(std::string_view(bytes).substr(cut));
+    ASSERT_EQ(split.Value(), whole.Value()) << "cut at " << cut;
+  }
+  // Every one-byte change, and every shorter run, hashes otherwise.
+  std::vector<std::uint64_t> seen;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string changed = bytes;
+    changed[i] = static_cast<char>(changed[i] ^ 1);
+    ContentHash hash;
+    hash.Add(changed);
+    seen.push_back(hash.Value());
+    ContentHash shorter;
+    shorter.Add(std::string_view(bytes).substr(0, i));
+    seen.push_back(shorter.Value());
+  }
+  seen.push_back(whole.Value());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+}
+
+}  // namespace
+}  // namespace vemo
