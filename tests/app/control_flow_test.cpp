@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -84,16 +85,16 @@ TEST(ControlFlow, PointerWrapsBothWaysAndThirteenDownsComeBack) {
       {"down from entry 13", {keys::kUp, keys::kDown}, 8},
       {"thirteen downs", std::vector<std::string_view>(13, keys::kDown), 8},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp app;
     app.SetDataFile(CrLfs(13));
     app.Type("x");
     for (auto press : c.presses) app.Type(press);
-    EXPECT_EQ(app.Run(), std::nullopt) << c.name;
+    EXPECT_EQ(app.Run(), std::nullopt);
     for (int row = 8; row <= 20; ++row)
-      EXPECT_EQ(app.Row(row, 8, 2), row == c.row ? "->" : "  ") << c.name << " row " << row;
-    EXPECT_EQ(app.app().session().selected_row, c.row) << c.name;
-  }
+      EXPECT_EQ(app.Row(row, 8, 2), row == c.row ? "->" : "  ") << "row " << row;
+    EXPECT_EQ(app.app().session().selected_row, c.row);
+  });
 }
 
 TEST(ControlFlow, DownPressedTwiceWhileItsTrapIsHeldMovesOnce) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -55,7 +56,7 @@ Outcome Play(const BurstCase& c, bool in_one_read) {
   }
   app.Wait(3000).Type(keys::kEscape);
   Outcome outcome;
-  EXPECT_EQ(app.Run(), 0) << c.name;
+  EXPECT_EQ(app.Run(), 0);
   const auto& frames = app.terminal.frames();
   // The last frame is the exit's cleared screen; the one before it is what
   // the keys left.
@@ -100,17 +101,17 @@ TEST(KeyBursts, AKeyBurstActsAsTheSameKeysTypedOneByOne) {
        true, {}, {down, f1, "k", enter, down}, 8, {"onek", "two", "three"}},
   };
   // clang-format on
-  for (const BurstCase& c : cases) {
+  ForEachCase(cases, [](const BurstCase& c) {
     const Outcome together = Play(c, true);
     const Outcome apart = Play(c, false);
-    EXPECT_EQ(apart.selected_row, c.row) << c.name;
-    EXPECT_EQ(apart.file, FileOf(c.entries)) << c.name;
-    EXPECT_EQ(together.selected_row, apart.selected_row) << c.name;
-    EXPECT_EQ(together.file, apart.file) << c.name;
-    EXPECT_EQ(together.screen, apart.screen) << c.name << "\n"
+    EXPECT_EQ(apart.selected_row, c.row);
+    EXPECT_EQ(apart.file, FileOf(c.entries));
+    EXPECT_EQ(together.selected_row, apart.selected_row);
+    EXPECT_EQ(together.file, apart.file);
+    EXPECT_EQ(together.screen, apart.screen) << "\n"
                                              << DumpGrid(together.screen, 1, 25) << "\n"
                                              << DumpGrid(apart.screen, 1, 25);
-  }
+  });
 }
 
 }  // namespace

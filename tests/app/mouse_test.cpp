@@ -75,7 +75,7 @@ std::vector<PaintedLabel> PaintedMenu(const HeadlessApp& app) {
     if (row[static_cast<std::size_t>(col - 1)] == ' ') continue;
     int last = col;
     while (last < 73 && (row[static_cast<std::size_t>(last)] != ' ' ||
-                         row[static_cast<std::size_t>(last + 1)] != ' '))
+                         row[static_cast<std::size_t>(last) + 1] != ' '))
       ++last;
     items.push_back(
         {col, last,

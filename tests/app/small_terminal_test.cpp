@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -63,15 +64,15 @@ TEST(SmallTerminal, EscapeElsewhereIsDroppedLikeAnyKey) {
       {"help", keys::kF2, 9, 36, "[ Help ]"},
       {"edit mode", keys::kF1, 8, 14, "one_"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp app;
     app.SetDataFile(kFile);
     app.Type("x").Type(c.command);
     app.terminal.ResizeAt(200, 79, 25);
     app.Wait(200).Type(keys::kEscape).Type("k");
-    EXPECT_EQ(app.Run(), std::nullopt) << c.name;
-    EXPECT_EQ(app.Row(c.row, c.col, static_cast<int>(c.shows.size())), c.shows) << c.name;
-  }
+    EXPECT_EQ(app.Run(), std::nullopt);
+    EXPECT_EQ(app.Row(c.row, c.col, static_cast<int>(c.shows.size())), c.shows);
+  });
 }
 
 // Nothing is loaded at the title screen: Escape there leaves the file as it

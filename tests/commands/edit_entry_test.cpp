@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "support/case_table.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
@@ -175,22 +176,22 @@ TEST(EditEntry, LongEntryIsEditedWholeAsAFullLine) {
        text.substr(41, 58) + "_",
        text.substr(0, 99)},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp editing;
     StartEditing(editing, text + "\r\n");
     for (std::string_view key : c.keys) editing.Type(key);
-    ASSERT_EQ(editing.Run(), std::nullopt) << c.name;
-    EXPECT_EQ(editing.Row(8, 14, 59), c.field) << c.name;
+    ASSERT_EQ(editing.Run(), std::nullopt);
+    EXPECT_EQ(editing.Row(8, 14, 59), c.field);
     for (int col = 14; col <= 72; ++col)
-      EXPECT_EQ(editing.At(8, col).attr, kEditing) << c.name << " col " << col;
+      EXPECT_EQ(editing.At(8, col).attr, kEditing) << "col " << col;
 
     HeadlessApp done;
     StartEditing(done, text + "\r\n");
     for (std::string_view key : c.keys) done.Type(key);
     done.Type(keys::kEnter).Type(keys::kEscape);
-    EXPECT_EQ(done.Run(), 0) << c.name;
-    EXPECT_EQ(done.DataFile(), c.stored + "\r\n" + CrLfs(12)) << c.name;
-  }
+    EXPECT_EQ(done.Run(), 0);
+    EXPECT_EQ(done.DataFile(), c.stored + "\r\n" + CrLfs(12));
+  });
 
   // Backspace down to 57 characters, and typing works again.
   HeadlessApp shorter;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/error_recovery.h"
+#include "support/case_table.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
@@ -230,14 +231,14 @@ TEST(PrintList, RowsUnderTheMessageShowTheEntriesAsTheyAreOnceItGoes) {
       {"F1 and an edit", 5, {keys::kF1, "!", keys::kEnter}},
       {"F4, then F1 on the emptied entry", 6, {keys::kF4, keys::kF1, "new", keys::kEnter}},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     // The same changes with no message window: the screen to expect.
     HeadlessApp plain;
     plain.SetDataFile(file);
     plain.Type("x");
     for (int i = 0; i < c.downs; ++i) plain.Type(keys::kDown);
     for (std::string_view key : c.during) plain.Type(key);
-    ASSERT_EQ(plain.Run(), std::nullopt) << c.name;
+    ASSERT_EQ(plain.Run(), std::nullopt);
 
     HeadlessApp app;
     app.SetDataFile(file);
@@ -247,10 +248,10 @@ TEST(PrintList, RowsUnderTheMessageShowTheEntriesAsTheyAreOnceItGoes) {
     app.Type(keys::kF3).Wait(500);
     for (std::string_view key : c.during) app.Type(key);
     app.Wait(3000).Type(keys::kF5);  // after the message has gone
-    ASSERT_EQ(app.Run(), std::nullopt) << c.name;
-    EXPECT_EQ(app.app().session().windows.CurrentWindow(), 2) << c.name;
-    EXPECT_EQ(app.grid(), plain.grid()) << c.name << "\n" << DumpGrid(app.grid(), 8, 20);
-  }
+    ASSERT_EQ(app.Run(), std::nullopt);
+    EXPECT_EQ(app.app().session().windows.CurrentWindow(), 2);
+    EXPECT_EQ(app.grid(), plain.grid()) << "\n" << DumpGrid(app.grid(), 8, 20);
+  });
 }
 
 TEST(PrintList, AFailedByteSendsItsLineAgainWithTheTimeReadAfresh) {
@@ -289,19 +290,19 @@ TEST(PrintList, EscapeEndsAPrintThePrinterCannotTakeThenSavesAndQuits) {
       {"Escape closing help opened over the print", {keys::kF2, keys::kEscape}, "kept"},
       {"an edit, then Escape", {keys::kF1, "!", keys::kEnter, keys::kEscape}, "kept!"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp app;
     app.SetDataFile(HeadlessApp::FileOf({"kept"}));
     app.printer.FailSendsFrom(kFirstEntryByte, 0x20, kAnHourOfAttempts);
     app.Type("x").Type(keys::kF3);
     for (std::string_view key : c.keys) app.Wait(1000).Type(key);
     const std::int64_t last_key_ms = 1000 * static_cast<std::int64_t>(c.keys.size() + 1);
-    EXPECT_EQ(app.Run(), 0) << c.name;
-    EXPECT_EQ(app.DataFile(), HeadlessApp::FileOf({c.first_entry})) << c.name;
-    EXPECT_EQ(app.printer.sent().size(), std::size_t{kFirstEntryByte}) << c.name;
-    EXPECT_EQ(app.printer.pages_ended(), 0) << c.name;
-    EXPECT_LT(app.clock.NowMs(), last_key_ms + 1000) << c.name << ": the print went on";
-  }
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.DataFile(), HeadlessApp::FileOf({c.first_entry}));
+    EXPECT_EQ(app.printer.sent().size(), std::size_t{kFirstEntryByte});
+    EXPECT_EQ(app.printer.pages_ended(), 0);
+    EXPECT_LT(app.clock.NowMs(), last_key_ms + 1000) << "the print went on";
+  });
 }
 
 // Paper added after a while: the line goes through and the page goes on,

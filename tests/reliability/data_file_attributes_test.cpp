@@ -17,6 +17,7 @@
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "support/as_other_user.h"
+#include "support/case_table.h"
 #include "support/platform_error_expect.h"
 #include "support/temp_files.h"
 
@@ -89,8 +90,8 @@ TEST_F(DataFileAttributesTest, AnotherUsersSaveKeepsTheGroupAndWhatCannotBeGiven
   };
   // nobody's group is nogroup (65534): that group can be given to a new
   // file; root's cannot, so that file is written in place.
-  for (const Case& c :
-       {Case{"the user's group", kNobody, false}, Case{"a group not the user's", 0, true}}) {
+  const Case cases[] = {{"the user's group", kNobody, false}, {"a group not the user's", 0, true}};
+  ForEachCase(cases, [&](const Case& c) {
     WriteBytes(file_, "theirs\r\n");
     ASSERT_EQ(chown(file_.c_str(), 0, c.group), 0);
     ASSERT_EQ(chmod(file_.c_str(), 0666), 0);
@@ -102,15 +103,14 @@ TEST_F(DataFileAttributesTest, AnotherUsersSaveKeepsTheGroupAndWhatCannotBeGiven
                 files.ReplaceFile(file, "saved\r\n");
                 return {};
               }),
-              "")
-        << c.name;
+              "");
     const struct stat st = StatOf(file_);
-    EXPECT_EQ(ReadBytes(file_), "saved\r\n") << c.name;
-    EXPECT_EQ(st.st_gid, c.group) << c.name;
-    EXPECT_EQ(st.st_mode & 07777, 0666u) << c.name;
-    EXPECT_EQ(st.st_ino == inode, c.same_inode) << c.name;
-    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << c.name;
-  }
+    EXPECT_EQ(ReadBytes(file_), "saved\r\n");
+    EXPECT_EQ(st.st_gid, c.group);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(st.st_ino == inode, c.same_inode);
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"});
+  });
 }
 
 // An attribute the new file cannot take for want of room fails the save,
@@ -123,8 +123,9 @@ TEST_F(DataFileAttributesTest, AnAttributeThatCannotBeCopiedFailsTheSaveOrSavesI
   };
   const Case cases[] = {
       {ENOSPC, kDiskFull}, {EDQUOT, kDiskFull}, {EIO, kPathAccessError}, {ENOTSUP, 0}, {EPERM, 0}};
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     const std::string label = std::strerror(c.err);
+    SCOPED_TRACE(label);
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     WriteBytes(file_, "the old tasks\r\n");
@@ -137,17 +138,16 @@ TEST_F(DataFileAttributesTest, AnAttributeThatCannotBeCopiedFailsTheSaveOrSavesI
     files_.SetFaultHook([&](std::string_view call) { return call == "fsetxattr" ? c.err : 0; });
     if (c.number != 0) {
       EXPECT_PLATFORM_ERROR(files_.ReplaceFile(file_, "new\r\n"), c.number,
-                            "cannot write VEMO.DAT in " + dir_ + ": " + label)
-          << label;
-      EXPECT_EQ(ReadBytes(file_), "the old tasks\r\n") << label;
+                            "cannot write VEMO.DAT in " + dir_ + ": " + label);
+      EXPECT_EQ(ReadBytes(file_), "the old tasks\r\n");
     } else {
       files_.ReplaceFile(file_, "new\r\n");
-      EXPECT_EQ(ReadBytes(file_), "new\r\n") << label;
-      EXPECT_EQ(StatOf(file_).st_ino, inode) << label << ": saved in place";
+      EXPECT_EQ(ReadBytes(file_), "new\r\n");
+      EXPECT_EQ(StatOf(file_).st_ino, inode) << "saved in place";
     }
-    EXPECT_EQ(Attributes(file_).at("user.project"), "garden") << label;
-    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << label << ": no temporary";
-  }
+    EXPECT_EQ(Attributes(file_).at("user.project"), "garden");
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << "no temporary";
+  });
 }
 
 // The file beside the data file that keeps the entries when the data file
@@ -165,8 +165,8 @@ TEST_F(DataFileAttributesTest, TheFileThatKeepsTheEntriesBesideGetsTheDataFilesM
       {"executable and set-id bits are not given", 0, 04750, 0640},
       {"another user's file", kNobody, 0604, 0604},
   };
-  for (const Case& c : cases) {
-    if (c.owner != 0 && !CanDropPrivileges()) continue;  // needs root to own it as another
+  ForEachCase(cases, [&](const Case& c) {
+    if (c.owner != 0 && !CanDropPrivileges()) return;  // needs root to own it as another
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     WriteBytes(file_, "old\r\n");
@@ -176,13 +176,13 @@ TEST_F(DataFileAttributesTest, TheFileThatKeepsTheEntriesBesideGetsTheDataFilesM
     WriteBytes(file_ + ".vemo-unsaved", "older\r\n");
     ASSERT_EQ(chmod((file_ + ".vemo-unsaved").c_str(), 0666), 0);
     files_.ReadFile(file_);
-    EXPECT_EQ(files_.KeepElsewhere(file_, "kept\r\n"), file_ + ".vemo-unsaved") << c.name;
+    EXPECT_EQ(files_.KeepElsewhere(file_, "kept\r\n"), file_ + ".vemo-unsaved");
     const struct stat st = StatOf(file_ + ".vemo-unsaved");
-    EXPECT_EQ(st.st_mode & 07777, c.kept_mode) << c.name;
-    EXPECT_EQ(st.st_uid, c.owner) << c.name;
-    EXPECT_EQ(ReadBytes(file_ + ".vemo-unsaved"), "kept\r\n") << c.name;
-    EXPECT_EQ(ReadBytes(file_), "old\r\n") << c.name;
-  }
+    EXPECT_EQ(st.st_mode & 07777, c.kept_mode);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(ReadBytes(file_ + ".vemo-unsaved"), "kept\r\n");
+    EXPECT_EQ(ReadBytes(file_), "old\r\n");
+  });
 }
 
 TEST_F(DataFileAttributesTest, AFileWithSeveralNamesIsSavedInPlaceSoEveryNameSeesTheNewEntries) {
@@ -213,6 +213,7 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
   const std::string old = "the old tasks\r\n" + std::string(100000, 'x') + "\r\n";
   for (const Step& step : steps) {
     const std::string label = std::string(step.call) + " #" + std::to_string(step.nth);
+    SCOPED_TRACE(label);
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     WriteBytes(file_, old);
@@ -223,11 +224,10 @@ TEST_F(DataFileAttributesTest, AnInPlaceSaveThatFailsLeavesTheOldBytes) {
     files_.SetFaultHook([&](std::string_view call) {
       return call == step.call && ++seen == step.nth ? ENOSPC : 0;
     });
-    EXPECT_PLATFORM_ERROR(files_.ReplaceFile(file_, "new\r\n"), kDiskFull, kAnyDetail) << label;
-    EXPECT_TRUE(ReadBytes(file_) == old) << label;
-    EXPECT_FALSE(files_.ChangedOnDisk(file_))
-        << label << ": its own failed save is no outside change";
-    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"})) << label;
+    EXPECT_PLATFORM_ERROR(files_.ReplaceFile(file_, "new\r\n"), kDiskFull, kAnyDetail);
+    EXPECT_TRUE(ReadBytes(file_) == old);
+    EXPECT_FALSE(files_.ChangedOnDisk(file_)) << "its own failed save is no outside change";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "second"}));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/core/errors.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "support/as_other_user.h"
+#include "support/case_table.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -105,8 +106,8 @@ TEST_F(DataFileLinksTest, LinksOfTheUserOrOfTheDirectorysOwnerAreFollowed) {
     const char* name;
     unsigned link_owner;
   };
-  for (const Case& c :
-       {Case{"the user's own link", kNobody}, Case{"the directory owner's link", 0}}) {
+  const Case cases[] = {{"the user's own link", kNobody}, {"the directory owner's link", 0}};
+  ForEachCase(cases, [&](const Case& c) {
     fs::remove(link_);
     PlantLink(home_ + "/tasks", c.link_owner);
     const std::string link = link_;
@@ -116,12 +117,11 @@ TEST_F(DataFileLinksTest, LinksOfTheUserOrOfTheDirectorysOwnerAreFollowed) {
                 files.ReplaceFile(link, "saved\r\n");
                 return {};
               }),
-              "")
-        << c.name;
-    EXPECT_EQ(ReadBytes(home_ + "/tasks"), "saved\r\n") << c.name;
-    EXPECT_TRUE(fs::is_symlink(link_)) << c.name;
+              "");
+    EXPECT_EQ(ReadBytes(home_ + "/tasks"), "saved\r\n");
+    EXPECT_TRUE(fs::is_symlink(link_));
     WriteBytes(home_ + "/tasks", "mine\r\n");
-  }
+  });
 }
 
 TEST_F(DataFileLinksTest, ALinkSwappedAfterTheLoadIsNotFollowedAtTheSave) {
@@ -154,7 +154,7 @@ TEST_F(DataFileLinksTest, ALinkSwappedAfterTheLoadIsNotFollowedAtTheSave) {
        },
        "70 lasting: the directory "},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     fs::remove_all(dir_ + "/tasks");
     fs::remove_all(dir_ + "/tasks.old");
     fs::remove(path);
@@ -166,15 +166,15 @@ TEST_F(DataFileLinksTest, ALinkSwappedAfterTheLoadIsNotFollowedAtTheSave) {
     ASSERT_EQ(files.ReadFile(path), "old\r\n");
     c.swap(dir_, victim_);
     const std::string save = Outcome([&] { files.ReplaceFile(path, "new\r\n"); });
-    EXPECT_EQ(save.rfind(c.outcome, 0), 0u) << c.name << ": " << save;
-    EXPECT_EQ(ReadBytes(victim_), "export PATH\n") << c.name;
+    EXPECT_EQ(save.rfind(c.outcome, 0), 0u) << save;
+    EXPECT_EQ(ReadBytes(victim_), "export PATH\n");
     if (fs::exists(home_ + "/VEMO.DAT")) {
-      EXPECT_EQ(ReadBytes(home_ + "/VEMO.DAT"), "export PATH\n") << c.name;
+      EXPECT_EQ(ReadBytes(home_ + "/VEMO.DAT"), "export PATH\n");
     }
     if (save == "ok") {
-      EXPECT_EQ(ReadBytes(loaded), "new\r\n") << c.name;
+      EXPECT_EQ(ReadBytes(loaded), "new\r\n");
     }
-  }
+  });
 }
 
 // A link the walk could not look at (an I/O error on the way) is never

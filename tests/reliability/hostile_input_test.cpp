@@ -6,6 +6,7 @@
 
 #include "platform/core/cp437.h"
 #include "platform/core/error_recovery.h"
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 
@@ -38,13 +39,13 @@ TEST(HostileInput, OddFilesLoadAndSaveBackInTheThirteenLineLayout) {
       {"escape sequences", "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n",
        "\x1b]0;owned\x07\x1b[2J\x1b]52;c;aGk=\x07\r\n" + CrLfs(12)},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp app;
     app.SetDataFile(c.file);
     app.Type(keys::kEscape);
-    EXPECT_EQ(app.Run(), 0) << c.name;
-    EXPECT_EQ(app.DataFile(), c.saved) << c.name;
-  }
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.DataFile(), c.saved);
+  });
 }
 
 TEST(HostileInput, LinesAfterTheThirteenthAreKeptThroughASessionAndNotShown) {
@@ -116,7 +117,8 @@ TEST(HostileInput, NoCellCodeBecomesAControlCharacterOnTheTerminal) {
 
 // A command that meets a failure: the test binds it to F5, which the main
 // loop traps but leaves unbound. The edit stands for the session's work.
-void BindFailingCommand(HeadlessApp& app, int error_number, std::function<void()> before = {}) {
+void BindFailingCommand(HeadlessApp& app, int error_number,
+                        const std::function<void()>& before = {}) {
   app.platform().traps().Bind(Trap::kF5, [&app, error_number, before] {
     app.app().session().store.SetEntry(1, "edited in this session");
     if (before) before();

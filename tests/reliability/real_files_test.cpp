@@ -19,6 +19,7 @@
 #include "platform/input/key_decoder.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "support/as_other_user.h"
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
 #include "support/temp_files.h"
@@ -102,7 +103,7 @@ TEST_F(RealFilesTest, SomethingOtherThanAFileNamedVemoDatEndsAtStartUpUntouched)
        },
        "is a directory"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     fs::remove_all(Path("VEMO.DAT"));
     fs::remove_all(Path("VEMO.DAT.d"));
     c.make(Path("VEMO.DAT"));
@@ -110,13 +111,13 @@ TEST_F(RealFilesTest, SomethingOtherThanAFileNamedVemoDatEndsAtStartUpUntouched)
     RealFilesRun run;
     run.Type("x").Type("\x1b");
     const auto outcome = run.Run();
-    ASSERT_TRUE(outcome.fatal) << c.name << ": the program did not end on the error";
-    EXPECT_EQ(outcome.fatal->error.number(), kPathAccessError) << c.name;
+    ASSERT_TRUE(outcome.fatal) << "the program did not end on the error";
+    EXPECT_EQ(outcome.fatal->error.number(), kPathAccessError);
     EXPECT_NE(outcome.fatal->error.detail().find("VEMO.DAT in " + dir_ + " " + c.report),
               std::string::npos)
-        << c.name << ": " << outcome.fatal->error.detail();
-    EXPECT_EQ(Names(), before) << c.name << ": no file made, nothing replaced";
-  }
+        << outcome.fatal->error.detail();
+    EXPECT_EQ(Names(), before) << "no file made, nothing replaced";
+  });
 }
 
 TEST_F(RealFilesTest, MissingFileInAReadOnlyDirectoryEndsAtOnceNamingTheDirectory) {
@@ -216,7 +217,7 @@ TEST_F(RealFilesTest, CodePage437TextIsKeptByteForByteAndShownAsItsGlyphs) {
 }
 
 TEST_F(RealFilesTest, TenMegabyteLineLoadsShowsCutAtTheFieldAndSavesBackWhole) {
-  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string huge(std::size_t{10} * 1024 * 1024, 'x');
   const std::string file = huge + "\r\nsecond\r\n" + CrLfs(11);
   WriteBytes(Path("VEMO.DAT"), file);
   RealFilesRun run;

@@ -12,6 +12,7 @@
 #include "app/save_failure.h"
 #include "platform/core/error_recovery.h"
 #include "platform/posix/files/posix_file_system.h"
+#include "support/case_table.h"
 #include "support/golden_screen.h"
 #include "support/headless_app.h"
 #include "support/screen_dump.h"
@@ -150,28 +151,27 @@ TEST(SaveAtEscape, AStopSignalWhoseSaveFailsPutsTheEntriesElsewhereOrEndsWithThe
   };
   const Case cases[] = {{"the data file cannot be written", 1, true},
                         {"nothing can be written", 2, false}};
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp app;
     app.SetDataFile("a\r\n");
     app.files.FailReplaces(ENOSPC, c.failures);
     app.Type("x").Type(keys::kF4);
     app.terminal.Signal(1, 500);
     if (c.kept) {
-      EXPECT_EQ(app.Run(), 128 + 1) << c.name;
-      EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), CrLfs(13)) << c.name;
+      EXPECT_EQ(app.Run(), 128 + 1);
+      EXPECT_EQ(app.files.Get("VEMO.DAT.vemo-unsaved"), CrLfs(13));
       EXPECT_EQ(app.app().exit_note(),
                 "cannot write VEMO.DAT: No space left on device; the entries were written to "
-                "VEMO.DAT.vemo-unsaved instead")
-          << c.name;
+                "VEMO.DAT.vemo-unsaved instead");
     } else {
       const std::optional<FatalError> fatal = app.RunToFatalError();
-      ASSERT_TRUE(fatal) << c.name << ": the program did not end on an error";
-      EXPECT_EQ(fatal->error.number(), kDiskFull) << c.name;
-      EXPECT_TRUE(fatal->during_save()) << c.name;
-      EXPECT_FALSE(app.files.Exists("VEMO.DAT.vemo-unsaved")) << c.name;
+      ASSERT_TRUE(fatal) << "the program did not end on an error";
+      EXPECT_EQ(fatal->error.number(), kDiskFull);
+      EXPECT_TRUE(fatal->during_save());
+      EXPECT_FALSE(app.files.Exists("VEMO.DAT.vemo-unsaved"));
     }
-    EXPECT_EQ(app.DataFile(), "a\r\n") << c.name;
-  }
+    EXPECT_EQ(app.DataFile(), "a\r\n");
+  });
 }
 
 // The first frame with the red window in it, as text; empty when none.
@@ -230,8 +230,7 @@ TEST(SaveAtEscape, AStopSignalAfterAnotherProgramsChangeSavesBothSidesIntoTheFil
       {"room for both", "t1\r\ntheirs\r\n", "t1!\r\ntheirs\r\n" + CrLfs(11), ""},
       {"a full list", "t1, theirs\r\n" + full, "t1!\r\n" + full, "t1, theirs\r\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessApp app;
     app.SetDataFile(c.theirs == cases[0].theirs ? "t1\r\n" : "t1\r\n" + full);
     app.Type("x").Type(keys::kF1).Type("!").Type(keys::kEnter);
@@ -249,7 +248,7 @@ TEST(SaveAtEscape, AStopSignalAfterAnotherProgramsChangeSavesBothSidesIntoTheFil
                 "the list was full: 1 task(s) another program added were written to "
                 "VEMO.DAT.vemo-kept");
     }
-  }
+  });
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
+
 namespace vemo {
 namespace {
 
@@ -74,26 +76,24 @@ const Case kCases[] = {
 };
 
 TEST(MergeEntries, TakesOneSidedChangesAndKeepsBothOfAClash) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
+  ForEachCase(kCases, [](const Case& c) {
     const EntryMerge merge = MergeEntries(Rows(c.base), Rows(c.ours), Rows(c.theirs));
     EXPECT_EQ(Text(merge.entries), c.merged);
     EXPECT_EQ(merge.unplaced, c.unplaced);
     EXPECT_EQ(merge.placed, c.placed);
-  }
+  });
 }
 
 // The merged list against the same file again: the second merge finds
 // nothing new, so a change is never taken twice.
 TEST(MergeEntries, TheSameFileMergedAgainChangesNothing) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
+  ForEachCase(kCases, [](const Case& c) {
     const EntryMerge first = MergeEntries(Rows(c.base), Rows(c.ours), Rows(c.theirs));
     const EntryMerge again = MergeEntries(first.base, first.entries, Rows(c.theirs));
     EXPECT_EQ(Text(again.entries), Text(first.entries));
     EXPECT_TRUE(again.placed.empty());
     EXPECT_TRUE(again.touched.empty());
-  }
+  });
 }
 
 TEST(MergeEntries, NamesTheRowsTheirsChanged) {

@@ -14,6 +14,7 @@
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
 #include "store/task_store.h"
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/headless_store.h"
 
@@ -55,17 +56,17 @@ TEST_F(LargeEntryTest, ALoadAndASaveKeepEveryByteOfALargeLineAndOfTheLinesAfterT
            Large('a'),
        13},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     files_.Put("VEMO.DAT", c.file);
     store_.LoadList();
     if (c.row != 0) {
-      EXPECT_EQ(store_.Entry(c.row), big) << c.name;
+      EXPECT_EQ(store_.Entry(c.row), big);
     }
     store_.SaveList();
-    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name;
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved);
     store_.SaveList();  // and again, from the entries loaded back
-    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name << ", saved twice";
-  }
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << "saved twice";
+  });
 }
 
 // The base of the merge is held only where it differs from the entry: a

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
+
 namespace vemo {
 namespace {
 
@@ -79,7 +81,7 @@ TEST(LineReader, RestIsWhatFollowsTheLinesReadAndTheirOwnLineEnds) {
 }
 
 TEST(LineReader, LongLineComesBackWhole) {
-  const std::string line(100 * 1024, 'x');
+  const std::string line(std::size_t{100} * 1024, 'x');
   EXPECT_EQ(LinesOf(line + "\r\nnext\r\n"), (std::vector<std::string>{line, "next"}));
 }
 
@@ -104,17 +106,17 @@ TEST(ListCodec, DecodeMovesEntriesUpKeepsTheRestAndEncodeWritesThemBack) {
       {"Ctrl-Z and the bytes after it", "a\r\n\x1a\r\nafter", {"a"}, "\x1a\r\nafter"},
       {"a Unix text file", "a\nb\n", {"a", "b"}, ""},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     const ListContents contents = DecodeList(c.bytes);
     EntryArray want{};
     for (std::size_t i = 0; i < c.first.size(); ++i) want[i] = c.first[i];
-    EXPECT_EQ(contents.entries, want) << c.name;
-    EXPECT_EQ(contents.rest, c.rest) << c.name;
-    EXPECT_EQ(EntriesOfFile(c.bytes), want) << c.name;
+    EXPECT_EQ(contents.entries, want);
+    EXPECT_EQ(contents.rest, c.rest);
+    EXPECT_EQ(EntriesOfFile(c.bytes), want);
     std::string written;
     for (const std::string& entry : want) written += entry + "\r\n";
-    EXPECT_EQ(EncodeList(contents), written + c.rest) << c.name;
-  }
+    EXPECT_EQ(EncodeList(contents), written + c.rest);
+  });
 }
 
 }  // namespace

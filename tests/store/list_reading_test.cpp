@@ -86,11 +86,9 @@ TEST(ReadLines, AnyPiecesGiveTheLinesAndTheRestOfTheWholeBytes) {
                                "A\n\rB\r\n",
                                "\n\nA\r\n",
                                "\n\r\n",
-                               "A\r\nB\x1a"
-                               "C\r\nD\r\n",
+                               "A\r\nB\032C\r\nD\r\n",
                                "A\nB\n\nC",
-                               "A\nB\x1a"
-                               "C\n",
+                               "A\nB\032C\n",
                                "A\r\nB\r\n\n\x1a",
                                twelve + "13\r\n14\r\n\x1a tail",
                                twelve + "13\r\n\n\n14",
@@ -124,7 +122,7 @@ TEST(ReadLines, AnyPiecesGiveTheLinesAndTheRestOfTheWholeBytes) {
 // itself on the way; read in pieces it gets room for the rest of the file
 // once, and a short line gives back room it did not use.
 TEST(ReadLines, ALineLongerThanAPieceIsHeldInRoomNoLargerThanTheFileLeft) {
-  const std::string large(1300 * 1000, 'x');
+  const std::string large(std::size_t{1300} * 1000, 'x');
   struct Case {
     const char* name;
     std::string bytes;

@@ -11,6 +11,7 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
+#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/headless_store.h"
 #include "support/screen_dump.h"
@@ -96,14 +97,14 @@ TEST_F(TaskStoreTest, LinesAfterTheThirteenthAreSavedBackAfterTheEntriesByteForB
       {"Unix text file", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\n\no\n",
        "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\nm\r\nn\n\no\n"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     files_.Put("VEMO.DAT", c.file);
     store_.LoadList();
     store_.SaveList();
-    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name;
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved);
     store_.SaveList();  // and again, from the file just saved
-    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name << ", saved twice";
-  }
+    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << "saved twice";
+  });
 }
 
 TEST_F(TaskStoreTest, OutOfMemoryInASaveIsAFailedSave) {

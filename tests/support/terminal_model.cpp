@@ -69,7 +69,8 @@ TerminalModel::TerminalModel(const TerminalModelSetup& setup)
     : setup_(setup), cells_(static_cast<std::size_t>(setup.lines * setup.columns)) {}
 
 const ShownCell& TerminalModel::At(int line, int column) const {
-  return cells_[static_cast<std::size_t>(line * setup_.columns + column)];
+  return cells_[static_cast<std::size_t>(line) * static_cast<std::size_t>(setup_.columns) +
+                static_cast<std::size_t>(column)];
 }
 
 std::string TerminalModel::Text(int line) const {
@@ -242,13 +243,13 @@ void TerminalModel::Sgr(const std::vector<int>& params) {
     else if (p == 39)
       pen_.fg.reset();
     else if (p >= 40 && p <= 47)
-      pen_.bg = kAnsiRgb[static_cast<std::size_t>(p - 40)];
+      pen_.bg = kAnsiRgb[static_cast<std::size_t>(p) - 40];
     else if (p == 49)
       pen_.bg.reset();
     else if (p >= 90 && p <= 97)
-      pen_.fg = kAnsiRgb[static_cast<std::size_t>(p - 90 + 8)];
+      pen_.fg = kAnsiRgb[static_cast<std::size_t>(p) - 90 + 8];
     else if (p >= 100 && p <= 107)
-      pen_.bg = kAnsiRgb[static_cast<std::size_t>(p - 100 + 8)];
+      pen_.bg = kAnsiRgb[static_cast<std::size_t>(p) - 100 + 8];
     else
       Error("unknown SGR parameter " + std::to_string(p));
   }
@@ -266,8 +267,8 @@ void TerminalModel::Glyph(char32_t glyph, bool one_byte) {
     wrap_pending_ = false;
     next_line();
   }
-  cells_[static_cast<std::size_t>(line_ * setup_.columns + column_)] =
-      ShownCell{glyph, line_drawing_selected(), pen_};
+  cells_[static_cast<std::size_t>(line_) * static_cast<std::size_t>(setup_.columns) +
+         static_cast<std::size_t>(column_)] = ShownCell{glyph, line_drawing_selected(), pen_};
   last_glyph_ = glyph;
   last_glyph_one_byte_ = one_byte;
   if (column_ + 1 < setup_.columns)

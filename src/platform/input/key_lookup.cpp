@@ -7,20 +7,16 @@
 
 namespace vemo {
 
-// The fixed rows are built into a tree once; each decoder copies it.
-KeyLookup::KeyLookup() {
-  static const KeyLookup fixed = [] {
-    KeyLookup built{Empty{}};
-    for (const KeyRow& row : KeyRows()) {
-      if (row.family != KeyFamily::kEvery) continue;
-      Node* node = built.Insert(row.bytes);
-      node->fixed = node->whole = static_cast<std::int32_t>(built.keys_.size());
-      built.keys_.push_back(row.key);
-    }
-    return built;
-  }();
-  nodes_ = fixed.nodes_;
-  keys_ = fixed.keys_;
+// Each lookup builds its own tree of the fixed rows, in microseconds: a
+// built copy kept to start each from would stay resident beside the one in
+// use for the whole run.
+KeyLookup::KeyLookup() : nodes_(1) {
+  for (const KeyRow& row : KeyRows()) {
+    if (row.family != KeyFamily::kEvery) continue;
+    Node* node = Insert(row.bytes);
+    node->fixed = node->whole = static_cast<std::int32_t>(keys_.size());
+    keys_.push_back(row.key);
+  }
 }
 
 void KeyLookup::AddTerminalRow(std::string_view bytes, KeyEvent key) {
@@ -39,13 +35,23 @@ KeyLookup::Node* KeyLookup::Insert(std::string_view bytes) {
     if (child == kNone) {
       if (nodes_.size() > std::numeric_limits<std::uint16_t>::max()) return nullptr;
       child = static_cast<std::uint16_t>(nodes_.size());
-      nodes_[node].next[static_cast<unsigned char>(byte)] = child;
+      const auto b = static_cast<unsigned char>(byte);
+      if (b < kTableBytes)
+        nodes_[node].next[b] = child;
+      else
+        high_edges_.push_back({node, b, child});
       nodes_[node].has_children = true;
       nodes_.emplace_back();
     }
     node = child;
   }
   return &nodes_[node];
+}
+
+std::uint16_t KeyLookup::HighChild(std::uint16_t node, unsigned char byte) const {
+  for (const HighEdge& edge : high_edges_)
+    if (edge.from == node && edge.byte == byte) return edge.to;
+  return kNone;
 }
 
 std::optional<KeyEvent> KeyLookup::Fixed(std::string_view bytes) const {

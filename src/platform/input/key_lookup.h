@@ -57,26 +57,34 @@ class KeyLookup {
   std::optional<KeyEvent> Fixed(std::string_view bytes) const;
 
  private:
-  struct Empty {};
-  explicit KeyLookup(Empty) : nodes_(1) {}
-
-  // A child for every byte value: the decoder looks up every sequence that
-  // arrives, and a step costs one load.
+  // A child for every ASCII byte: the decoder looks up every sequence that
+  // arrives, and a step costs one load. Bytes from 0x80 on, which a
+  // terminal's key string rarely holds, are edges in a short list instead,
+  // which keeps a node a quarter of a kilobyte.
+  static constexpr unsigned kTableBytes = 0x80;
   struct Node {
-    std::array<std::uint16_t, 256> next{};
+    std::array<std::uint16_t, kTableBytes> next{};
     // Rows as indexes into keys_, kNoRow for none.
     std::int32_t fixed = kNoRow;
     std::int32_t whole = kNoRow;  // what Longest finds: the terminal's row, else the fixed one
     bool has_children = false;
   };
+  struct HighEdge {
+    std::uint16_t from;
+    unsigned char byte;
+    std::uint16_t to;
+  };
   std::uint16_t Child(std::uint16_t node, char byte) const {
-    return nodes_[node].next[static_cast<unsigned char>(byte)];
+    const auto b = static_cast<unsigned char>(byte);
+    return b < kTableBytes ? nodes_[node].next[b] : HighChild(node, b);
   }
+  std::uint16_t HighChild(std::uint16_t node, unsigned char byte) const;
   Node* Insert(std::string_view bytes);
 
   static constexpr std::uint16_t kNone = 0;  // the root is never a child
   static constexpr std::int32_t kNoRow = -1;
   std::vector<Node> nodes_;
+  std::vector<HighEdge> high_edges_;
   std::vector<KeyEvent> keys_;
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
+
 namespace vemo {
 namespace {
 
@@ -91,7 +93,7 @@ TEST(ErrorRecovery, UntilDoneRetriesWhatTryingAgainCanCureAndEndsOnTheRest) {
        During::kSave,
        "ends with 57 during a save after 1"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     RecoveryRig rig;
     rig.script = c.script;
     if (c.spent) rig.recovery.Spend();
@@ -99,12 +101,11 @@ TEST(ErrorRecovery, UntilDoneRetriesWhatTryingAgainCanCureAndEndsOnTheRest) {
       rig.recovery.UntilDone([&] { rig.Statement(); }, c.during);
       return std::string("done");
     });
-    EXPECT_EQ(outcome, c.outcome) << c.name;
+    EXPECT_EQ(outcome, c.outcome);
     // A pause before every attempt after the first, never after the last.
     EXPECT_EQ(rig.pauses, std::vector<std::int64_t>(static_cast<std::size_t>(rig.attempts - 1),
-                                                    ErrorRecovery::kRetryPauseMs))
-        << c.name;
-  }
+                                                    ErrorRecovery::kRetryPauseMs));
+  });
 }
 
 // The way out is asked for only after a failed attempt and its pause, so a
@@ -132,7 +133,7 @@ TEST(ErrorRecovery, UntilDoneOrGivenUpAsksAfterEachFailedAttemptsPause) {
       {"spent", {kFailsForNow}, 1, true, "ends with 57 after 1", "s"},
       {"53 goes up", {kFileMissing}, 1, false, "goes up with 53 after 1", "s"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     std::string order;
     int asked = 0;
     RecoveryRig rig;
@@ -151,9 +152,9 @@ TEST(ErrorRecovery, UntilDoneOrGivenUpAsksAfterEachFailedAttemptsPause) {
           });
       return std::string(done ? "done" : "given up");
     });
-    EXPECT_EQ(outcome, c.outcome) << c.name;
-    EXPECT_EQ(order, c.order) << c.name;
-  }
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(order, c.order);
+  });
 }
 
 TEST(ErrorRecovery, OnceTriesOnceAndHandsTheFailureBack) {
@@ -169,7 +170,7 @@ TEST(ErrorRecovery, OnceTriesOnceAndHandsTheFailureBack) {
       {"a missing file", {kFileMissing}, "failed with 53 after 1"},
       {"out of memory", {kOutOfMemory}, "failed with 7 after 1"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     RecoveryRig rig;
     rig.script = c.script;
     const std::string outcome = Outcome(rig, [&] {
@@ -177,8 +178,8 @@ TEST(ErrorRecovery, OnceTriesOnceAndHandsTheFailureBack) {
           rig.recovery.Once([&] { rig.Statement(); }, "VEMO.DAT");
       return failure ? "failed with " + std::to_string(failure->number()) : std::string("done");
     });
-    EXPECT_EQ(outcome, c.outcome) << c.name;
-  }
+    EXPECT_EQ(outcome, c.outcome);
+  });
 }
 
 TEST(ErrorRecovery, OnceNamesWhatRanOutOfMemory) {
@@ -205,7 +206,7 @@ TEST(ErrorRecovery, OnceLetsThroughWhatAnInnerUntilDoneSendsUp) {
       {"a lasting error ends the program", kFailsForGood, false, "ends with 70 after 1"},
       {"any error ends the program once spent", kFailsForNow, true, "ends with 57 after 1"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     RecoveryRig rig;
     rig.script = {c.inner};
     if (c.spent) rig.recovery.Spend();
@@ -214,8 +215,8 @@ TEST(ErrorRecovery, OnceLetsThroughWhatAnInnerUntilDoneSendsUp) {
           rig.recovery.Once([&] { rig.recovery.UntilDone([&] { rig.Statement(); }); }, "VEMO.DAT");
       return failure ? "failed with " + std::to_string(failure->number()) : std::string("done");
     });
-    EXPECT_EQ(outcome, c.outcome) << c.name;
-  }
+    EXPECT_EQ(outcome, c.outcome);
+  });
 }
 
 TEST(ErrorRecovery, TheVocabularyMapsToHowTheProgramEnds) {

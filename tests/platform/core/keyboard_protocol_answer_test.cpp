@@ -12,6 +12,7 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -35,7 +36,7 @@ TEST(KeyboardProtocolAnswer, ALateAnswerIsPassedOnWheneverItArrives) {
       {"flags 0 and a longer device answer", 300, {"\x1b[?0u\x1b[?64;1;9c", "g"}, 1, "g"},
       {"a cursor position report is no answer", 300, {"\x1b[12;40R", "f"}, 0, "f"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     TestClock clock;
     HeadlessTerminal terminal(clock);
     MemoryFileSystem files;
@@ -55,9 +56,9 @@ TEST(KeyboardProtocolAnswer, ALateAnswerIsPassedOnWheneverItArrives) {
       }
     } catch (const ScriptExhausted&) {
     }
-    EXPECT_EQ(terminal.protocol_answers(), c.answers) << c.name;
-    EXPECT_EQ(typed, c.typed) << c.name;
-  }
+    EXPECT_EQ(terminal.protocol_answers(), c.answers);
+    EXPECT_EQ(typed, c.typed);
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -30,17 +31,17 @@ TEST(PlatformWait, ReturnsAtOnceWhenTheInputItTakesIsATrapPressOrAWaitingKey) {
     bool trapped;
   };
   const Case cases[] = {{"F4 with its trap on", "\x1bOS", true}, {"a letter", "a", false}};
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     HeadlessPlatform p;
     p.platform.traps().TurnOn(Trap::kF4);
     p.platform.traps().Bind(Trap::kF4, [] {});
     p.terminal.Type(c.bytes);
     // Nothing else is scripted: a sleep would end the script (and throw).
-    EXPECT_NO_THROW(p.platform.WaitForInput()) << c.what;
-    EXPECT_EQ(p.terminal.waits(), 0) << c.what;
-    EXPECT_EQ(p.platform.traps().AnyPressPending(), c.trapped) << c.what;
-    EXPECT_EQ(p.platform.keyboard().empty(), c.trapped) << c.what;
-  }
+    EXPECT_NO_THROW(p.platform.WaitForInput());
+    EXPECT_EQ(p.terminal.waits(), 0);
+    EXPECT_EQ(p.platform.traps().AnyPressPending(), c.trapped);
+    EXPECT_EQ(p.platform.keyboard().empty(), c.trapped);
+  });
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/case_table.h"
+
 namespace vemo {
 namespace {
 
@@ -39,13 +41,13 @@ TEST(Utf8, OnlyWellFormedCharactersAreDecoded) {
       {"only the first character", "\xC3\xA9xyz", 2, 0xE9},
       {"nothing", "", 0, 0},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [](const Case& c) {
     const Utf8Character got = DecodeUtf8(c.bytes);
-    EXPECT_EQ(got.length, c.length) << c.name;
+    EXPECT_EQ(got.length, c.length);
     if (c.length != 0) {
-      EXPECT_EQ(got.code, c.code) << c.name;
+      EXPECT_EQ(got.code, c.code);
     }
-  }
+  });
 }
 
 TEST(Utf8, EveryLengthEncodesAndDecodesBackTheSame) {

@@ -10,6 +10,7 @@
 
 #include "platform/input/key_decoder.h"
 #include "platform/input/sequence_table.h"
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -77,14 +78,29 @@ TEST(KeyLookup, TerminalRowsCountOverFixedRowsAndTheLongestMatchWins) {
        X(scan::kInsert)},
       {"no row", {}, "\x1b[1;5A", 0, KeyEvent{}},
       {"an unfinished row", {}, "\x1b[1", 0, KeyEvent{}},
+      {"terminal rows with bytes past ASCII",
+       {{"\x1b\x8fP", X(scan::kF2)}, {"\x1b\x8f\xd0", X(scan::kF3)}, {"\x1b[\xff", X(scan::kF4)}},
+       "\x1b\x8f\xd0",
+       3,
+       X(scan::kF3)},
+      {"a byte past ASCII that no row has",
+       {{"\x1b\x8fP", X(scan::kF2)}},
+       "\x1b\x9f",
+       0,
+       KeyEvent{}},
+      {"a byte past ASCII that a row has only further on",
+       {{"\x1b\x8f\xd0", X(scan::kF3)}},
+       "\x1b\xd0",
+       0,
+       KeyEvent{}},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     KeyLookup lookup;
     for (const Row& row : c.terminal) lookup.AddTerminalRow(row.bytes, row.key);
     const KeyLookup::Match match = lookup.Longest(c.input);
-    EXPECT_EQ(match.length, c.length) << c.what;
-    EXPECT_EQ(match.key, c.key) << c.what;
-  }
+    EXPECT_EQ(match.length, c.length);
+    EXPECT_EQ(match.key, c.key);
+  });
 }
 
 TEST(KeyLookup, ThePlainFormOfAParsedSequenceIsAlwaysTheFixedRow) {

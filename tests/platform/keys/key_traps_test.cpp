@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
+
 namespace vemo {
 namespace {
 
@@ -137,7 +139,7 @@ TEST(KeyTraps, TurnOnDuringOwnHandlerIsDeferredAndOffOrHoldInsideItStays) {
       {"turn off", [](KeyTraps& t) { t.TurnOff(Trap::kF1); }, TrapState::kOff},
       {"hold", [](KeyTraps& t) { t.Hold(Trap::kF1); }, TrapState::kHeld},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     KeyTraps traps;
     TrapState during = TrapState::kOff;
     traps.Bind(Trap::kF1, [&] {
@@ -148,10 +150,10 @@ TEST(KeyTraps, TurnOnDuringOwnHandlerIsDeferredAndOffOrHoldInsideItStays) {
     traps.Press(Trap::kF1);
     traps.Service();
     if (c.after == TrapState::kOn) {
-      EXPECT_EQ(during, TrapState::kHeld) << c.name;
+      EXPECT_EQ(during, TrapState::kHeld);
     }
-    EXPECT_EQ(traps.state(Trap::kF1), c.after) << c.name;
-  }
+    EXPECT_EQ(traps.state(Trap::kF1), c.after);
+  });
 }
 
 TEST(KeyTraps, PumpRunsBeforeEveryStateChangeAndService) {

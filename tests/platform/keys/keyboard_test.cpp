@@ -13,6 +13,7 @@
 #include "platform/headless/scripted_printer.h"
 #include "platform/headless/test_clock.h"
 #include "platform/input/key_decoder.h"
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -103,14 +104,14 @@ TEST(KeyboardQueue, ReadKeyGivesEveryKeyOnceInOrderWithItsKeystrokeText) {
        {"a\x1b[<0;5;3M", "\x1b[<0;5;3m", "b"},
        {{KeyEvent::Char('a'), "a"}, {key::kClickAnyKey, kClickText}, {KeyEvent::Char('b'), "b"}}},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     const std::vector<Read> got = ReadAll(c.reads);
-    ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+    ASSERT_EQ(got.size(), c.expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].key, c.expected[i].key) << c.name << ", key " << i;
-      EXPECT_EQ(got[i].text, c.expected[i].text) << c.name << ", key " << i;
+      EXPECT_EQ(got[i].key, c.expected[i].key) << "key " << i;
+      EXPECT_EQ(got[i].text, c.expected[i].text) << "key " << i;
     }
-  }
+  });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/as_other_user.h"
+#include "support/case_table.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -139,18 +140,18 @@ TEST_F(InstanceLockTest, TwoPathsToOneFileConflict) {
          fs::create_hard_link(real, b);
        }},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     for (const char* d : {"/real", "/a", "/b"})
       fs::remove_all(dir_ + d), fs::create_directory(dir_ + d);
     const std::string real = dir_ + "/real/VEMO.DAT";
     WriteBytes(real, "shared\r\n");
     c.make(real, dir_ + "/a/VEMO.DAT", dir_ + "/b/VEMO.DAT");
     InstanceLock first(dir_ + "/a/VEMO.DAT");
-    ASSERT_EQ(first.state(), InstanceLock::State::kHeld) << c.name;
+    ASSERT_EQ(first.state(), InstanceLock::State::kHeld);
     InstanceLock second(dir_ + "/b/VEMO.DAT");
-    EXPECT_EQ(second.state(), InstanceLock::State::kInUse) << c.name;
-    EXPECT_NE(second.Report().find("is in use by another vemo"), std::string::npos) << c.name;
-  }
+    EXPECT_EQ(second.state(), InstanceLock::State::kInUse);
+    EXPECT_NE(second.Report().find("is in use by another vemo"), std::string::npos);
+  });
 }
 
 TEST_F(InstanceLockTest, ALockThatCannotBeTakenIsARefusalNeverAnUnguardedRun) {
@@ -167,14 +168,14 @@ TEST_F(InstanceLockTest, ALockThatCannotBeTakenIsARefusalNeverAnUnguardedRun) {
       {"a directory where the lock file goes", file_,
        [](const std::string& lock) { fs::create_directory(lock); }, EISDIR},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     fs::remove_all(dir_ + "/.VEMO.DAT.vemo-lock");
     if (c.plant) c.plant(dir_ + "/.VEMO.DAT.vemo-lock");
     InstanceLock lock(c.list);
-    EXPECT_EQ(lock.state(), InstanceLock::State::kNoLock) << c.name;
-    EXPECT_EQ(lock.error(), c.error) << c.name;
-    EXPECT_NE(lock.Report().find("; not started"), std::string::npos) << c.name;
-  }
+    EXPECT_EQ(lock.state(), InstanceLock::State::kNoLock);
+    EXPECT_EQ(lock.error(), c.error);
+    EXPECT_NE(lock.Report().find("; not started"), std::string::npos);
+  });
 }
 
 // Only a lock another holds is "in use": any other call that fails is a
@@ -194,11 +195,12 @@ TEST_F(InstanceLockTest, ACallThatFailsIsARefusalAndOnlyALockHeldElsewhereIsInUs
   WriteBytes(file_, "tasks\r\n");
   for (const Case& c : cases) {
     const std::string label = std::string(c.call) + " " + std::strerror(c.error);
+    SCOPED_TRACE(label);
     const InstanceLock lock(file_,
                             [&c](std::string_view call) { return call == c.call ? c.error : 0; });
-    EXPECT_EQ(lock.state(), c.state) << label;
+    EXPECT_EQ(lock.state(), c.state);
     if (c.state == State::kNoLock) {
-      EXPECT_EQ(lock.error(), c.error) << label;
+      EXPECT_EQ(lock.error(), c.error);
       EXPECT_NE(lock.Report().find(std::strerror(c.error)), std::string::npos) << lock.Report();
     }
   }
@@ -214,7 +216,7 @@ TEST_F(InstanceLockTest, NoOtherUserCanBlockAListInADirectoryOnlyItsOwnerMayWrit
   ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
   fs::create_hard_link(file_, dir_ + "/second name");  // the list is locked itself too
   { InstanceLock made(file_); }  // a lock file made once, as a crash would leave it
-  std::ofstream(dir_ + "/.VEMO.DAT.vemo-lock");
+  std::ofstream(dir_ + "/.VEMO.DAT.vemo-lock").close();
   ASSERT_EQ(chmod((dir_ + "/.VEMO.DAT.vemo-lock").c_str(), 0600), 0);
   const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
   const std::string file = file_;

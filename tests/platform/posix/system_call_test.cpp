@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
+
 namespace vemo {
 namespace {
 
@@ -45,7 +47,7 @@ TEST(SystemCallTest, RetriesOnlyInterruptsAndKeepsTheErrnoOfTheFailure) {
       {"the hook fails it unrun", {}, OnInterrupt::kRetry, EACCES, EACCES, 0},
       {"the hook's interrupt is not retried", {}, OnInterrupt::kRetry, EINTR, EINTR, 0},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     ScriptedCall call{c.failures};
     std::vector<std::string> asked;
     // Fails only the first attempt, so a wrongly retried failure shows as a
@@ -55,13 +57,13 @@ TEST(SystemCallTest, RetriesOnlyInterruptsAndKeepsTheErrnoOfTheFailure) {
       return asked.size() == 1 ? c.hook_error : 0;
     };
     const auto result = SystemCall(hook, "write", std::ref(call), c.interrupt);
-    EXPECT_EQ(result.ok(), c.want_error == 0) << c.what;
-    EXPECT_EQ(result.error(), c.want_error) << c.what;
-    EXPECT_EQ(result.value(), c.want_error == 0 ? 7 : -1) << c.what;
-    EXPECT_EQ(call.runs, c.want_runs) << c.what;
+    EXPECT_EQ(result.ok(), c.want_error == 0);
+    EXPECT_EQ(result.error(), c.want_error);
+    EXPECT_EQ(result.value(), c.want_error == 0 ? 7 : -1);
+    EXPECT_EQ(call.runs, c.want_runs);
     // Asked once before each attempt, under the call's own name.
-    EXPECT_EQ(asked, std::vector<std::string>(std::max(c.want_runs, 1), "write")) << c.what;
-  }
+    EXPECT_EQ(asked, std::vector<std::string>(std::max(c.want_runs, 1), "write"));
+  });
 }
 
 TEST(SystemCallTest, TheErrnoIsKeptPastLaterCallsThatChangeIt) {

@@ -7,6 +7,7 @@
 
 #include "fake_cups.h"
 #include "platform/printer/page_form.h"
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -82,7 +83,8 @@ TEST(PageForm, EachKindOfQueueGetsAFormItPrints) {
        true,
        PageForm::kRaw},
   };
-  for (const Case& c : cases) EXPECT_EQ(ChoosePageForm(c.formats, c.force_raw), c.form) << c.name;
+  ForEachCase(cases,
+              [](const Case& c) { EXPECT_EQ(ChoosePageForm(c.formats, c.force_raw), c.form); });
 }
 
 TEST(PageForm, TheTextFormIsUtf8ThroughTheCodePageWithLineControlsKept) {
@@ -171,18 +173,18 @@ TEST(CupsPrinter, TheJobsFirstStateDecidesThePage) {
       {"pending behind another job", {IPP_JSTATE_PENDING}, {IPP_PSTATE_PROCESSING}, 0x90},
       {"pending on an idle queue", {IPP_JSTATE_PENDING}, {IPP_PSTATE_IDLE}, 0x01},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     FakeCups& fake = ResetFake();
     fake.job_states = c.job_states;
     fake.printer_states_later = c.queue_states_later;
     CupsPrinter printer = FakePrinter();
     printer.set_first_state_wait_ms(100);
-    ASSERT_EQ(printer.Status(), 0x90) << c.name;
+    ASSERT_EQ(printer.Status(), 0x90);
     PrintPage(printer, kPage);
-    EXPECT_EQ(printer.PageStatus(), c.page_status) << c.name;
-    ASSERT_EQ(fake.jobs.size(), 1u) << c.name;
-    EXPECT_EQ(fake.last_job().cancelled, c.page_status != 0x90) << c.name;
-  }
+    EXPECT_EQ(printer.PageStatus(), c.page_status);
+    ASSERT_EQ(fake.jobs.size(), 1u);
+    EXPECT_EQ(fake.last_job().cancelled, c.page_status != 0x90);
+  });
 }
 
 TEST(CupsPrinter, APassThroughQueueAsksThePrinterBehindIt) {
@@ -199,22 +201,22 @@ TEST(CupsPrinter, APassThroughQueueAsksThePrinterBehindIt) {
       {"a printer that does not answer", "ipp://p/ipp/print", false, {}, 0x18, nullptr},
       {"a socket device", "socket://p:9100", true, {}, 0x90, "application/vnd.cups-raw"},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     FakeCups& fake = ResetFake();
     fake.make_and_model = "Local Raw Printer";
     fake.device_uri = c.device_uri;
     fake.device_answers = c.answers;
     fake.device_formats = c.device_formats;
     CupsPrinter printer = FakePrinter();
-    EXPECT_EQ(printer.Status(), c.status) << c.name;
+    EXPECT_EQ(printer.Status(), c.status);
     if (c.format == nullptr) {
       EXPECT_NE(printer.StatusReason().find("passes the page unchanged"), std::string::npos)
-          << c.name << ": " << printer.StatusReason();
-      continue;
+          << printer.StatusReason();
+      return;
     }
     PrintPage(printer, kPage);
-    EXPECT_EQ(fake.last_job().format, c.format) << c.name;
-  }
+    EXPECT_EQ(fake.last_job().format, c.format);
+  });
 }
 
 TEST(CupsPrinter, TheLastPageFateNamesTheNewestJobOfThisProgram) {

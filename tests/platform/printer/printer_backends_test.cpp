@@ -21,6 +21,7 @@
 #include "platform/printer/file_printer.h"
 #include "platform/printer/printer_from_environment.h"
 #include "support/as_other_user.h"
+#include "support/case_table.h"
 #include "support/temp_files.h"
 #ifdef VEMO_HAVE_CUPS
 #include "platform/printer/cups_printer.h"
@@ -221,7 +222,7 @@ TEST(FilePrinter, OnlyTrustedLinksAndFilesInASharedDirectoryAreWritten) {
       {"the user's own link to no file yet", [&] { link_of(home + "/new", page, kNobody); }, page,
        true, 0x01, home + "/new", std::nullopt},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     std::filesystem::remove(page);
     std::filesystem::remove(shared + "/to-home");
     std::filesystem::remove(notes);
@@ -240,19 +241,19 @@ TEST(FilePrinter, OnlyTrustedLinksAndFilesInASharedDirectoryAreWritten) {
         return "the reason does not name the owner: " + printer.StatusReason();
       return {};
     };
-    EXPECT_EQ(c.as_nobody ? RunAsNobody(print) : print(), "") << c.name;
+    EXPECT_EQ(c.as_nobody ? RunAsNobody(print) : print(), "");
     if (fifo_reader >= 0) {
       char got[16];
-      EXPECT_LE(read(fifo_reader, got, sizeof got), 0) << c.name << ": the FIFO got a byte";
+      EXPECT_LE(read(fifo_reader, got, sizeof got), 0) << "the FIFO got a byte";
       close(fifo_reader);
       fifo_reader = -1;
     }
-    if (c.written.empty()) continue;
+    if (c.written.empty()) return;
     if (c.contents)
-      EXPECT_EQ(ReadBytes(c.written), *c.contents) << c.name;
+      EXPECT_EQ(ReadBytes(c.written), *c.contents);
     else
-      EXPECT_FALSE(std::filesystem::exists(c.written)) << c.name;
-  }
+      EXPECT_FALSE(std::filesystem::exists(c.written));
+  });
 }
 
 // Driver calls that answer from scripts; writes go to the real file.
@@ -338,18 +339,18 @@ TEST(DevicePrinter, WriteErrorsBecomeTheirStatus) {
       {"busy past the wait", EAGAIN, 0x58, 0x01},
       {"anything else", EBADF, 0xDF, 0x08},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     std::ofstream(path, std::ios::trunc).close();
     FakeDriver driver;
     driver.registers = {0xDF, c.reg_after};
     driver.write_errors = {0, c.err};
     DevicePrinter printer(path, driver.Calls(), 0);
-    ASSERT_EQ(printer.Status(), 0x90) << c.name;
-    EXPECT_EQ(printer.SendByte('A'), 0x90) << c.name;
-    EXPECT_EQ(printer.SendByte('B'), c.status) << c.name;
+    ASSERT_EQ(printer.Status(), 0x90);
+    EXPECT_EQ(printer.SendByte('A'), 0x90);
+    EXPECT_EQ(printer.SendByte('B'), c.status);
     printer.EndOfPage();
-    EXPECT_EQ(ReadBytes(path), "A") << c.name;
-  }
+    EXPECT_EQ(ReadBytes(path), "A");
+  });
 }
 
 TEST(DevicePrinter, ABusyPrinterIsWaitedForBeforeItTimesOut) {

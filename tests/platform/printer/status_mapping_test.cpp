@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "support/case_table.h"
+
 namespace vemo {
 namespace {
 
@@ -98,12 +100,12 @@ TEST(StatusMapping, CupsQueueStateFirstMatchingRuleWins) {
        0x90,
        "queue office is idle (error)"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CupsStateToBios(c.queue), c.out) << c.name;
+  ForEachCase(cases, [&](const Case& c) {
+    EXPECT_EQ(CupsStateToBios(c.queue), c.out);
     if (c.words != nullptr) {
-      EXPECT_EQ(DescribeCupsState("office", c.queue), c.words) << c.name;
+      EXPECT_EQ(DescribeCupsState("office", c.queue), c.words);
     }
-  }
+  });
 }
 
 }  // namespace

@@ -147,12 +147,13 @@ TEST(Layout, CentredWhenLargerRowsOneTo24On24LinesNoticeWhenSmaller) {
       {25, 79, false, 0, 0, 0},   {20, 60, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << "x" << c.cols);
     const ScreenLayout l = LayoutFor(c.lines, c.cols);
-    EXPECT_EQ(l.fits, c.fits) << c.lines << "x" << c.cols;
+    EXPECT_EQ(l.fits, c.fits);
     if (!c.fits) continue;
-    EXPECT_EQ(l.top, c.top) << c.lines << "x" << c.cols;
-    EXPECT_EQ(l.left, c.left) << c.lines << "x" << c.cols;
-    EXPECT_EQ(l.rows, c.rows) << c.lines << "x" << c.cols;
+    EXPECT_EQ(l.top, c.top);
+    EXPECT_EQ(l.left, c.left);
+    EXPECT_EQ(l.rows, c.rows);
   }
 }
 
@@ -170,31 +171,32 @@ TEST(ScreenLayout, TheNoticeIsReadableWholeAtEveryWidth) {
       const std::string shorter = "Vemo needs 80 x 24; this is " + size + ".";
       const ScreenLayout layout = LayoutFor(lines, cols);
       const std::string where = std::to_string(cols) + " x " + std::to_string(lines);
-      ASSERT_FALSE(layout.fits) << where;
-      ASSERT_FALSE(layout.notice.empty()) << where;
-      ASSERT_LE(layout.notice.size(), static_cast<std::size_t>(lines)) << where;
+      SCOPED_TRACE(where);
+      ASSERT_FALSE(layout.fits);
+      ASSERT_FALSE(layout.notice.empty());
+      ASSERT_LE(layout.notice.size(), static_cast<std::size_t>(lines));
       std::vector<std::string> text;
       for (const ScreenLayout::NoticeLine& line : layout.notice) {
-        EXPECT_GE(line.column, 0) << where;
-        EXPECT_LE(line.column + static_cast<int>(line.text.size()), cols) << where;
-        EXPECT_EQ(line.column, (cols - static_cast<int>(line.text.size())) / 2) << where;
-        EXPECT_GE(line.line, 0) << where;
-        EXPECT_LT(line.line, lines) << where;
+        EXPECT_GE(line.column, 0);
+        EXPECT_LE(line.column + static_cast<int>(line.text.size()), cols);
+        EXPECT_EQ(line.column, (cols - static_cast<int>(line.text.size())) / 2);
+        EXPECT_GE(line.line, 0);
+        EXPECT_LT(line.line, lines);
         text.push_back(line.text);
       }
       const std::string shown = Joined(text);
       for (const std::string& line : text)  // a size is never broken
-        EXPECT_FALSE(line.ends_with(" x") || line.starts_with("x ")) << where << ": " << line;
+        EXPECT_FALSE(line.ends_with(" x") || line.starts_with("x ")) << line;
       if (cols >= 20 && lines >= 3)
-        EXPECT_EQ(shown, full) << where;
+        EXPECT_EQ(shown, full);
       else if (cols >= 10 && lines >= 8)
-        EXPECT_TRUE(shown == full || shown == shorter) << where << ": " << shown;
+        EXPECT_TRUE(shown == full || shown == shorter) << shown;
       else {
         std::string pieces;  // the size wanted, cut into pieces, on the smallest
         for (const std::string& line : text) pieces += line;
         EXPECT_TRUE(shown == full || shown == shorter || shown == "80 x 24" ||
                     std::string_view("80x24").starts_with(pieces))
-            << where << ": " << shown;
+            << shown;
       }
     }
   }
@@ -242,18 +244,19 @@ TEST(ScreenLayout, TheNoticesHintGoesBelowTheSizeOrNowhere) {
   };
   for (const Case& c : cases) {
     const std::string where = std::to_string(c.cols) + " x " + std::to_string(c.lines);
+    SCOPED_TRACE(where);
     const ScreenLayout layout = LayoutFor(c.lines, c.cols, "Press Escape to quit.");
     std::vector<std::string> shown;
     for (const ScreenLayout::NoticeLine& line : layout.notice) {
-      EXPECT_EQ(line.column, (c.cols - static_cast<int>(line.text.size())) / 2) << where;
+      EXPECT_EQ(line.column, (c.cols - static_cast<int>(line.text.size())) / 2);
       shown.resize(static_cast<std::size_t>(line.line - c.top));
       shown.push_back(line.text);
     }
-    EXPECT_EQ(layout.notice.front().line, c.top) << where;
-    EXPECT_EQ(shown, c.shown) << where;
+    EXPECT_EQ(layout.notice.front().line, c.top);
+    EXPECT_EQ(shown, c.shown);
     const std::vector<ScreenLayout::NoticeLine> size_only = LayoutFor(c.lines, c.cols).notice;
-    ASSERT_LE(size_only.size(), layout.notice.size()) << where;
-    EXPECT_TRUE(std::equal(size_only.begin(), size_only.end(), layout.notice.begin())) << where;
+    ASSERT_LE(size_only.size(), layout.notice.size());
+    EXPECT_TRUE(std::equal(size_only.begin(), size_only.end(), layout.notice.begin()));
   }
 }
 

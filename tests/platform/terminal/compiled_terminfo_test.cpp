@@ -26,6 +26,7 @@ namespace {
 
 std::string Padless(const char* value) {
   std::string out;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is how tigetstr says "not a string"
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return out;
   for (const char* p = value; *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -41,6 +42,7 @@ std::string Padless(const char* value) {
 
 const char* Raw(const char* name) {
   const char* value = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is how tigetstr says "not a string"
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string_view>
 
+#include "support/case_table.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -76,13 +77,12 @@ TEST(InotifyListWatch, SeesEveryWayOfWritingTheListAndNothingElse) {
   InotifyListWatch watch(dir / "L.DAT");
   ASSERT_GE(watch.descriptor(), 0) << "no inotify on this system";
   EXPECT_FALSE(Readable(watch.descriptor())) << "readable before anything happened";
-  for (const Write& c : cases) {
-    SCOPED_TRACE(c.what);
+  ForEachCase(cases, [&](const Write& c) {
     c.act(dir);
     EXPECT_EQ(watch.TakeActivity(), c.activity);
     EXPECT_FALSE(watch.TakeActivity()) << "the same activity twice";
     EXPECT_FALSE(Readable(watch.descriptor())) << "left readable: the wait would spin";
-  }
+  });
 }
 
 // Writes to a file beside the list do not even wake the wait: a log

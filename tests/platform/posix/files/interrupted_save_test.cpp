@@ -14,6 +14,7 @@
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/files/save_copy_record.h"
 #include "support/as_other_user.h"
+#include "support/case_table.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -72,7 +73,7 @@ TEST_F(InterruptedSaveTest, EveryStateACutSaveLeavesComesBackOldOrNewAndTheCopyG
       {"two blocks of a longer file", block + 7, 3 * block + 5, 2 * block, false, kOld},
       {"all of a longer file", block + 7, 3 * block + 5, 3 * block + 5, false, kNew},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     fs::remove_all(temp_.path());
     fs::create_directory(temp_.path());
     const std::string old_bytes = Text('o', c.old_size);
@@ -83,12 +84,12 @@ TEST_F(InterruptedSaveTest, EveryStateACutSaveLeavesComesBackOldOrNewAndTheCopyG
     if (!c.cut && c.written < old_bytes.size()) left += old_bytes.substr(c.written);
     WriteBytes(file_, left);  // in place: the same inode
     const std::vector<std::string> told = RepairInterruptedSaves(file_);
-    EXPECT_TRUE(ReadBytes(file_) == (c.expect == kOld ? old_bytes : new_bytes)) << c.name;
-    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << c.name;
+    EXPECT_TRUE(ReadBytes(file_) == (c.expect == kOld ? old_bytes : new_bytes));
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"});
     // Only a file that was put back is worth a word.
     const bool put_back = c.expect == kOld && left != old_bytes;
-    EXPECT_EQ(told.size(), put_back ? 1u : 0u) << c.name;
-  }
+    EXPECT_EQ(told.size(), put_back ? 1u : 0u);
+  });
 }
 
 // A repair that cannot finish keeps the copy, and the user is told where
@@ -112,6 +113,7 @@ TEST_F(InterruptedSaveTest, ARepairThatFailsKeepsTheCopyAndSaysWhere) {
   };
   for (const Case& c : cases) {
     const std::string label = std::string(c.call) + " after " + std::to_string(c.written);
+    SCOPED_TRACE(label);
     fs::remove_all(temp_.path());
     fs::create_directory(temp_.path());
     WriteBytes(file_, old_bytes);
@@ -120,16 +122,13 @@ TEST_F(InterruptedSaveTest, ARepairThatFailsKeepsTheCopyAndSaysWhere) {
     WriteBytes(file_, left);
     const std::vector<std::string> told = RepairInterruptedSaves(
         file_, [&c](std::string_view call) { return call == c.call ? EIO : 0; });
-    ASSERT_EQ(told.size(), 1u) << label;
+    ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "VEMO.DAT in " + temp_.path() + c.told +
-                           "; its old entries are kept in VEMO.DAT.vemo-copy-AbC123")
-        << label;
-    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "VEMO.DAT.vemo-copy-AbC123"}))
-        << label;
+                           "; its old entries are kept in VEMO.DAT.vemo-copy-AbC123");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"VEMO.DAT", "VEMO.DAT.vemo-copy-AbC123"}));
     RepairInterruptedSaves(file_);  // the next start, where the calls go through
-    EXPECT_TRUE(ReadBytes(file_) == (c.written < new_bytes.size() ? old_bytes : new_bytes))
-        << label;
-    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"}) << label;
+    EXPECT_TRUE(ReadBytes(file_) == (c.written < new_bytes.size() ? old_bytes : new_bytes));
+    EXPECT_EQ(Names(), std::vector<std::string>{"VEMO.DAT"});
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/errors.h"
+#include "support/case_table.h"
 #include "support/platform_error_expect.h"
 #include "support/temp_files.h"
 
@@ -131,15 +132,15 @@ TEST_F(PosixFileSystemTest, ChangedOnDiskTellsAnotherProgramsWriteFromItsOwn) {
       {"a directory now", [](const std::string& p) { fs::remove(p), fs::create_directory(p); },
        false},
   };
-  for (const Case& c : cases) {
+  ForEachCase(cases, [&](const Case& c) {
     fs::remove_all(path);
     WriteBytes(path, "tasks\r\n");
     PosixFileSystem files;
-    EXPECT_FALSE(files.ChangedOnDisk(path)) << c.name << ": never read";
+    EXPECT_FALSE(files.ChangedOnDisk(path)) << "never read";
     files.ReadFile(path);
     c.change(path);
-    EXPECT_EQ(files.ChangedOnDisk(path), c.changed) << c.name;
-  }
+    EXPECT_EQ(files.ChangedOnDisk(path), c.changed);
+  });
   // Its own save is not a change; another write after it is.
   fs::remove_all(path);
   files_.ReplaceFile(path, "mine\r\n");
