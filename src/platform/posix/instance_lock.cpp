@@ -77,6 +77,12 @@ void InstanceLock::Locate() {
   const std::string directory = DirectoryOf(data_file_);
   real_directory_ = RealPath(directory, fault_).value_or(directory);
   real_name_ = BaseOf(data_file_);
+  // A name that is no link is where it is: only a link's end needs the
+  // kernel's answer, which costs an open and a look through /proc.
+  struct stat own {};
+  const auto looked =
+      SystemCall(fault_, "lstat", [&] { return ::lstat(data_file_.c_str(), &own); });
+  if (!looked.ok() || !S_ISLNK(own.st_mode)) return;
   const auto opened =
       SystemCall(fault_, "open", [&] { return ::open(data_file_.c_str(), O_PATH | O_CLOEXEC); });
   if (!opened.ok()) return;

@@ -25,9 +25,12 @@ int FirstOf(int a, int b, int c, int fallback) {
 
 }  // namespace
 
-void MakeRaw() {
+void MakeRaw(const termios* now) {
   termios modes{};
-  if (!SystemCall([&] { return tcgetattr(STDIN_FILENO, &modes); }).ok()) return;
+  if (now != nullptr)
+    modes = *now;
+  else if (!SystemCall([&] { return tcgetattr(STDIN_FILENO, &modes); }).ok())
+    return;
   modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT | PARMRK);
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);

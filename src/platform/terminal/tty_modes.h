@@ -1,12 +1,15 @@
 // The tty under the screen: its line modes and its size.
 #pragma once
 
+#include <termios.h>
+
 namespace vemo {
 
 // Raw keys for the key decoder: no echo, no signals from Ctrl-C or Ctrl-Z,
 // no flow control, CR arriving as CR so that Enter is 13, and output sent
-// as written.
-void MakeRaw();
+// as written. From the modes the tty has now, read again unless `now` gives
+// them (read a moment ago, when nothing else can have changed them).
+void MakeRaw(const termios* now = nullptr);
 
 struct TerminalSize {
   int lines = 0;

@@ -33,6 +33,7 @@ struct TtyTerminal::State {
   bool active = false;     // started and not restored
   bool on_screen = false;  // in our modes, not suspended
   bool asked = false;      // the terminal was asked about the keyboard protocol
+  bool entered = false;    // Enter() has run once: the shell may have had the tty since
   ScreenModesWanted modes;
   std::string failure;
   std::string term;
@@ -124,7 +125,9 @@ void TtyTerminal::Enter() {
   State& s = *state_;
   const TerminalDescription& d = s.description;
   ArmCrashRestore();  // before the first change to the terminal
-  MakeRaw();
+  // The first time, from the modes the constructor has just read.
+  MakeRaw(!s.entered && s.saved_valid ? &s.saved : nullptr);
+  s.entered = true;
   s.input.Forget();
   s.encoder.Forget();  // someone else may have written meanwhile
   s.on_screen = true;
