@@ -202,12 +202,18 @@ bool App::ShowWhereTheMergePutTexts(const TaskStore::OutsideChange& change) {
 // their rows the user is shown where, and the next Escape quits.
 bool App::SaveForExit() {
   platform_.console().SetColors(0, 7);
+  platform_.SuspendListWatch();
   const std::optional<PlatformError> failure = store_.SaveListOnce();
   if (failure) {
+    platform_.ResumeListWatch();
     ShowSaveFailure(session_, *failure);
     return false;
   }
-  return !ShowWhereTheMergePutTexts(store_.TakeSaveMerge());
+  if (ShowWhereTheMergePutTexts(store_.TakeSaveMerge())) {
+    platform_.ResumeListWatch();
+    return false;
+  }
+  return true;
 }
 
 // The save merges another program's change as Escape's does, so it goes
@@ -215,6 +221,7 @@ bool App::SaveForExit() {
 // save that cannot go to the data file (a full disk, the file swapped for
 // a link) still puts the entries on disk, where the report says.
 std::optional<PlatformError> App::SaveForStopSignal() {
+  platform_.SuspendListWatch();
   const std::optional<PlatformError> failure = store_.SaveListOnce();
   if (!failure) {
     NoteTextsKeptAside(store_.TakeSaveMerge());

@@ -226,6 +226,28 @@ TEST(LiveList, AChangeTheWatchDidNotReportOrThatCameDuringTheSaveIsMergedIntoIt)
   }
 }
 
+// The watch stops when the last save begins, so that letting it go costs
+// the way out nothing; a save that fails goes on with the watch on again.
+TEST(LiveList, AnEscapeWhoseSaveFailsGoesOnWatchingTheFile) {
+  HeadlessApp app;
+  app.SetDataFile(HeadlessApp::FileOf({"a"}));
+  app.Type("x");
+  app.Then([&app] { app.files.FailReplaces(ENOSPC, 1); });
+  bool stopped_after_failure = true;
+  app.Type(keys::kEscape).Wait(kSaveFailurePauseMs + 500).Then([&] {
+    stopped_after_failure = app.watch.suspended();
+  });
+  app.WriteFromOutside(HeadlessApp::FileOf({"theirs"}));
+  std::string shown;
+  app.Then([&] { shown = ShownList(app); });
+  app.Type(keys::kEscape);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_FALSE(stopped_after_failure);
+  EXPECT_EQ(shown, "theirs");
+  EXPECT_TRUE(app.watch.suspended()) << "the watch was not stopped for the way out";
+  EXPECT_EQ(app.DataFile(), HeadlessApp::FileOf({"theirs"}));
+}
+
 TEST(LiveList, TextsWithoutARowGoBesideTheListAndAreNeverLostWhenThatFails) {
   std::vector<std::string_view> full = {"t1", "t2", "t3",  "t4",  "t5",  "t6", "t7",
                                         "t8", "t9", "t10", "t11", "t12", "t13"};

@@ -15,6 +15,13 @@ class ListWatch {
   // Takes what happened since the last call, without waiting: whether the
   // file may have been written, replaced, removed or made again.
   virtual bool TakeActivity() = 0;
+  // The program is about to end: the watch stops watching, so that letting
+  // it go at the end finds nothing for the kernel to wait for (the kernel
+  // waits some milliseconds for a watch still in place when its
+  // descriptor closes, after the terminal is already put back). Resume
+  // watches again, for a run that goes on after all (a save that failed).
+  virtual void Suspend() {}
+  virtual void Resume() {}
 };
 
 }  // namespace vemo

@@ -79,6 +79,18 @@ void Platform::SetListWatch(ListWatch* watch) {
   terminal_.WatchDescriptor(watch ? watch->descriptor() : -1);
 }
 
+void Platform::SuspendListWatch() {
+  if (list_watch_) list_watch_->Suspend();
+}
+
+void Platform::ResumeListWatch() {
+  if (list_watch_ == nullptr) return;
+  list_watch_->Resume();
+  const std::int64_t now = clock_.NowMs();
+  if (!list_first_activity_) list_first_activity_ = now;
+  list_last_activity_ = now;
+}
+
 // A watch with a descriptor is read only once a wait saw it readable: keys
 // and the settling's timed wake cost it nothing. One without is asked each
 // time, as nothing else tells when to.

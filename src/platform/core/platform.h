@@ -83,6 +83,11 @@ class Platform {
 
   // The watch of the data file; its descriptor wakes the waits.
   void SetListWatch(ListWatch* watch);
+  // The run is about to end (its last save begins): the watch stops, so
+  // that letting it go costs the way out nothing. Resumed when the run goes
+  // on after all; what the file went through meanwhile counts as a change.
+  void SuspendListWatch();
+  void ResumeListWatch();
   // Whether another program's write to the data file has come and settled
   // since the last call: a writer that writes in pieces is done once the
   // file has been quiet a moment. Reported once per change.

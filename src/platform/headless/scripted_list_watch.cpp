@@ -2,7 +2,10 @@
 
 namespace vemo {
 
+// A stopped watch sees nothing, as the kernel's sees nothing once its
+// watches are gone.
 void ScriptedListWatch::Touch() {
+  if (suspended_) return;
   ++pending_;
   if (terminal_) terminal_->MakeWatchedReadable();
 }

@@ -17,12 +17,16 @@ class ScriptedListWatch final : public ListWatch {
 
   int descriptor() const override { return terminal_ ? kDescriptor : -1; }
   bool TakeActivity() override;
+  void Suspend() override { suspended_ = true; }
+  void Resume() override { suspended_ = false; }
 
   // Another program wrote, replaced or removed the file just now.
   void Touch();
   // How many touches were taken, and how often the watch was looked at.
   int taken() const { return taken_; }
   int looks() const { return looks_; }
+  // Whether the program stopped the watch for its way out.
+  bool suspended() const { return suspended_; }
 
   // Stands for the kernel's descriptor; the headless terminal never reads it.
   static constexpr int kDescriptor = 1000;
@@ -32,6 +36,7 @@ class ScriptedListWatch final : public ListWatch {
   int pending_ = 0;
   int taken_ = 0;
   int looks_ = 0;
+  bool suspended_ = false;
 };
 
 }  // namespace vemo

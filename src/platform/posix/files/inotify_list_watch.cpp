@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -29,13 +30,34 @@ InotifyListWatch::InotifyListWatch(const std::string& data_file, FaultHook fault
               return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             }).value());
   if (!fd_.valid()) return;
-  WatchName(data_file);
-  if (const std::optional<std::string> real = RealPath(data_file, fault_)) WatchName(*real);
-  if (names_.empty()) {
-    fd_.Close();
-    return;
-  }
-  WatchFile();
+  Watch();
+  if (names_.empty()) fd_.Close();
+}
+
+void InotifyListWatch::Watch() {
+  WatchName(path_);
+  if (const std::optional<std::string> real = RealPath(path_, fault_)) WatchName(*real);
+  if (!names_.empty()) WatchFile();
+}
+
+// The watches go one by one; the kernel lets each go in the background, long
+// before the descriptor closes. Two names in one directory share a watch,
+// which goes once.
+void InotifyListWatch::Suspend() {
+  if (!fd_.valid()) return;
+  std::vector<int> watches;
+  for (const NameWatch& watched : names_) watches.push_back(watched.watch);
+  if (file_watch_ >= 0) watches.push_back(file_watch_);
+  std::sort(watches.begin(), watches.end());
+  watches.erase(std::unique(watches.begin(), watches.end()), watches.end());
+  for (const int watch : watches)
+    SystemCall(fault_, "inotify_rm_watch", [&] { return ::inotify_rm_watch(fd_.get(), watch); });
+  names_.clear();
+  file_watch_ = -1;
+}
+
+void InotifyListWatch::Resume() {
+  if (fd_.valid() && names_.empty()) Watch();
 }
 
 void InotifyListWatch::WatchName(const std::string& path) {

@@ -7,7 +7,8 @@
 // them, are no activity. Without inotify (or with too few watches left) the
 // watch has no descriptor and the list is merged at the save only. Its
 // calls go through the fault hook ("inotify_init1", "inotify_add_watch",
-// "realpath", "read", "close"), so a test can fail any of them.
+// "inotify_rm_watch", "realpath", "read", "close"), so a test can fail any
+// of them.
 #pragma once
 
 #include <string>
@@ -27,8 +28,12 @@ class InotifyListWatch final : public ListWatch {
 
   int descriptor() const override { return fd_.get(); }
   bool TakeActivity() override;
+  void Suspend() override;
+  void Resume() override;
 
  private:
+  // Watches the name, the name at the end of its links and the file.
+  void Watch();
   // Watches the file the name holds now; after a rename-over that is
   // another file.
   void WatchFile();

@@ -102,6 +102,33 @@ TEST(InotifyListWatch, WritesToAFileBesideTheListDoNotWakeTheWait) {
   EXPECT_FALSE(watch.TakeActivity());
 }
 
+// Stopped for the way out, the watch holds no watch in the kernel: writes
+// are no activity, and what was queued before is gone with it. Resumed,
+// it sees every way of writing again, the name, its links' end and the file.
+TEST(InotifyListWatch, StoppedItSeesNothingAndResumedItSeesAllAgain) {
+  TempDir dir;
+  ::mkdir((dir / "real").c_str(), 0700);
+  WriteBytes(dir / "real/L.DAT", "one\r\n");
+  ASSERT_EQ(::symlink("real/L.DAT", (dir / "L.DAT").c_str()), 0);
+  InotifyListWatch watch(dir / "L.DAT");
+  ASSERT_GE(watch.descriptor(), 0) << "no inotify on this system";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first stop" : "second stop");
+    watch.Suspend();
+    WriteBytes(dir / "real/L.DAT", "two\r\n");
+    WriteBytes(dir / "real/L.DAT.new", "three\r\n");
+    std::rename((dir / "real/L.DAT.new").c_str(), (dir / "real/L.DAT").c_str());
+    EXPECT_FALSE(watch.TakeActivity()) << "a stopped watch still watches";
+    watch.Resume();
+    EXPECT_FALSE(watch.TakeActivity());
+    WriteBytes(dir / "real/L.DAT", "four\r\n");
+    EXPECT_TRUE(watch.TakeActivity()) << "the file made while stopped is not watched";
+    WriteBytes(dir / "real/L.DAT.new", "five\r\n");
+    std::rename((dir / "real/L.DAT.new").c_str(), (dir / "real/L.DAT").c_str());
+    EXPECT_TRUE(watch.TakeActivity()) << "the name at the links' end is not watched";
+  }
+}
+
 // The descriptors the process has open, so that a watch given up can be
 // seen to leave none behind.
 int OpenDescriptors() {
