@@ -11,23 +11,25 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/error_recovery.h"
-#include "platform/core/platform.h"
-#include "platform/headless/headless_terminal.h"
-#include "platform/headless/scripted_printer.h"
-#include "platform/headless/test_clock.h"
-#include "platform/input/key_decoder.h"
 #include "platform/posix/files/posix_file_system.h"
-#include "store/task_store.h"
 #include "support/headless_app.h"
+#include "support/headless_store.h"
 #include "support/temp_files.h"
 
 namespace vemo {
 namespace {
 
-class StreamingCheckTest : public testing::Test {
+// The temporary directory comes before the store, which is given a file in it.
+struct StreamingCheckFiles {
+  TempDir temp_{"vemo-streaming"};
+  std::string file_ = temp_.path() + "/VEMO.DAT";
+};
+
+class StreamingCheckTest : public testing::Test,
+                           protected StreamingCheckFiles,
+                           protected HeadlessStoreOn<PosixFileSystem> {
  protected:
-  StreamingCheckTest() { store_.SetFileName(file_); }
+  StreamingCheckTest() : HeadlessStoreOn<PosixFileSystem>(file_) {}
 
   // Writes bytes over the file's own (the same inode), then gives it back
   // the time of change it had: only its bytes tell.
@@ -41,17 +43,6 @@ class StreamingCheckTest : public testing::Test {
     ASSERT_EQ(futimens(fd, times), 0);
     close(fd);
   }
-
-  TempDir temp_{"vemo-streaming"};
-  std::string file_ = temp_.path() + "/VEMO.DAT";
-  TestClock clock_;
-  HeadlessTerminal terminal_{clock_};
-  PosixFileSystem files_;
-  ScriptedPrinter printer_;
-  KeyDecoder keys_;
-  Platform platform_{terminal_, clock_, files_, printer_, keys_};
-  ErrorRecovery recovery_{[this](std::int64_t ms) { platform_.Pause(ms); }};
-  TaskStore store_{files_, platform_.console(), [this] { platform_.traps().Service(); }, recovery_};
 };
 
 TEST_F(StreamingCheckTest, AChangeTheFilesTimesCannotShowIsToldByItsBytes) {
