@@ -74,7 +74,11 @@ def alacritty(title, command, home):
                "window.padding.x=0", "window.padding.y=0", "window.dynamic_padding=false",
                "window.dynamic_title=false", "window.decorations=none",
                "font.normal.family=" + FONT, "font.size=10",
-               "colors.primary.background='0x000000'", "colors.primary.foreground='0xaaaaaa'"]
+               "colors.primary.background='0x000000'", "colors.primary.foreground='0xaaaaaa'",
+               # No socket for `alacritty msg`: its name in /tmp holds the display
+               # and pid, and one left behind by a killed alacritty whose pid comes
+               # round again makes the new one show an error bar over three rows.
+               "ipc_socket=false"]
     for i, c in enumerate(PALETTE):
         group = "normal" if i < 8 else "bright"
         options.append("colors.%s.%s='0x%s'" % (group, ANSI_NAMES[i % 8], c[1:]))
