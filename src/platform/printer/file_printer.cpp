@@ -95,6 +95,12 @@ bool FilePrinter::WaitForRoom(std::int64_t deadline_ms) const {
   }
 }
 
-void FilePrinter::EndOfPage() { fd_.Close(); }
+// The close is where a file system that writes later (a network file
+// system, a quota) tells that the bytes did not go: the page failed.
+void FilePrinter::EndOfPage() {
+  const int err = fd_.Close();
+  page_status_ = err == 0 ? printer_status::kReady : WriteErrnoToStatus(err);
+  if (err != 0) reason_ = "file:" + path_ + " did not take the page: " + std::strerror(err);
+}
 
 }  // namespace vemo

@@ -12,6 +12,8 @@
 // under the printer file's name is refused, as for the data file: the
 // printer is not ready (0x08) and the reason says why.
 //
+// A close that fails at the end of the page makes the page a failed one.
+//
 // Its calls go through the fault hook ("open", "write", "poll", "close"
 // and the link checks' "lstat", "stat", "readlink", "fstat").
 #pragma once
@@ -36,6 +38,7 @@ class FilePrinter final : public PrinterPort {
   std::uint8_t Status() override;
   std::uint8_t SendByte(std::uint8_t byte) override;
   void EndOfPage() override;
+  std::uint8_t PageStatus() const override { return page_status_; }
   std::string StatusReason() const override { return reason_; }
 
  private:
@@ -53,6 +56,7 @@ class FilePrinter final : public PrinterPort {
   int busy_timeout_ms_;
   Descriptor fd_{-1, fault_};
   std::string reason_;
+  std::uint8_t page_status_ = printer_status::kReady;
 };
 
 }  // namespace vemo

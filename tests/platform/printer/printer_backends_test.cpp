@@ -20,6 +20,7 @@
 #include "platform/printer/device_printer.h"
 #include "platform/printer/file_printer.h"
 #include "platform/printer/printer_from_environment.h"
+#include "platform/printer/status_mapping.h"
 #include "support/as_other_user.h"
 #include "support/case_table.h"
 #include "support/temp_files.h"
@@ -411,6 +412,28 @@ TEST(PrinterFaults, AFailedCallIsAStatusThatIsNotReadyAndItsReason) {
     printer->EndOfPage();
     EXPECT_EQ(ReadBytes(page), "");
   }
+}
+
+// The bytes of a page may be refused only when the file closes (a
+// network file system, a quota): the page failed, it is not reported as
+// printed; the next page that closes well is a good one again.
+TEST(PrinterFaults, AFileThatFailsToCloseFailsThePage) {
+  TempDir dir;
+  const std::string page = dir / "page.txt";
+  int close_error = EIO;
+  FilePrinter printer(page, FilePrinter::kBusyTimeoutMs, [&close_error](std::string_view call) {
+    return call == "close" ? close_error : 0;
+  });
+  ASSERT_EQ(printer.Status(), printer_status::kReady);
+  ASSERT_EQ(printer.SendByte('x'), printer_status::kReady);
+  printer.EndOfPage();
+  EXPECT_EQ(printer.PageStatus(), WriteErrnoToStatus(EIO));
+  EXPECT_EQ(printer.StatusReason(), "file:" + page + " did not take the page: Input/output error");
+  close_error = 0;
+  ASSERT_EQ(printer.Status(), printer_status::kReady);
+  ASSERT_EQ(printer.SendByte('y'), printer_status::kReady);
+  printer.EndOfPage();
+  EXPECT_EQ(printer.PageStatus(), printer_status::kReady);
 }
 
 TEST(PrinterSetting, EveryFormAndEveryMalformedValue) {
