@@ -102,10 +102,7 @@ Descriptor OpenSaveDirectory(const std::string& directory, const std::string& ta
   if (!opened.ok()) ThrowSaveError(opened.error(), target);
   Descriptor dir{opened.value(), fault};
   if (auto reached = PathOfDescriptor(dir.get(), fault); reached && *reached != directory)
-    throw PlatformError(kPermissionDenied,
-                        "the directory " + directory +
-                            " is now reached through a symbolic link; vemo does not follow it",
-                        true);
+    RefuseSwappedDirectory(directory);
   return dir;
 }
 
