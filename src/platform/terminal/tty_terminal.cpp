@@ -146,7 +146,10 @@ void TtyTerminal::Leave() {
   s.encoder.Release(reset);
   Send(reset);
   Send(s.leave_bytes);  // made in advance: leaving must not need memory
-  if (s.saved_valid) SystemCall([&] { return tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved); });
+  // The flush waits for the output to drain, and a stop signal then (its
+  // handler does not restart calls) must not leave the modes raw.
+  if (s.saved_valid)
+    SystemCall([&] { return tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.saved); }, OnInterrupt::kRetry);
   // Only now: a failure above still has the crash restore to fall back on.
   signals::Disarm();
 }
