@@ -20,8 +20,8 @@
 #include "cli/standard_output.h"
 #include "platform/core/platform.h"
 #include "platform/input/key_decoder.h"
+#include "platform/posix/files/data_file_preparation.h"
 #include "platform/posix/files/inotify_list_watch.h"
-#include "platform/posix/files/interrupted_save.h"
 #include "platform/posix/files/posix_file_system.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/report_text.h"
@@ -74,31 +74,12 @@ void ReportEnding(const vemo::App& app) {
   if (!app.exit_note().empty()) vemo::Report(app.exit_note());
 }
 
-// Makes the data file ready to be read, while the lock is held: the
-// temporaries of killed saves removed, a save cut short repaired. Returns
-// what it found to tell, told at the end, where the screen does not wipe it.
-std::vector<std::string> PrepareDataFile(const std::string& data_file,
-                                         const vemo::InstanceLock& lock) {
-  // A one-shot --add or --clear may be saving right now: its temporary
-  // is not stale, and its file is not a save cut short.
-  vemo::PosixFileSystem files;
-  std::unique_ptr<vemo::WriteGuard> guard;
-  try {
-    guard = files.GuardWrites(data_file);
-  } catch (const vemo::PlatformError&) {
-    // Held for seconds: the temporaries stay for the next start.
-  }
-  if (guard) lock.RemoveStaleSaveTemporaries();
-  // Before the file is read: a save killed halfway may have cut it.
-  return vemo::RepairInterruptedSaves(data_file);
-}
-
 // The list on the real terminal, files, clock and printer, while the lock
 // is held. The data file is made ready once the terminal shows its first
 // frame, which needs nothing of it: the list is read after the title screen.
 int RunOnTerminal(const std::string& data_file, const vemo::InstanceLock& lock) {
   vemo::TtyTerminal terminal;
-  const std::vector<std::string> start_notes = PrepareDataFile(data_file, lock);
+  const std::vector<std::string> start_notes = vemo::PrepareDataFile(data_file, lock);
   if (!terminal.active()) {
     for (const std::string& note : start_notes) vemo::Report(note);
     vemo::Report(terminal.failure());
@@ -111,7 +92,8 @@ int RunOnTerminal(const std::string& data_file, const vemo::InstanceLock& lock) 
   keys.SetTypedCharset(terminal.TypedTextCharset());
   keys.AddSequences(terminal.ExtraKeySequences());
   vemo::Platform platform(terminal, clock, files, *printer, keys);
-  vemo::InotifyListWatch watch(data_file);  // another program's writes show at once
+  // Another program's writes show at once.
+  vemo::InotifyListWatch watch(data_file, lock.RealDataFile());
   platform.SetListWatch(&watch);
   vemo::App app(platform, data_file);
   const int status = app.Run();

@@ -240,10 +240,13 @@ bool IsSaveTemporaryName(const char* name, const std::string& prefix) {
 
 void InstanceLock::RemoveStaleSaveTemporaries() const {
   if (state_ != State::kHeld) return;
+  if (const auto names = NamesInDirectory(dir_.get(), fault_)) RemoveStaleSaveTemporaries(*names);
+}
+
+void InstanceLock::RemoveStaleSaveTemporaries(const std::vector<std::string>& names) const {
+  if (state_ != State::kHeld) return;
   const std::string prefix = SaveTemporaryPrefix(real_name_);
-  const auto names = NamesInDirectory(dir_.get(), fault_);
-  if (!names) return;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (!IsSaveTemporaryName(name.c_str(), prefix)) continue;
     struct stat st {};
     if (!SystemCall(fault_, "fstatat", [&] {
@@ -253,6 +256,11 @@ void InstanceLock::RemoveStaleSaveTemporaries() const {
     if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
       SystemCall(fault_, "unlinkat", [&] { return ::unlinkat(dir_.get(), name.c_str(), 0); });
   }
+}
+
+std::string InstanceLock::RealDataFile() const {
+  const bool at_root = !real_directory_.empty() && real_directory_.back() == '/';
+  return real_directory_ + (at_root ? "" : "/") + real_name_;
 }
 
 std::string CurrentDirectory() {

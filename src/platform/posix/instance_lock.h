@@ -67,6 +67,17 @@ class InstanceLock {
   // file: the program's own naming, regular files of this user. Only while
   // the lock is held, so no running save's file is taken away.
   void RemoveStaleSaveTemporaries() const;
+  // The same, decided from the names of directory() as the caller listed
+  // them, for a start that lists the directory once for every scan.
+  void RemoveStaleSaveTemporaries(const std::vector<std::string>& names) const;
+
+  // Where the list really is, as found for the lock: the directory at the
+  // end of the links (a bare O_PATH descriptor, open while the lock is;
+  // -1 when none could be opened), the list's name in it, and the two as
+  // one path. Found once, for everything the start does beside the list.
+  int directory() const { return dir_.get(); }
+  const std::string& real_name() const { return real_name_; }
+  std::string RealDataFile() const;
 
  private:
   void Locate();

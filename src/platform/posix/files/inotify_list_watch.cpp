@@ -25,18 +25,29 @@ constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE_SEL
 }  // namespace
 
 InotifyListWatch::InotifyListWatch(const std::string& data_file, FaultHook fault)
+    : InotifyListWatch(data_file, static_cast<const std::string*>(nullptr), std::move(fault)) {}
+
+InotifyListWatch::InotifyListWatch(const std::string& data_file, const std::string& real_data_file,
+                                   FaultHook fault)
+    : InotifyListWatch(data_file, &real_data_file, std::move(fault)) {}
+
+InotifyListWatch::InotifyListWatch(const std::string& data_file, const std::string* real_data_file,
+                                   FaultHook fault)
     : fault_(std::move(fault)), path_(data_file) {
   fd_.Reset(SystemCall(fault_, "inotify_init1", [] {
               return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             }).value());
   if (!fd_.valid()) return;
-  Watch();
+  Watch(real_data_file);
   if (names_.empty()) fd_.Close();
 }
 
-void InotifyListWatch::Watch() {
+void InotifyListWatch::Watch(const std::string* real_data_file) {
   WatchName(path_);
-  if (const std::optional<std::string> real = RealPath(path_, fault_)) WatchName(*real);
+  if (real_data_file != nullptr)
+    WatchName(*real_data_file);
+  else if (const std::optional<std::string> real = RealPath(path_, fault_))
+    WatchName(*real);
   if (!names_.empty()) WatchFile();
 }
 

@@ -23,6 +23,11 @@ namespace vemo {
 class InotifyListWatch final : public ListWatch {
  public:
   explicit InotifyListWatch(const std::string& data_file, FaultHook fault = {});
+  // The same for a data file whose place at the end of its links the
+  // caller has just found (the instance lock's): the first watch takes
+  // that one; a watch resumed later looks again.
+  InotifyListWatch(const std::string& data_file, const std::string& real_data_file,
+                   FaultHook fault = {});
   InotifyListWatch(const InotifyListWatch&) = delete;
   InotifyListWatch& operator=(const InotifyListWatch&) = delete;
 
@@ -32,8 +37,11 @@ class InotifyListWatch final : public ListWatch {
   void Resume() override;
 
  private:
-  // Watches the name, the name at the end of its links and the file.
-  void Watch();
+  InotifyListWatch(const std::string& data_file, const std::string* real_data_file,
+                   FaultHook fault);
+  // Watches the name, the name at the end of its links (looked up when
+  // not given) and the file.
+  void Watch(const std::string* real_data_file = nullptr);
   // Watches the file the name holds now; after a rename-over that is
   // another file.
   void WatchFile();

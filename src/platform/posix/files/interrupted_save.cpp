@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/posix/descriptor.h"
@@ -57,18 +58,21 @@ bool IsCopyName(const std::string& entry, const std::string& name) {
 }
 
 // The copies of saves of name by this user or, for another user's list,
-// by anyone who saved it as its owner's.
-std::vector<std::string> CopiesOf(int dir_fd, const std::string& name, const Calls& calls) {
-  struct stat list {};
-  const uid_t owner = calls.StatAt(dir_fd, name.c_str(), list, 0) ? list.st_uid : ::geteuid();
+// by anyone who saved it as its owner's. The list's owner is looked up at
+// the first name of a copy: a start with none makes no look.
+std::vector<std::string> CopiesOf(int dir_fd, const std::string& name,
+                                  const std::vector<std::string>& names, const Calls& calls) {
+  std::optional<uid_t> owner;
   std::vector<std::string> copies;
-  const auto names = NamesInDirectory(dir_fd, calls.fault());
-  if (!names) return copies;
-  for (const std::string& entry : *names) {
+  for (const std::string& entry : names) {
     if (!IsCopyName(entry, name)) continue;
+    if (!owner) {
+      struct stat list {};
+      owner = calls.StatAt(dir_fd, name.c_str(), list, 0) ? list.st_uid : ::geteuid();
+    }
     struct stat st {};
     if (calls.StatAt(dir_fd, entry.c_str(), st, AT_SYMLINK_NOFOLLOW) && S_ISREG(st.st_mode) &&
-        (st.st_uid == ::geteuid() || st.st_uid == owner))
+        (st.st_uid == ::geteuid() || st.st_uid == *owner))
       copies.push_back(entry);
   }
   return copies;
@@ -161,9 +165,19 @@ std::vector<std::string> RepairInterruptedSaves(const std::string& data_file,
   }
   const Descriptor dir{calls.Open(DirectoryOf(real), O_PATH | O_DIRECTORY | O_CLOEXEC), fault};
   if (!dir.valid()) return {};
+  const auto names = NamesInDirectory(dir.get(), fault);
+  if (!names) return {};
+  return RepairInterruptedSaves(data_file, dir.get(), BaseOf(real), *names, fault);
+}
+
+std::vector<std::string> RepairInterruptedSaves(const std::string& data_file, int dir_fd,
+                                                const std::string& name,
+                                                const std::vector<std::string>& names,
+                                                const FaultHook& fault) {
+  const Calls calls(fault);
   std::vector<std::string> told;
-  for (const std::string& copy : CopiesOf(dir.get(), BaseOf(real), calls))
-    if (std::string said = Repair(dir.get(), BaseOf(real), copy, data_file, calls); !said.empty())
+  for (const std::string& copy : CopiesOf(dir_fd, name, names, calls))
+    if (std::string said = Repair(dir_fd, name, copy, data_file, calls); !said.empty())
       told.push_back(std::move(said));
   return told;
 }

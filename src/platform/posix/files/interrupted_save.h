@@ -22,4 +22,14 @@ namespace vemo {
 std::vector<std::string> RepairInterruptedSaves(const std::string& data_file,
                                                 const FaultHook& fault = {});
 
+// The same where the caller has found the file's place and listed it:
+// dir_fd the directory at the end of the file's links (a bare O_PATH
+// descriptor will do), name the file's name in it, names every name the
+// directory held, listed while the lock was held. data_file names the file
+// in what is told.
+std::vector<std::string> RepairInterruptedSaves(const std::string& data_file, int dir_fd,
+                                                const std::string& name,
+                                                const std::vector<std::string>& names,
+                                                const FaultHook& fault = {});
+
 }  // namespace vemo

@@ -45,35 +45,44 @@ std::string RealDataFile(const std::string& data_file, const FaultHook& fault) {
   return RealPath(directory, fault).value_or(directory) + "/" + BaseOf(data_file);
 }
 
-std::string GuardPathOf(const std::string& data_file, const FaultHook& fault) {
-  const std::string real = RealDataFile(data_file, fault);
+std::string GuardPathBeside(const std::string& real) {
   return DirectoryOf(real) + "/." + BaseOf(real) + ".vemo-guard";
+}
+
+std::string GuardPathOf(const std::string& data_file, const FaultHook& fault) {
+  return GuardPathBeside(RealDataFile(data_file, fault));
 }
 
 // Whether the name still holds the file open at fd: a guard file that was
 // let go (and removed) while this writer waited for it is no guard.
 // The data file is replaced by every save: a lock on the one a writer
 // replaced meanwhile is no guard either. Its name is followed through the
-// user's own links, as the save follows them.
-bool StillNamed(int fd, const std::string& path, bool follow, const FaultHook& fault) {
-  struct stat held {
+// user's own links, as the save follows them. An open file is the same
+// file for as long as it is open: where its look was taken at the open
+// (held), it is not taken again.
+bool StillNamed(int fd, const std::string& path, bool follow, const struct stat* held,
+                const FaultHook& fault) {
+  struct stat looked {
   }, named{};
   const bool got =
       (follow ? SystemCall(fault, "stat", [&] { return ::stat(path.c_str(), &named); })
               : SystemCall(fault, "lstat", [&] { return ::lstat(path.c_str(), &named); }))
           .ok();
-  return SystemCall(fault, "fstat", [&] { return ::fstat(fd, &held); }).ok() && got &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  if (held == nullptr) {
+    if (!SystemCall(fault, "fstat", [&] { return ::fstat(fd, &looked); }).ok()) return false;
+    held = &looked;
+  }
+  return got && held->st_dev == named.st_dev && held->st_ino == named.st_ino;
 }
 
-// The guard file, made when missing; -1 when it cannot be used.
-int OpenGuardFile(const std::string& guard, const FaultHook& fault) {
+// The guard file, made when missing, and its look; -1 when it cannot be
+// used.
+int OpenGuardFile(const std::string& guard, struct stat& st, const FaultHook& fault) {
   const auto opened = SystemCall(fault, "open", [&] {
     return ::open(guard.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                   0600);
   });
   if (!opened.ok()) return -1;
-  struct stat st {};
   if (!SystemCall(fault, "fstat", [&] { return ::fstat(opened.value(), &st); }).ok() ||
       !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     CloseDescriptor(fault, opened.value());
@@ -93,12 +102,19 @@ std::string WriteGuardPath(const std::string& data_file) { return GuardPathOf(da
 
 std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wait_ms,
                                            const FaultHook& fault) {
-  const std::string guard = GuardPathOf(data_file, fault);
+  return TakeWriteGuardAt(data_file, RealDataFile(data_file, fault), wait_ms, fault);
+}
+
+std::unique_ptr<WriteGuard> TakeWriteGuardAt(const std::string& data_file,
+                                             const std::string& real_data_file, int wait_ms,
+                                             const FaultHook& fault) {
+  const std::string guard = GuardPathBeside(real_data_file);
   // A writer holds the guard for one save, a few milliseconds: the wait
   // polls in short steps rather than blocking, so it is bounded.
   for (long waited = 0;;) {
     std::string path = guard;
-    Descriptor held{OpenGuardFile(guard, fault), fault};
+    struct stat guard_file {};
+    Descriptor held{OpenGuardFile(guard, guard_file, fault), fault};
     if (!held.valid()) {
       path.clear();
       held.Reset(SystemCall(fault, "open", [&] {
@@ -113,8 +129,8 @@ std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file, int wai
     // the list (one of them on the list's file, held for the whole run).
     const int err =
         SystemCall(fault, "flock", [&] { return ::flock(fd, LOCK_EX | LOCK_NB); }).error();
-    if (err == 0 && (path.empty() ? StillNamed(fd, data_file, true, fault)
-                                  : StillNamed(fd, path, false, fault)))
+    if (err == 0 && (path.empty() ? StillNamed(fd, data_file, true, nullptr, fault)
+                                  : StillNamed(fd, path, false, &guard_file, fault)))
       return std::make_unique<HeldGuard>(std::move(held), path, fault);
     held.Close();
     // A guard let go (its name removed) while this writer waited: the next

@@ -38,4 +38,12 @@ std::unique_ptr<WriteGuard> TakeWriteGuard(const std::string& data_file,
                                            int wait_ms = kWriteGuardWaitMs,
                                            const FaultHook& fault = {});
 
+// The same for a data file whose place at the end of its links the caller
+// has found already (the instance lock's): real_data_file names the guard,
+// which is then the one every other writer of that file takes.
+std::unique_ptr<WriteGuard> TakeWriteGuardAt(const std::string& data_file,
+                                             const std::string& real_data_file,
+                                             int wait_ms = kWriteGuardWaitMs,
+                                             const FaultHook& fault = {});
+
 }  // namespace vemo

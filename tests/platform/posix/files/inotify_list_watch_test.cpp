@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "support/case_table.h"
@@ -126,6 +127,40 @@ TEST(InotifyListWatch, StoppedItSeesNothingAndResumedItSeesAllAgain) {
     WriteBytes(dir / "real/L.DAT.new", "five\r\n");
     std::rename((dir / "real/L.DAT.new").c_str(), (dir / "real/L.DAT").c_str());
     EXPECT_TRUE(watch.TakeActivity()) << "the name at the links' end is not watched";
+  }
+}
+
+// The links' end the start found already (the instance lock's) is watched
+// as the one the watch looks up itself: a file renamed over the name there
+// is activity, a file beside it none. Only a watch resumed later looks the
+// end up again, as a link may point elsewhere by then.
+TEST(InotifyListWatch, TheLinksEndGivenIsWatchedAsTheOneLookedUp) {
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given ? "given" : "looked up");
+    TempDir dir;
+    ::mkdir((dir / "real").c_str(), 0700);
+    WriteBytes(dir / "real/L.DAT", "one\r\n");
+    ASSERT_EQ(::symlink("real/L.DAT", (dir / "L.DAT").c_str()), 0);
+    int lookups = 0;
+    const FaultHook counting = [&lookups](std::string_view call) {
+      lookups += call == "realpath";
+      return 0;
+    };
+    std::optional<InotifyListWatch> watch;
+    if (given)
+      watch.emplace(dir / "L.DAT", dir / "real/L.DAT", counting);
+    else
+      watch.emplace(dir / "L.DAT", counting);
+    ASSERT_GE(watch->descriptor(), 0) << "no inotify on this system";
+    EXPECT_EQ(lookups, given ? 0 : 1);
+    WriteBytes(dir / "real/OTHER", "x");
+    EXPECT_FALSE(watch->TakeActivity());
+    WriteBytes(dir / "real/L.DAT.new", "two\r\n");
+    std::rename((dir / "real/L.DAT.new").c_str(), (dir / "real/L.DAT").c_str());
+    EXPECT_TRUE(watch->TakeActivity()) << "the name at the links' end is not watched";
+    watch->Suspend();
+    watch->Resume();
+    EXPECT_EQ(lookups, given ? 1 : 2);
   }
 }
 

@@ -137,7 +137,7 @@ TEST_F(InterruptedSaveTest, ARepairThatFailsKeepsTheCopyAndSaysWhere) {
 TEST_F(InterruptedSaveTest, ADirectoryThatCannotBeListedLeavesTheCopyForTheNextStart) {
   const std::string old_bytes = Text('o', 3 * kSaveCopyBlock + 100);
   const std::string new_bytes = Text('n', 2 * kSaveCopyBlock + 10);
-  for (const char* call : {"openat", "fdopendir", "readdir"}) {
+  for (const char* call : {"openat", "getdents64"}) {
     fs::remove_all(temp_.path());
     fs::create_directory(temp_.path());
     WriteBytes(file_, old_bytes);
