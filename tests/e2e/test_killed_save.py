@@ -13,6 +13,7 @@ import os
 import random
 import shutil
 import signal
+import subprocess
 import tempfile
 import time
 import unittest
@@ -89,6 +90,40 @@ class KilledSave(unittest.TestCase):
                 if cut and self.read() == OLD:  # put back, not only made new
                     self.assertIn(b"was cut short by a save that did not finish", stderr)
         print("%d of %d rounds found the file cut" % (cut_rounds, ROUNDS))
+
+    def test_a_start_leaves_the_copy_of_a_save_still_under_way(self):
+        """A one-shot --add stopped in its in-place save holds the write
+        guard; a vemo started meanwhile waits for it, gives up, and must not
+        take the running save's copy for one cut short by a kill."""
+        with open(self.path, "wb") as f:
+            f.write(data_file([b"task %d: something to do" % n for n in range(1, 13)]))
+        os.link(self.path, os.path.join(self.dir, "second name"))
+        env = pty_runner.base_environment(LD_PRELOAD=SHIM, VEMO_SLOW_SAVE_MS="1000",
+                                          ASAN_OPTIONS="verify_asan_link_order=0")
+        adder = subprocess.Popen([VEMO, "--add", "task 13"], cwd=self.dir, env=env,
+                                 stderr=subprocess.PIPE)
+        self.addCleanup(adder.kill)
+        deadline = time.monotonic() + 10
+        while not self.copies():
+            self.assertLess(time.monotonic(), deadline, "the save did not start")
+            time.sleep(0.001)
+        time.sleep(0.3)  # the copy written; its fsync waits
+        adder.send_signal(signal.SIGSTOP)
+        copy = self.copies()
+        with PtyTerminal([VEMO], cwd=self.dir, env=pty_runner.base_environment()) as term:
+            term.read_until(b"Press any key", timeout=30)  # after the guard's ten seconds
+            self.assertEqual(self.copies(), copy)
+            adder.send_signal(signal.SIGCONT)
+            _, stderr = adder.communicate(timeout=30)
+            self.assertEqual(adder.returncode, 0, stderr)
+            self.assertEqual(self.copies(), [])
+            term.send(b"\r")
+            term.read_until(b"task 13")
+            term.send(b"\x1b")
+            self.assertEqual(term.wait_exit(), 0)
+        self.assertEqual(self.read(),
+                         data_file([b"task %d: something to do" % n for n in range(1, 13)]
+                                   + [b"task 13"]))
 
 
 if __name__ == "__main__":

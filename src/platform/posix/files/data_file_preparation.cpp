@@ -15,7 +15,10 @@ std::vector<std::string> PrepareDataFile(const std::string& data_file, const Ins
   try {
     guard = TakeWriteGuardAt(data_file, lock.RealDataFile(), guard_wait_ms, fault);
   } catch (const PlatformError&) {
-    // Held for seconds: the temporaries stay for the next start.
+    // Held for seconds by a writer that is still there (a one-shot --add
+    // takes the guard, not the instance lock): its temporary and its
+    // in-place save's copy are its own, and stay for the next start.
+    return {};
   }
   // Listed under the guard: while it is held no writer has a temporary or
   // a copy of its own beside the file, so each one listed is a killed save's.

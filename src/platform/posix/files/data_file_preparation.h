@@ -16,8 +16,8 @@ namespace vemo {
 // Takes the write guard for the scans, since a one-shot --add or --clear
 // may be saving right now: its temporary is not stale, and its file is not
 // a save cut short. A guard another writer holds for longer than
-// guard_wait_ms leaves the temporaries for the next start; the repair is
-// made all the same. Returns what the user is to be told. Nothing is done
+// guard_wait_ms leaves its temporaries and its copies for the next start,
+// where that writer is done or gone. Returns what the user is to be told. Nothing is done
 // unless the lock is held. Its calls go through the fault hook, the stale
 // temporaries' through the lock's.
 std::vector<std::string> PrepareDataFile(const std::string& data_file, const InstanceLock& lock,

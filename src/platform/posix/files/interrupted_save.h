@@ -16,7 +16,9 @@
 
 namespace vemo {
 
-// Only while the instance lock is held, so no running save's copy is taken.
+// Only while the instance lock and the write guard (where one can be made)
+// are held, so no running save's copy is taken: a one-shot --add or --clear
+// holds the guard alone.
 // Returns what the user is to be told, a line a copy; none when nothing.
 // Its calls go through the fault hook, so a test can fail any of them.
 std::vector<std::string> RepairInterruptedSaves(const std::string& data_file,

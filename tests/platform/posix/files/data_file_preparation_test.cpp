@@ -1,6 +1,7 @@
 // The data file made ready at the start, from one listing of its directory:
 // both scans see every name in it, each decides only for its own names, and
-// a writer's guard, taken under any path to the file, keeps its temporary.
+// a writer's guard, taken under any path to the file, keeps its temporary
+// and its copy.
 #include "platform/posix/files/data_file_preparation.h"
 
 #include <fcntl.h>
@@ -85,10 +86,11 @@ TEST(PrepareDataFile, OneListingServesBothScansAndAFailedOneLeavesBothForTheNext
 }
 
 // The guard is the one a writer takes through whatever path it was given:
-// held, the writer's temporary stays and the repair is made all the same;
-// let go, the next start removes it. Reached through a link, both scans
+// held, the writer's temporary and its copy stay, the file as the writer
+// has it (its save is under way, not cut short); let go, the next start
+// repairs the file and removes both. Reached through a link, both scans
 // work beside the file at the link's end.
-TEST(PrepareDataFile, AWritersGuardUnderAnyPathKeepsItsTemporaryAndTheRepairIsMade) {
+TEST(PrepareDataFile, AWritersGuardUnderAnyPathKeepsItsTemporaryAndItsCopy) {
   struct Case {
     const char* name;
     const char* given;  // the path the program is started with, in the test's directory
@@ -111,13 +113,15 @@ TEST(PrepareDataFile, AWritersGuardUnderAnyPathKeepsItsTemporaryAndTheRepairIsMa
       const Descriptor writer{
           ::open(WriteGuardPath(given).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
       ASSERT_EQ(flock(writer.get(), LOCK_EX | LOCK_NB), 0);
-      EXPECT_EQ(PrepareDataFile(given, lock, {}, 0).size(), 1u);
-      EXPECT_TRUE(ReadBytes(real + "/VEMO.DAT") == kOld);
+      const std::string writing = ReadBytes(real + "/VEMO.DAT");
+      EXPECT_TRUE(PrepareDataFile(given, lock, {}, 0).empty());
+      EXPECT_TRUE(ReadBytes(real + "/VEMO.DAT") == writing) << "a running save was undone";
       EXPECT_TRUE(fs::exists(real + "/" + kStale)) << "a running writer's temporary was removed";
-      EXPECT_FALSE(fs::exists(real + "/" + kCopy));
+      EXPECT_TRUE(fs::exists(real + "/" + kCopy)) << "a running writer's copy was taken";
       ::unlink(WriteGuardPath(given).c_str());
     }
-    EXPECT_TRUE(PrepareDataFile(given, lock, {}, 0).empty());
+    EXPECT_EQ(PrepareDataFile(given, lock, {}, 0).size(), 1u);
+    EXPECT_TRUE(ReadBytes(real + "/VEMO.DAT") == kOld);
     EXPECT_EQ(Names(real), (std::vector<std::string>{".VEMO.DAT.vemo-lock", "VEMO.DAT"}));
   }
 }
