@@ -36,8 +36,8 @@ void Record(const void* bytes, ssize_t length) {
 
 }  // namespace
 
-extern "C" ssize_t write(int fd, const void* bytes, size_t length) {
-  const ssize_t written = Next()(fd, bytes, length);
-  if (fd == STDOUT_FILENO && written > 0 && Log() >= 0) Record(bytes, written);
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+  const ssize_t written = Next()(fd, buf, n);
+  if (fd == STDOUT_FILENO && written > 0 && Log() >= 0) Record(buf, written);
   return written;
 }

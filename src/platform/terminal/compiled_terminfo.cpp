@@ -75,9 +75,9 @@ bool ReadCounts(Cursor& in, int count, std::vector<int>& out) {
 
 }  // namespace
 
-std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string owned) {
+std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string entry_bytes) {
   CompiledTerminfo entry;
-  entry.bytes_ = std::move(owned);
+  entry.bytes_ = std::move(entry_bytes);
   const std::string_view bytes(entry.bytes_);
   Cursor in(bytes);
   int magic = 0, names = 0, bools = 0, nums = 0, strs = 0, table_size = 0;

@@ -19,7 +19,7 @@ class CompiledTerminfo {
   // The entry read from a compiled file's bytes; nothing when they are not
   // one (a wrong magic number, a count or offset past the end). The entry
   // keeps the bytes.
-  static std::optional<CompiledTerminfo> Parse(std::string bytes);
+  static std::optional<CompiledTerminfo> Parse(std::string entry_bytes);
   static std::optional<CompiledTerminfo> Parse(std::string_view bytes) {
     return Parse(std::string(bytes));
   }
