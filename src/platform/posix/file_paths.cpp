@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/posix/system_call.h"
@@ -45,13 +46,15 @@ std::optional<std::string> PathOfDescriptor(int fd, const FaultHook& fault) {
 }
 
 std::optional<std::string> RealPath(const std::string& path, const FaultHook& fault) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  // realpath answers a pointer: null is its -1.
+  // Of the size it needs, not PATH_MAX bytes filled first; realpath answers
+  // a pointer: null is its -1.
+  std::unique_ptr<char, decltype(&std::free)> resolved_path(nullptr, &std::free);
   const auto resolved = SystemCall(fault, "realpath", [&] {
-    return ::realpath(path.c_str(), buffer.data()) != nullptr ? 0 : -1;
+    resolved_path.reset(::realpath(path.c_str(), nullptr));
+    return resolved_path != nullptr ? 0 : -1;
   });
   if (!resolved.ok()) return std::nullopt;
-  return std::string(buffer.data());
+  return std::string(resolved_path.get());
 }
 
 std::string UserName(unsigned uid) {

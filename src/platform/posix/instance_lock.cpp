@@ -72,10 +72,11 @@ InstanceLock::InstanceLock(const std::string& data_file, FaultHook fault)
 }
 
 // Where the kernel's own walk of the links ends; a missing file or a
-// dangling link leaves the name in its directory.
+// dangling link leaves the name in its directory. The directory keeps the
+// path it was given: opened, its links end where realpath says they do,
+// which is asked only for a report.
 void InstanceLock::Locate() {
-  const std::string directory = DirectoryOf(data_file_);
-  real_directory_ = RealPath(directory, fault_).value_or(directory);
+  directory_ = DirectoryOf(data_file_);
   real_name_ = BaseOf(data_file_);
   // A name that is no link is where it is: only a link's end needs the
   // kernel's answer, which costs an open and a look through /proc.
@@ -88,9 +89,14 @@ void InstanceLock::Locate() {
   if (!opened.ok()) return;
   const Descriptor file{opened.value(), fault_};
   if (auto real = PathOfDescriptor(file.get(), fault_)) {
-    real_directory_ = DirectoryOf(*real);
+    directory_ = DirectoryOf(*real);
     real_name_ = BaseOf(*real);
   }
+}
+
+std::string InstanceLock::PlaceOf(const std::string& name) const {
+  std::string place = RealPath(directory_, fault_).value_or(directory_);
+  return name.empty() ? place : place + "/" + name;
 }
 
 bool InstanceLock::Fail(int err, const std::string& place, State state) {
@@ -101,23 +107,22 @@ bool InstanceLock::Fail(int err, const std::string& place, State state) {
 }
 
 bool InstanceLock::LockBeside() {
-  const auto opened = SystemCall(fault_, "open", [&] {
-    return ::open(real_directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  });
-  if (!opened.ok()) return Fail(opened.error(), real_directory_);
+  const auto opened = SystemCall(
+      fault_, "open", [&] { return ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) return Fail(opened.error(), PlaceOf({}));
   dir_.Reset(opened.value());
   struct stat directory {};
   struct stat list {};
   if (const int err =
           SystemCall(fault_, "fstat", [&] { return ::fstat(dir_.get(), &directory); }).error())
-    return Fail(err, real_directory_);
+    return Fail(err, PlaceOf({}));
   const bool exists = SystemCall(fault_, "fstatat", [&] {
                         return ::fstatat(dir_.get(), real_name_.c_str(), &list, 0);
                       }).ok();
   const bool may_write_list = !exists || MayWrite(dir_.get(), real_name_.c_str(), fault_);
   const bool may_write_directory = MayWrite(dir_.get(), ".", fault_);
   lock_name_ = "." + real_name_ + ".vemo-lock";
-  const std::string where = real_directory_ + "/" + lock_name_;
+  const auto where = [this] { return PlaceOf(lock_name_); };
   // A list this user may not write is never saved by this user (a save
   // refuses a read-only file); nor is a new one where no file can be made.
   // Then there is nothing to guard, and no lock file of this user's that a
@@ -132,17 +137,17 @@ bool InstanceLock::LockBeside() {
       // guarded by the list's own lock.
       const int err = opened_lock.error();
       if ((err == EACCES || err == EROFS) && !may_write_directory) return true;
-      return Fail(err, where);
+      return Fail(err, where());
     }
     Descriptor lock{opened_lock.value(), fault_};
     const int fd = lock.get();
     struct stat held {};
     if (!SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &held); }).ok() ||
         !S_ISREG(held.st_mode))
-      return Fail(EINVAL, where);
+      return Fail(EINVAL, where());
     if (created) GiveLockFile(fd, held.st_mode, exists ? &list : nullptr, directory, fault_);
     if (const int err = WriteLock(fd, fault_))
-      return Fail(err, where, InUse(err) ? State::kInUse : State::kNoLock);
+      return Fail(err, where(), InUse(err) ? State::kInUse : State::kNoLock);
     // The holder before may have removed the file between our open and the
     // lock; then the lock is on a file nobody else will open.
     struct stat now {};
@@ -155,7 +160,7 @@ bool InstanceLock::LockBeside() {
       return true;
     }
   }
-  return Fail(EAGAIN, where, State::kInUse);  // taken and removed by others each time
+  return Fail(EAGAIN, where(), State::kInUse);  // taken and removed by others each time
 }
 
 // The lock file, made or opened as it is.

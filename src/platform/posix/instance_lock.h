@@ -87,6 +87,8 @@ class InstanceLock {
   // kInUse, any other failure (an EACCES from an open, say) a refusal.
   bool Fail(int err, const std::string& place, State state = State::kNoLock);
   SystemCallResult<int> OpenLockFile(bool& created) const;
+  // The directory's real path, with `name` in it when one is given.
+  std::string PlaceOf(const std::string& name) const;
 
   FaultHook fault_;  // before the descriptors, which close through it
   Descriptor dir_{-1, fault_};
@@ -95,7 +97,7 @@ class InstanceLock {
   State state_ = State::kHeld;
   int error_ = 0;
   std::string data_file_;
-  std::string real_directory_;
+  std::string directory_;  // as given, or a link's end's own
   std::string real_name_;
   std::string lock_name_;
   std::string place_;

@@ -45,13 +45,16 @@ FrameEncoder::FrameEncoder(const EncoderSetup& setup) : mode_(setup.mode), repea
   BuildGlyphs(setup);
 }
 
+void FrameEncoder::ChangeCharset(const EncoderSetup& setup) {
+  BuildGlyphs(setup);
+  acs_known_ = false;
+}
+
 void FrameEncoder::BuildGlyphs(const EncoderSetup& setup) {
   const LineDrawingSet& set = setup.line_drawing;
   const bool has_set = !setup.utf8 && !set.enter.empty() && !set.leave.empty();
-  if (has_set) {
-    acs_enter_ = set.enter;
-    acs_leave_ = set.leave;
-  }
+  acs_enter_ = has_set ? set.enter : std::string();
+  acs_leave_ = has_set ? set.leave : std::string();
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
     if (setup.utf8) {

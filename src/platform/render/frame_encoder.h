@@ -52,6 +52,11 @@ class FrameEncoder {
   // or character set: after start, a resume, or anyone else writing to it.
   void Forget();
 
+  // The glyphs of another character set (setup.utf8 and setup.line_drawing)
+  // from the next cell on. What is known of the cursor and the attributes
+  // stays; whether the line-drawing set is selected is asked afresh.
+  void ChangeCharset(const EncoderSetup& setup);
+
   // The whole terminal blank in its own default colours (the margins).
   void Clear(std::string& out);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <utility>
 
 namespace vemo {
 namespace {
@@ -47,6 +47,7 @@ class Cursor {
     if (at_ % 2 != 0 && at_ < bytes_.size()) ++at_;
   }
   bool AtEnd() const { return at_ >= bytes_.size(); }
+  std::size_t at() const { return at_; }
 
  private:
   std::string_view bytes_;
@@ -74,7 +75,10 @@ bool ReadCounts(Cursor& in, int count, std::vector<int>& out) {
 
 }  // namespace
 
-std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string_view bytes) {
+std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string entry_bytes) {
+  CompiledTerminfo entry;
+  entry.bytes_ = std::move(entry_bytes);
+  const std::string_view bytes(entry.bytes_);
   Cursor in(bytes);
   int magic = 0, names = 0, bools = 0, nums = 0, strs = 0, table_size = 0;
   if (!in.Short(magic) || !in.Short(names) || !in.Short(bools) || !in.Short(nums) ||
@@ -86,20 +90,19 @@ std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string_view bytes) 
   if (!in.Skip(static_cast<std::size_t>(names)) || !in.Skip(static_cast<std::size_t>(bools)))
     return std::nullopt;
   in.AlignToEven();
-  CompiledTerminfo entry;
-  entry.bytes_ = bytes;
   entry.numbers_.resize(static_cast<std::size_t>(nums));
   for (int& value : entry.numbers_)
     if (!(wide ? in.Int(value) : in.Short(value))) return std::nullopt;
-  std::vector<int> offsets;
+  entry.offsets_at_ = in.at();
+  entry.string_count_ = static_cast<std::size_t>(strs);
   std::string_view table;
-  if (!ReadCounts(in, strs, offsets) || !in.Take(static_cast<std::size_t>(table_size), table))
+  if (!in.Skip(entry.string_count_ * 2) || !in.Take(static_cast<std::size_t>(table_size), table))
     return std::nullopt;
   const auto at = [&bytes](std::string_view part) {
     return static_cast<std::size_t>(part.data() - bytes.data());
   };
-  entry.strings_.reserve(offsets.size());
-  for (const int offset : offsets) entry.strings_.push_back(StringAt(table, at(table), offset));
+  entry.table_at_ = at(table);
+  entry.table_size_ = table.size();
 
   // The user-defined capabilities, when the file has them: counts, their
   // booleans and numbers, the offsets of the string values, then of every
@@ -125,6 +128,7 @@ std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string_view bytes) 
       names_at = std::max(names_at, static_cast<std::size_t>(offset + value.size) + 1);
   if (names_at > ext_table.size()) return entry;
   const std::string_view name_table = ext_table.substr(names_at);
+  entry.extended_strings_.reserve(value_offsets.size());
   for (std::size_t i = 0; i < value_offsets.size(); ++i) {
     const Span value = StringAt(ext_table, at(ext_table), value_offsets[i]);
     const Span name = StringAt(name_table, at(name_table),
@@ -144,7 +148,12 @@ int CompiledTerminfo::Number(std::size_t index) const {
 }
 
 std::optional<std::string> CompiledTerminfo::String(std::size_t index) const {
-  return index < strings_.size() ? Text(strings_[index]) : std::nullopt;
+  if (index >= string_count_) return std::nullopt;
+  const std::string_view bytes(bytes_);
+  Cursor in(bytes.substr(offsets_at_ + 2 * index, 2));
+  int offset = kAbsent;
+  in.Short(offset);
+  return Text(StringAt(bytes.substr(table_at_, table_size_), table_at_, offset));
 }
 
 std::optional<std::string> CompiledTerminfo::ExtendedString(std::string_view name) const {
@@ -179,11 +188,18 @@ std::vector<std::string> TerminfoCandidates(const std::string& term, const char*
     }
   }
   dirs.insert(dirs.end(), system.begin(), system.end());
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(term[0]);
+  const char hex[3] = {kHex[first >> 4], kHex[first & 0xF], '\0'};
+  const auto file = [&term](const std::string& dir, std::string_view letters) {
+    std::string path;
+    path.reserve(dir.size() + letters.size() + term.size() + 2);
+    return path.append(dir).append("/").append(letters).append("/").append(term);
+  };
+  files.reserve(2 * dirs.size());
   for (const std::string& dir : dirs) {
-    files.push_back(std::string(dir).append("/").append(1, term[0]).append("/").append(term));
-    files.push_back(std::string(dir).append("/").append(hex).append("/").append(term));
+    files.push_back(file(dir, term.substr(0, 1)));
+    files.push_back(file(dir, hex));
   }
   return files;
 }

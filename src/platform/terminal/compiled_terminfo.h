@@ -17,8 +17,12 @@ namespace vemo {
 class CompiledTerminfo {
  public:
   // The entry read from a compiled file's bytes; nothing when they are not
-  // one (a wrong magic number, a count or offset past the end).
-  static std::optional<CompiledTerminfo> Parse(std::string_view bytes);
+  // one (a wrong magic number, a count or offset past the end). The entry
+  // keeps the bytes.
+  static std::optional<CompiledTerminfo> Parse(std::string entry_bytes);
+  static std::optional<CompiledTerminfo> Parse(std::string_view bytes) {
+    return Parse(std::string(bytes));
+  }
 
   // A standard number by its index in the terminfo order (cols 0, lines 2,
   // colors 13); -1 when absent.
@@ -38,11 +42,15 @@ class CompiledTerminfo {
  private:
   std::optional<std::string> Text(Span span) const;
 
-  // The strings stay in the entry's bytes until asked for: a terminal's
-  // entry has hundreds, of which the program uses a few dozen.
+  // The strings stay in the entry's bytes until asked for, and so do their
+  // offsets: a terminal's entry has hundreds, of which the program uses a
+  // few dozen.
   std::string bytes_;
   std::vector<int> numbers_;
-  std::vector<Span> strings_;
+  std::size_t offsets_at_ = 0;  // where the strings' offsets begin in bytes_
+  std::size_t string_count_ = 0;
+  std::size_t table_at_ = 0;  // the string table, in bytes_
+  std::size_t table_size_ = 0;
   std::vector<std::pair<Span, Span>> extended_strings_;  // name, value
 };
 

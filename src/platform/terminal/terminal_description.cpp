@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "platform/terminal/compiled_terminfo.h"
 
@@ -52,6 +54,7 @@ const NamedKey kKeys[] = {
 std::string WithoutPadding(const std::optional<std::string>& value) {
   std::string out;
   if (!value) return out;
+  out.reserve(value->size());
   for (std::size_t i = 0; i < value->size(); ++i) {
     if (value->compare(i, 2, "$<") == 0) {
       const std::size_t end = value->find('>', i);
@@ -70,6 +73,7 @@ TerminalDescription Describe(const CompiledTerminfo& entry) {
   d.colours = std::max(0, entry.Number(cap::kColours));
   d.lines = std::max(0, entry.Number(cap::kLines));
   d.columns = std::max(0, entry.Number(cap::kColumns));
+  d.keys.reserve(std::size(kKeys));
   for (const NamedKey& named : kKeys) {
     const std::optional<std::string> value = entry.String(named.capability);
     if (value && !value->empty()) d.keys.emplace_back(*value, named.key);
@@ -130,7 +134,7 @@ DescriptionRead ReadTerminalDescription(const std::string& term) {
   for (const std::string& path : TerminfoCandidates(
            term, std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
     errno = 0;
-    const std::optional<std::string> bytes = ReadEntryFile(path);
+    std::optional<std::string> bytes = ReadEntryFile(path);
     if (!bytes) {
       if (OutOfResources(errno)) {
         read.failure = std::string("cannot read the terminal description: ") + std::strerror(errno);
@@ -138,7 +142,7 @@ DescriptionRead ReadTerminalDescription(const std::string& term) {
       }
       continue;
     }
-    if (const std::optional<CompiledTerminfo> entry = CompiledTerminfo::Parse(*bytes)) {
+    if (const std::optional<CompiledTerminfo> entry = CompiledTerminfo::Parse(*std::move(bytes))) {
       read.description = Describe(*entry);
       return read;
     }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "platform/posix/system_call.h"
 #include "platform/render/frame_encoder.h"
 #include "platform/render/screen_layout.h"
+#include "platform/terminal/locale_charset.h"
 #include "platform/terminal/screen_modes.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_signals.h"
@@ -63,9 +63,10 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
   if (SystemCall([&] { return tcgetattr(STDIN_FILENO, &s.saved); }).ok()) s.saved_valid = true;
   // Only the character set typed text comes in: messages, numbers and times
-  // are the program's own.
-  std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // are the program's own. A locale named UTF-8 is loaded after the first
+  // frame, which has no glyph but the blank (locale_charset.h).
+  const bool named_utf8 = LocaleNameSaysUtf8(Env("LC_ALL"), Env("LC_CTYPE"), Env("LANG"));
+  const bool utf8 = named_utf8 || TakeLocaleCharset();
   s.term = Env("TERM") ? Env("TERM") : "";
   DescriptionRead read = ReadTerminalDescription(s.term);
   if (!read.description) {
@@ -94,6 +95,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
                                       .has_kmous = d.mouse_key,
                                       .has_xm = d.mouse_string});
     Enter();
+    if (named_utf8 && !TakeLocaleCharset()) UseCharsetOfLocale(false);
   } catch (...) {
     s.on_screen = true;  // part of Enter may have run: undo all of it
     Restore();
@@ -200,6 +202,15 @@ void TtyTerminal::DeviceAnswered(std::string_view parameters) {
   s.encoder_setup.repeat = false;
   s.encoder = FrameEncoder(s.encoder_setup);
   Draw(s.last, true);
+}
+
+// A locale whose name said UTF-8 and that is not: the glyphs are those of
+// its set from the next frame on, whose first glyph resets the line-drawing
+// set, as the first frame did not.
+void TtyTerminal::UseCharsetOfLocale(bool utf8) {
+  State& s = *state_;
+  s.encoder_setup.utf8 = utf8;
+  s.encoder.ChangeCharset(s.encoder_setup);
 }
 
 void TtyTerminal::Restore() {

@@ -58,6 +58,7 @@ class TtyTerminal final : public Terminal {
 
  private:
   struct State;
+  void UseCharsetOfLocale(bool utf8);
   void Enter();
   void Leave();
   std::string LeaveBytes() const;

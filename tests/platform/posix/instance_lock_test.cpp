@@ -178,6 +178,36 @@ TEST_F(InstanceLockTest, ALockThatCannotBeTakenIsARefusalNeverAnUnguardedRun) {
   });
 }
 
+// A refusal names the lock file by its directory's real path, however the
+// list was reached; a directory that is not there, by the path given.
+TEST_F(InstanceLockTest, ARefusalNamesTheLockFileByItsDirectorysRealPath) {
+  fs::create_directory(dir_ + "/real");
+  fs::create_directory(dir_ + "/other");
+  fs::create_directory_symlink(dir_ + "/real", dir_ + "/linked");
+  fs::create_symlink("/dev/null", dir_ + "/real/.VEMO.DAT.vemo-lock");
+  const std::string lock_file = fs::canonical(dir_ + "/real").string() + "/.VEMO.DAT.vemo-lock";
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_ + "/real");
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string place;
+  };
+  const Case cases[] = {
+      {"through a linked directory", dir_ + "/linked/VEMO.DAT", lock_file},
+      {"through a ..", dir_ + "/other/../linked/VEMO.DAT", lock_file},
+      {"from the current directory", "VEMO.DAT", lock_file},
+      {"a directory that is not there", dir_ + "/linked/missing/VEMO.DAT",
+       dir_ + "/linked/missing"},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    InstanceLock lock(c.list);
+    EXPECT_EQ(lock.state(), InstanceLock::State::kNoLock);
+    EXPECT_EQ(lock.place(), c.place);
+  });
+  fs::current_path(before);
+}
+
 // Only a lock another holds is "in use": any other call that fails is a
 // refusal that names the system's reason.
 TEST_F(InstanceLockTest, ACallThatFailsIsARefusalAndOnlyALockHeldElsewhereIsInUse) {

@@ -320,6 +320,27 @@ TEST(FrameEncoderDraws, AfterForgetNothingSomeoneElseLeftSetShows) {
   }
 }
 
+// The terminal draws its blank first frame before the locale is loaded,
+// as UTF-8 when the locale's name says so; a locale that then is not UTF-8
+// changes the glyphs from the next frame on, and a line-drawing set left
+// selected by someone before does not show.
+TEST(FrameEncoderDraws, AfterAChangeOfCharacterSetTheFramesShowInTheNewOne) {
+  for (const TerminalKind& kind : EveryKind()) {
+    if (kind.setup.utf8) continue;
+    Screen screen(kind.setup);
+    EncoderSetup named = kind.setup;
+    named.utf8 = true;
+    screen.encoder() = FrameEncoder(named);
+    screen.terminal().Apply(kind.setup.line_drawing.enter);
+    screen.Show(CellGrid{});
+    screen.encoder().ChangeCharset(kind.setup);
+    for (const CellGrid& grid : SessionFrames()) {
+      screen.Show(grid);
+      ASSERT_TRUE(screen.ShowsLast()) << kind.name;
+    }
+  }
+}
+
 TEST(FrameEncoderDraws, ReleaseHandsTheTerminalBackInItsOwnColoursAndCharacters) {
   for (const TerminalKind& kind : EveryKind()) {
     Screen screen(kind.setup);
