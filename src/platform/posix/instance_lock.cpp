@@ -263,9 +263,16 @@ void InstanceLock::RemoveStaleSaveTemporaries(const std::vector<std::string>& na
   }
 }
 
+// Looked up once, after the first frame: the lock itself needs no real
+// path, and the watch and the guard want one that no later change of the
+// working directory moves.
 std::string InstanceLock::RealDataFile() const {
-  const bool at_root = !real_directory_.empty() && real_directory_.back() == '/';
-  return real_directory_ + (at_root ? "" : "/") + real_name_;
+  if (real_data_file_.empty()) {
+    const std::string directory = RealPath(directory_, fault_).value_or(directory_);
+    const bool at_root = !directory.empty() && directory.back() == '/';
+    real_data_file_ = directory + (at_root ? "" : "/") + real_name_;
+  }
+  return real_data_file_;
 }
 
 std::string CurrentDirectory() {

@@ -99,6 +99,7 @@ class InstanceLock {
   std::string data_file_;
   std::string directory_;  // as given, or a link's end's own
   std::string real_name_;
+  mutable std::string real_data_file_;  // RealDataFile()'s answer, once asked
   std::string lock_name_;
   std::string place_;
 };
