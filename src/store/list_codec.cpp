@@ -125,20 +125,34 @@ std::string GlyphInLocale(char32_t glyph) {
 
 std::string EntryListing(const EntryArray& entries, bool all) {
   std::string out;
+  WriteEntryListing(entries, all, [&out](std::string_view piece) { out += piece; });
+  return out;
+}
+
+void WriteEntryListing(const EntryArray& entries, bool all,
+                       const std::function<void(std::string_view)>& out) {
+  // Each code's glyph looked up once, not once a character.
+  std::array<std::string, 256> glyphs;
+  for (std::size_t c = 0; c < glyphs.size(); ++c)
+    glyphs[c] = GlyphInLocale(Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  std::string piece;
+  piece.reserve(kListingPiece);
+  const auto put = [&](std::string_view bytes) {
+    if (piece.size() + bytes.size() > kListingPiece) {
+      out(piece);
+      piece.clear();
+    }
+    piece += bytes;
+  };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
     if (entry.empty() && !all) continue;
     const std::size_t n = i + 1;
-    if (n < 10) out += ' ';
-    out += std::to_string(n);
-    out += ':';
-    if (!entry.empty()) out += ' ';
-    for (const char c : entry) {
-      out += GlyphInLocale(Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-    }
-    out += '\n';
+    put((n < 10 ? " " : "") + std::to_string(n) + (entry.empty() ? ":" : ": "));
+    for (const char c : entry) put(glyphs[static_cast<std::uint8_t>(c)]);
+    put("\n");
   }
-  return out;
+  if (!piece.empty()) out(piece);
 }
 
 }  // namespace vemo

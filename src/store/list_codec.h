@@ -86,6 +86,11 @@ BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
 // a control character. With all false the empty entries are left out; an
 // empty entry that is listed is its number and colon alone.
 std::string EntryListing(const EntryArray& entries, bool all);
+// The same listing a piece at a time, each of at most kListingPiece bytes,
+// so that a large entry is never held a second time as its text.
+inline constexpr std::size_t kListingPiece = std::size_t{64} * 1024;
+void WriteEntryListing(const EntryArray& entries, bool all,
+                       const std::function<void(std::string_view)>& out);
 
 // One glyph in the current locale's character set (LC_CTYPE), or "?".
 std::string GlyphInLocale(char32_t glyph);

@@ -19,17 +19,18 @@ constexpr std::size_t kBuffer = std::size_t{256} * 1024;
 // is split again at its LFs once it has ended.
 class LineSplitter {
  public:
-  explicit LineSplitter(std::size_t expected) : unread_(expected) {}
+  // keep_rest false: the bytes after the lines are read past, not kept.
+  LineSplitter(std::size_t expected, bool keep_rest) : unread_(expected), keep_rest_(keep_rest) {}
 
   void Take(std::string_view piece) {
     unread_ -= std::min(unread_, piece.size());
-    if (state_ == State::kRest) return Append(contents_.rest, piece);
+    if (state_ == State::kRest) return AppendRest(piece);
     const std::size_t ctrl_z = piece.find(kCtrlZ);
     TakeData(piece.substr(0, ctrl_z));
     if (ctrl_z == std::string_view::npos) return;
     // The data ends at the Ctrl-Z; it and every byte after it are the rest's.
     if (state_ != State::kRest) EndData();
-    Append(contents_.rest, piece.substr(ctrl_z));
+    AppendRest(piece.substr(ctrl_z));
   }
 
   ListContents Finish() {
@@ -66,7 +67,7 @@ class LineSplitter {
           if (!data.empty()) state_ = State::kLine;
           break;
         }
-        case State::kRest: Append(contents_.rest, data); return;
+        case State::kRest: AppendRest(data); return;
       }
     }
   }
@@ -110,7 +111,7 @@ class LineSplitter {
       while (!line.empty() && line.back() == kLf) line.pop_back();
       skipped_lfs_ = 0;
     }
-    contents_.rest.assign(skipped_lfs_, kLf);
+    if (keep_rest_) contents_.rest.assign(skipped_lfs_, kLf);
     state_ = State::kRest;
   }
 
@@ -122,7 +123,7 @@ class LineSplitter {
       std::optional<std::string> next = reader.Next();
       if (next) line = std::move(*next);
     }
-    contents_.rest = reader.RestAsItIs();
+    if (keep_rest_) contents_.rest = reader.RestAsItIs();
     state_ = State::kRest;
   }
 
@@ -133,6 +134,10 @@ class LineSplitter {
     if (!to.empty() && to.capacity() - to.size() < bytes.size())
       to.reserve(to.size() + bytes.size() + unread_);
     to.append(bytes);
+  }
+
+  void AppendRest(std::string_view bytes) {
+    if (keep_rest_) Append(contents_.rest, bytes);
   }
 
   // Room kept beyond a line costs no memory until it is written, but it
@@ -147,6 +152,7 @@ class LineSplitter {
   std::size_t skipped_lfs_ = 0;
   bool has_cr_ = false;  // in the data, before any Ctrl-Z
   std::size_t unread_;
+  const bool keep_rest_;
 };
 
 // Calls take(piece) for each piece of the file, to its end; stops early
@@ -168,12 +174,23 @@ FileStamp ReadPieces(FileReader& file, Take&& take) {
 }  // namespace
 
 ListContents ReadLines(FileReader& file, FileStamp& stamp) {
-  LineSplitter splitter(file.size());
+  LineSplitter splitter(file.size(), true);
   stamp = ReadPieces(file, [&](std::string_view piece) {
     splitter.Take(piece);
     return true;
   });
   return splitter.Finish();
+}
+
+EntryArray ReadEntries(FileReader& file) {
+  LineSplitter splitter(file.size(), false);
+  ReadPieces(file, [&](std::string_view piece) {
+    splitter.Take(piece);
+    return true;
+  });
+  EntryArray entries = std::move(splitter.Finish().entries);
+  MoveNonEmptyUp(entries);
+  return entries;
 }
 
 FileStamp StampOfFile(FileReader& file) {

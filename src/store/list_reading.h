@@ -19,6 +19,10 @@ namespace vemo {
 // back when that is more than it holds.
 ListContents ReadLines(FileReader& file, FileStamp& stamp);
 
+// The entries alone, as the program would show them (moved up): the rest is
+// read past, never held.
+EntryArray ReadEntries(FileReader& file);
+
 FileStamp StampOfFile(FileReader& file);
 
 // Whether the file holds exactly these pieces, one after another, and

@@ -69,6 +69,10 @@ void ExpectSameReading(const std::string& bytes) {
     ASSERT_EQ(got.entries, want.entries) << Shown(bytes) << " in pieces of " << piece;
     ASSERT_EQ(got.rest, want.rest) << Shown(bytes) << " in pieces of " << piece;
     ASSERT_EQ(stamp, StampOf(whole)) << Shown(bytes) << " in pieces of " << piece;
+    PiecesOf again(bytes, piece);
+    EntryArray moved_up = want.entries;
+    MoveNonEmptyUp(moved_up);
+    ASSERT_EQ(ReadEntries(again), moved_up) << Shown(bytes) << " in pieces of " << piece;
   }
 }
 
