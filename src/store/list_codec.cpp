@@ -82,8 +82,7 @@ EntryArray EntriesOfFile(std::string_view file_bytes) {
   return entries;
 }
 
-std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
-                          const std::function<void()>& after_each) {
+std::string EncodeEntries(const EntryArray& entries, std::string_view rest) {
   std::string bytes;
   // One allocation of the right size: growing by doubling would hold the
   // old buffer and the new one at once.
@@ -93,7 +92,6 @@ std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
   for (const std::string& entry : entries) {
     bytes += entry;
     bytes += "\r\n";
-    if (after_each) after_each();
   }
   bytes += rest;
   return bytes;

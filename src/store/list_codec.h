@@ -69,10 +69,8 @@ ListContents DecodeList(std::string_view bytes);
 // The entries alone, as the program would show them from the same file.
 EntryArray EntriesOfFile(std::string_view file_bytes);
 
-// Each entry and CR LF, then the rest. after_each runs once an entry is
-// written (the running program serves its traps there).
-std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
-                          const std::function<void()>& after_each = {});
+// Each entry and CR LF, then the rest.
+std::string EncodeEntries(const EntryArray& entries, std::string_view rest);
 std::string EncodeList(const ListContents& contents);
 // The same bytes as pieces to write one after another, from where the
 // entries and the rest are held: never a second copy of them.

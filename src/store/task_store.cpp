@@ -141,8 +141,6 @@ void TaskStore::ShowEntries() {
   }
 }
 
-std::string TaskStore::Encode() { return EncodeEntries(entries_, extra_lines_, service_point_); }
-
 BytePieces TaskStore::Pieces() const { return EncodedPieces(entries_, extra_lines_); }
 
 // Making the pieces, writing them or reading them back: when memory runs
@@ -161,7 +159,14 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
 }
 
 std::optional<PlatformError> TaskStore::KeepElsewhereOnce(std::string& where) {
-  return recovery_.Once([&] { where = files_.KeepElsewhere(file_name_, Encode()); }, file_name_);
+  return recovery_.Once(
+      [&] {
+        // The key traps are served as a save serves them while its pieces
+        // are made; then the entries go out from where they are held.
+        for (int n = 0; n < kEntries; ++n) service_point_();
+        where = files_.KeepElsewhere(file_name_, Pieces());
+      },
+      file_name_);
 }
 
 void TaskStore::SaveList() {

@@ -130,9 +130,6 @@ class TaskStore {
   bool ReadsBackAsWritten() const;
   // Theirs' texts without a row appended to the file beside the list.
   void KeepAside(std::vector<std::string> texts, OutsideChange& change);
-  // The file's bytes for the entries in one run, serving the key traps
-  // between lines: only for a file of the program's own.
-  std::string Encode();
 
   FileSystem& files_;
   Console& console_;

@@ -1,7 +1,7 @@
 // A line that is most of the file is read a piece at a time straight into
 // its own room and written from there; these pin that no byte of it, nor of
 // the lines around it, is lost, moved or doubled on the way through a load,
-// a save and the read-back.
+// a save, the read-back and the entries kept beside the file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +66,11 @@ TEST_F(LargeEntryTest, ALoadAndASaveKeepEveryByteOfALargeLineAndOfTheLinesAfterT
     EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved);
     store_.SaveList();  // and again, from the entries loaded back
     EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << "saved twice";
+    // Kept beside the file, as at a stop signal whose save fails: the same
+    // bytes, from the same pieces.
+    std::string where;
+    EXPECT_FALSE(store_.KeepElsewhereOnce(where));
+    EXPECT_EQ(files_.Get(where), c.saved) << "kept in " << where;
   });
 }
 
