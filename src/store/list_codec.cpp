@@ -20,6 +20,12 @@ LineReader::LineReader(std::string_view bytes) : bytes_(bytes) {
 }
 
 std::optional<std::string> LineReader::Next() {
+  const std::optional<std::string_view> line = NextView();
+  if (!line) return std::nullopt;
+  return std::string(*line);
+}
+
+std::optional<std::string_view> LineReader::NextView() {
   if (pos_ >= data_.size()) return std::nullopt;
   const char end_of_line = lf_ends_lines_ ? kLf : kCr;
   std::size_t i = pos_;
@@ -36,7 +42,7 @@ std::optional<std::string> LineReader::Next() {
   // of this one.
   if (i == data_.size() && !lf_ends_lines_)
     while (end > pos_ && data_[end - 1] == kLf) --end;
-  std::string line(data_.substr(pos_, end - pos_));
+  const std::string_view line = data_.substr(pos_, end - pos_);
   if (i < data_.size()) {
     ++i;  // the line end itself
     if (!lf_ends_lines_ && i < data_.size() && data_[i] == kLf) ++i;

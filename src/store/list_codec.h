@@ -36,6 +36,8 @@ class LineReader {
 
   // The next line, or nothing when the data has ended.
   std::optional<std::string> Next();
+  // The same line where it lies in the bytes.
+  std::optional<std::string_view> NextView();
 
   // The bytes after the lines read so far and the last one's own line end
   // (its CR and one LF, or a Unix text file's LF), to the end of the file:

@@ -1,6 +1,7 @@
 #include "store/list_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -115,16 +116,36 @@ class LineSplitter {
     state_ = State::kRest;
   }
 
+  // Split where it lies: the largest of the lines and the rest keeps the
+  // room the data was read into, and only the others are copied out of it,
+  // so a large line is never held twice.
   void SplitAtLfs() {
-    const std::string data = std::move(contents_.entries[0]);
-    contents_.entries[0].clear();
+    std::string data = std::move(contents_.entries[0]);
+    contents_.entries[0] = std::string();
     LineReader reader(data);
-    for (std::string& line : contents_.entries) {
-      std::optional<std::string> next = reader.Next();
-      if (next) line = std::move(*next);
+    std::array<std::string_view, kParts> parts{};  // the lines, then the rest
+    for (std::size_t n = 0; n < contents_.entries.size(); ++n)
+      if (const std::optional<std::string_view> line = reader.NextView()) parts[n] = *line;
+    if (keep_rest_) parts[kParts - 1] = reader.RestAsItIs();
+    std::size_t largest = 0;
+    for (std::size_t n = 1; n < kParts; ++n)
+      if (parts[n].size() > parts[largest].size()) largest = n;
+    for (std::size_t n = 0; n < kParts; ++n)
+      if (n != largest) Part(n).assign(parts[n]);
+    if (!parts[largest].empty()) {
+      const auto from = static_cast<std::size_t>(parts[largest].data() - data.data());
+      data.resize(from + parts[largest].size());
+      data.erase(0, from);
+      GiveBackRoom(data);
+      Part(largest) = std::move(data);
     }
-    if (keep_rest_) contents_.rest = reader.RestAsItIs();
     state_ = State::kRest;
+  }
+
+  // The thirteen lines, then the rest.
+  static constexpr std::size_t kParts = std::tuple_size_v<EntryArray> + 1;
+  std::string& Part(std::size_t n) {
+    return n < contents_.entries.size() ? contents_.entries[n] : contents_.rest;
   }
 
   // Growing by doubling would copy a large line and hold both copies, so a

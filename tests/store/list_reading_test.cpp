@@ -104,6 +104,22 @@ TEST(ReadLines, AnyPiecesGiveTheLinesAndTheRestOfTheWholeBytes) {
                                std::string(20, '\n') + "A",
                                std::string("a\0b\r\n", 5)};
   for (const std::string& bytes : cases) ExpectSameReading(bytes);
+  // A Unix text file is split where its data lies, the largest part kept in
+  // place: wherever that part is, the others come out of it whole.
+  const std::string large(70000, 'u');
+  const std::string unix_twelve = [] {
+    std::string lines;
+    for (int n = 1; n <= 12; ++n) lines += "u" + std::to_string(n) + "\n";
+    return lines;
+  }();
+  const std::string unix_cases[] = {large + "\nsecond\n",
+                                    "first\n\n" + large + "\nthird",
+                                    "a\nb\n" + large,
+                                    unix_twelve + "13\n" + large + "\n15\n",
+                                    unix_twelve + "13\n\n\n" + large + "\x1a" + large,
+                                    large + "\n" + large + "x\n" + "\x1a tail",
+                                    "a\n" + large + "\x1a\nafter"};
+  for (const std::string& bytes : unix_cases) ExpectSameReading(bytes);
   // Every short mix of the bytes the rules turn on, alone and after twelve
   // lines, where the thirteenth line and the rest meet.
   const char kBytes[] = {'a', '\r', '\n', '\x1a'};
@@ -137,6 +153,10 @@ TEST(ReadLines, ALineLongerThanAPieceIsHeldInRoomNoLargerThanTheFileLeft) {
       {"after a short line", "first\r\n" + large + "\r\n", 1},
       {"the rest",
        std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n") + large,
+       13},
+      {"a Unix file's first line", large + "\nsecond\n", 0},
+      {"a Unix file's later line", "first\n" + large + "\nthird\n", 1},
+      {"a Unix file's rest", std::string("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n") + large,
        13},
   };
   for (const Case& c : cases) {
