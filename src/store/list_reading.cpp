@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/known_prefix.h"
+
 namespace vemo {
 namespace {
 
@@ -17,11 +19,15 @@ constexpr std::size_t kBuffer = std::size_t{256} * 1024;
 // LineReader's rules, for bytes that come a piece at a time. Lines are read
 // as if the file's lines end at CR; a file whose data turns out to hold no
 // CR at all is a Unix text file, and its data, gathered as the first line,
-// is split again at its LFs once it has ended.
+// is split again at its LFs once it has ended. A line or the rest that is
+// one of the known texts is not held: it stays empty, and same_as names it.
 class LineSplitter {
  public:
   // keep_rest false: the bytes after the lines are read past, not kept.
-  LineSplitter(std::size_t expected, bool keep_rest) : unread_(expected), keep_rest_(keep_rest) {}
+  LineSplitter(std::size_t expected, bool keep_rest, std::vector<std::string_view> known = {})
+      : unread_(expected), keep_rest_(keep_rest), prefix_(std::move(known)) {
+    prefix_.Start();
+  }
 
   void Take(std::string_view piece) {
     unread_ -= std::min(unread_, piece.size());
@@ -34,13 +40,17 @@ class LineSplitter {
     AppendRest(piece.substr(ctrl_z));
   }
 
-  ListContents Finish() {
+  SharedReading Finish() {
     if (state_ != State::kRest) EndData();
+    EndPart(kParts - 1);
+    std::optional<std::size_t>& rest_known = same_as_[kParts - 1];
     // Only LFs after the lines (a Ctrl-Z is none): nothing that reads back.
+    if (rest_known && prefix_.known()[*rest_known].find_first_not_of(kLf) == std::string::npos)
+      rest_known.reset();
     if (contents_.rest.find_first_not_of(kLf) == std::string::npos)
       std::string().swap(contents_.rest);
     GiveBackRoom(contents_.rest);
-    return std::move(contents_);
+    return SharedReading{std::move(contents_), same_as_};
   }
 
  private:
@@ -78,16 +88,17 @@ class LineSplitter {
     for (std::size_t from = 0;;) {
       const std::size_t cr = data.find(kCr, from);
       if (cr == std::string_view::npos) {
-        Append(Line(), data);
+        Append(n_, data);
         return {};
       }
       has_cr_ = true;
       // A CR right after an LF kept as a character is a character too.
-      const bool after_lf = cr > 0 ? data[cr - 1] == kLf : !Line().empty() && Line().back() == kLf;
+      const bool after_lf = cr > 0 ? data[cr - 1] == kLf : LineEndsWithLf();
       if (!after_lf) {
-        Append(Line(), data.substr(0, cr));
+        Append(n_, data.substr(0, cr));
         GiveBackRoom(Line());
-        ++n_;
+        EndPart(n_);
+        if (++n_ < contents_.entries.size()) StartPart(n_);
         skipped_lfs_ = 0;
         state_ = State::kAfterCr;
         return data.substr(cr + 1);
@@ -101,19 +112,62 @@ class LineSplitter {
   void EndedLine() {
     skipped_lfs_ = 0;
     state_ = n_ == contents_.entries.size() ? State::kRest : State::kBetweenLines;
+    if (state_ == State::kRest && keep_rest_) StartPart(kParts - 1);
   }
 
   // The data ends here, at a Ctrl-Z or the end of the file.
   void EndData() {
-    if (!has_cr_) return SplitAtLfs();
+    if (!has_cr_) {
+      CopyOut(0);
+      return SplitAtLfs();
+    }
     if (state_ == State::kLine) {
       // A last line that no CR ends: the LFs it ends with are not its.
+      if (LineEndsWithLf()) CopyOut(n_);
       std::string& line = Line();
       while (!line.empty() && line.back() == kLf) line.pop_back();
       skipped_lfs_ = 0;
+      EndPart(n_);
     }
+    prefix_.Stop();
     if (keep_rest_) contents_.rest.assign(skipped_lfs_, kLf);
     state_ = State::kRest;
+  }
+
+  bool LineEndsWithLf() const {
+    if (prefix_.active() && part_ == n_) return prefix_.Prefix().ends_with(kLf);
+    const std::string& line = contents_.entries[n_];
+    return !line.empty() && line.back() == kLf;
+  }
+
+  // Part n begins: it is compared with the known texts.
+  void StartPart(std::size_t n) {
+    part_ = n;
+    prefix_.Start();
+  }
+
+  // Part n has ended: a known text, or its bytes so far copied out.
+  void EndPart(std::size_t n) {
+    if (!prefix_.active() || part_ != n) return;
+    const std::string_view so_far = prefix_.Prefix();
+    same_as_[n] = prefix_.End();
+    if (!same_as_[n]) Part(n).assign(so_far);
+  }
+
+  // Part n's bytes so far copied out of the known text they begin, which it
+  // will not be: with room for the rest of the file, as a line that outgrows
+  // its first piece gets.
+  void CopyOut(std::size_t n) {
+    if (!prefix_.active() || part_ != n) return;
+    const std::string_view so_far = prefix_.Prefix();
+    prefix_.Stop();
+    Hold(n, so_far, 0);
+  }
+
+  void Hold(std::size_t n, std::string_view so_far, std::size_t more) {
+    if (so_far.empty()) return;
+    Part(n).reserve(so_far.size() + more + unread_);
+    Part(n).assign(so_far);
   }
 
   // Split where it lies: the largest of the lines and the rest keeps the
@@ -150,15 +204,21 @@ class LineSplitter {
 
   // Growing by doubling would copy a large line and hold both copies, so a
   // line that outgrows its first piece gets room for the rest of the file.
-  void Append(std::string& to, std::string_view bytes) {
+  void Append(std::size_t n, std::string_view bytes) {
     if (bytes.empty()) return;
+    if (prefix_.active() && part_ == n) {
+      const std::string_view so_far = prefix_.Prefix();
+      if (prefix_.Take(bytes)) return;
+      Hold(n, so_far, bytes.size());
+    }
+    std::string& to = Part(n);
     if (!to.empty() && to.capacity() - to.size() < bytes.size())
       to.reserve(to.size() + bytes.size() + unread_);
     to.append(bytes);
   }
 
   void AppendRest(std::string_view bytes) {
-    if (keep_rest_) Append(contents_.rest, bytes);
+    if (keep_rest_) Append(kParts - 1, bytes);
   }
 
   // Room kept beyond a line costs no memory until it is written, but it
@@ -174,6 +234,9 @@ class LineSplitter {
   bool has_cr_ = false;  // in the data, before any Ctrl-Z
   std::size_t unread_;
   const bool keep_rest_;
+  KnownPrefix prefix_;
+  std::size_t part_ = 0;  // the part prefix_ follows
+  std::array<std::optional<std::size_t>, kParts> same_as_{};
 };
 
 // Calls take(piece) for each piece of the file, to its end; stops early
@@ -195,7 +258,12 @@ FileStamp ReadPieces(FileReader& file, Take&& take) {
 }  // namespace
 
 ListContents ReadLines(FileReader& file, FileStamp& stamp) {
-  LineSplitter splitter(file.size(), true);
+  return ReadLinesBeside(file, {}, stamp).contents;
+}
+
+SharedReading ReadLinesBeside(FileReader& file, std::vector<std::string_view> known,
+                              FileStamp& stamp) {
+  LineSplitter splitter(file.size(), true, std::move(known));
   stamp = ReadPieces(file, [&](std::string_view piece) {
     splitter.Take(piece);
     return true;
@@ -209,7 +277,7 @@ EntryArray ReadEntries(FileReader& file) {
     splitter.Take(piece);
     return true;
   });
-  EntryArray entries = std::move(splitter.Finish().entries);
+  EntryArray entries = std::move(splitter.Finish().contents.entries);
   MoveNonEmptyUp(entries);
   return entries;
 }

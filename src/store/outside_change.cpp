@@ -14,12 +14,25 @@
 #include "store/list_layout.h"
 #include "store/list_reading.h"
 #include "store/task_store.h"
+#include "store/text_moves.h"
 
 namespace vemo {
 
+namespace {
+
+// The non-empty texts in their order first, as MoveNonEmptyUp moves them.
+void MoveNonEmptyUp(TextRows& rows) {
+  std::size_t to = 0;
+  for (const std::string_view row : rows)
+    if (!row.empty()) rows[to++] = row;
+  for (; to < rows.size(); ++to) rows[to] = {};
+}
+
+}  // namespace
+
 TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
   if (!loaded_) return {};
-  std::optional<ListContents> theirs;
+  std::optional<SharedReading> theirs;
   FileStamp stamp;
   try {
     theirs = ReadIfChanged(stamp);
@@ -32,13 +45,21 @@ TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
 TaskStore::OutsideChange TaskStore::TakeSaveMerge() { return std::exchange(save_merge_, {}); }
 
 // Hashed as it is read, the file is held only when it has changed; then it
-// is read again, into its lines.
-std::optional<ListContents> TaskStore::ReadIfChanged(FileStamp& stamp) {
+// is read again, into its lines, beside the texts held here.
+std::optional<SharedReading> TaskStore::ReadIfChanged(FileStamp& stamp) {
   stamp = StampOfFile(*files_.OpenFile(file_name_));
   if (stamp == seen_) return std::nullopt;
-  ListContents theirs = ReadLines(*files_.OpenFile(file_name_), stamp);
-  MoveNonEmptyUp(theirs.entries);
-  return theirs;
+  return ReadLinesBeside(*files_.OpenFile(file_name_), KnownTexts(), stamp);
+}
+
+// The entries, their bases where they differ, then the lines kept after
+// them: what another program's write most often still holds.
+std::vector<std::string_view> TaskStore::KnownTexts() const {
+  std::vector<std::string_view> known(entries_.begin(), entries_.end());
+  for (const std::optional<std::string>& base : base_changed_)
+    known.push_back(base ? std::string_view(*base) : std::string_view());
+  known.push_back(extra_lines_);
+  return known;
 }
 
 BytePieces TaskStore::PiecesToSave() {
@@ -60,7 +81,7 @@ void TaskStore::TakeInBeforeSave() {
   OutsideChange change;
   try {
     FileStamp stamp;
-    std::optional<ListContents> theirs = ReadIfChanged(stamp);
+    std::optional<SharedReading> theirs = ReadIfChanged(stamp);
     change = TakeIn(std::move(theirs), stamp);
   } catch (const PlatformError& error) {
     if (error.number() != kFileNotFound) throw;
@@ -75,36 +96,75 @@ void TaskStore::TakeInBeforeSave() {
   if (!change.kept_in.empty()) save_merge_.kept_in = change.kept_in;
 }
 
-TaskStore::OutsideChange TaskStore::TakeIn(std::optional<ListContents> theirs,
+TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
                                            const FileStamp& stamp) {
   OutsideChange change;
   if (!to_keep_.empty()) KeepAside({}, change);
   if (!theirs) return change;
-  // The entries shown before are moved aside, not copied: a large one is
-  // never held twice more than the file's own lines make it.
-  std::array<std::string, kEntries> before;
   change.taken = true;
-  if (!unsaved()) {
-    // Nothing here to keep: the file as the start-up load reads it.
-    before = std::exchange(entries_, std::move(theirs->entries));
-    base_changed_ = {};
-    history_.Clear();
-  } else {
-    EntryMerge merge = MergeEntries(Base(), entries_, theirs->entries);
+  // Theirs as views: of the lines read, or of the texts here the file
+  // still holds, which were not read a second time.
+  const std::vector<std::string_view> known = KnownTexts();
+  const auto their_text = [&](std::size_t part, const std::string& read) {
+    const std::optional<std::size_t> same = theirs->same_as[part];
+    return same ? known[*same] : std::string_view(read);
+  };
+  TextRows their_rows;
+  for (std::size_t n = 0; n < kEntries; ++n)
+    their_rows[n] = their_text(n, theirs->contents.entries[n]);
+  MoveNonEmptyUp(their_rows);
+  const std::string_view their_rest = their_text(kEntries, theirs->contents.rest);
+
+  TextRows rows = their_rows;
+  TextRows base = their_rows;
+  const bool merging = unsaved();
+  if (merging) {
+    TextMerge merge = MergeTexts(BaseTexts(), EntryTexts(), their_rows);
     // The texts without a row are on disk beside the list before anything
     // here counts the change as taken.
-    KeepAside(std::move(merge.unplaced), change);
-    before = std::exchange(entries_, std::move(merge.entries));
-    SetBase(std::move(merge.base));
+    KeepAside(std::vector<std::string>(merge.unplaced.begin(), merge.unplaced.end()), change);
+    rows = merge.entries;
+    base = merge.base;
     // Undo never puts back a text in a row the other program changed.
     for (const int row : merge.touched) history_.Forget(row);
     change.merged = true;
     change.placed = std::move(merge.placed);
+  } else {
+    // Nothing here to keep: the file as the start-up load reads it.
+    history_.Clear();
   }
-  extra_lines_ = std::move(theirs->rest);
+  std::array<bool, kEntries> changed{};
+  for (std::size_t n = 0; n < kEntries; ++n) changed[n] = rows[n] != entries_[n];
+  TakeTexts(rows, base, their_rest, *theirs);
   seen_ = stamp;
-  ShowChangedRows(before);
+  ShowChangedRows(changed);
   return change;
+}
+
+// The merged rows, their bases and the rest, each moved from where it is
+// held now (an entry, a base, the lines read) rather than copied.
+void TaskStore::TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
+                          SharedReading& theirs) {
+  TextMoves moves;
+  for (std::string& entry : entries_) moves.Holder(entry);
+  for (std::optional<std::string>& held : base_changed_)
+    if (held) moves.Holder(*held);
+  moves.Holder(extra_lines_);
+  for (std::string& line : theirs.contents.entries) moves.Holder(line);
+  moves.Holder(theirs.contents.rest);
+  std::array<std::string, kEntries> entries;
+  std::array<std::optional<std::string>, kEntries> bases;
+  std::string lines_after;
+  for (std::size_t n = 0; n < kEntries; ++n) {
+    moves.Put(rows[n], entries[n]);
+    // A base is held only where it differs from the entry.
+    if (base[n] != rows[n]) moves.Put(base[n], bases[n].emplace());
+  }
+  moves.Put(rest, lines_after);
+  moves.Run();
+  entries_ = std::move(entries);
+  base_changed_ = std::move(bases);
+  extra_lines_ = std::move(lines_after);
 }
 
 // Texts the side file already holds from this run go there once, however
@@ -128,11 +188,10 @@ void TaskStore::KeepAside(std::vector<std::string> texts, OutsideChange& change)
   to_keep_.clear();
 }
 
-void TaskStore::ShowChangedRows(const std::array<std::string, kEntries>& before) {
+void TaskStore::ShowChangedRows(const std::array<bool, kEntries>& changed) {
   for (int n = 1; n <= kEntries; ++n) {
-    const std::string& entry = Entry(n);
-    if (entry == before.at(static_cast<std::size_t>(n - 1))) continue;
-    std::string shown = list_field::Shown(entry);
+    if (!changed.at(static_cast<std::size_t>(n - 1))) continue;
+    std::string shown = list_field::Shown(Entry(n));
     shown.resize(list_layout::kFieldCells, ' ');
     console_.Locate(list_layout::RowOf(n), list_layout::kTextCol);
     console_.PrintLine(shown);

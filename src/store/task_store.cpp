@@ -30,20 +30,17 @@ bool TaskStore::unsaved() const {
   return false;
 }
 
-std::array<std::string, TaskStore::kEntries> TaskStore::Base() const {
-  std::array<std::string, kEntries> base;
+TextRows TaskStore::BaseTexts() const {
+  TextRows base;
   for (std::size_t n = 0; n < entries_.size(); ++n)
     base[n] = base_changed_[n] ? *base_changed_[n] : entries_[n];
   return base;
 }
 
-void TaskStore::SetBase(std::array<std::string, kEntries> base) {
-  for (std::size_t n = 0; n < entries_.size(); ++n) {
-    if (base[n] == entries_[n])
-      base_changed_[n].reset();
-    else
-      base_changed_[n] = std::move(base[n]);
-  }
+TextRows TaskStore::EntryTexts() const {
+  TextRows texts;
+  for (std::size_t n = 0; n < entries_.size(); ++n) texts[n] = entries_[n];
+  return texts;
 }
 
 void TaskStore::SetEntry(int n, std::string text) {

@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -39,6 +40,9 @@ namespace vemo {
 class Console;
 class ErrorRecovery;
 struct ListContents;
+struct SharedReading;
+// The thirteen entries' texts, as views of where they are held.
+using TextRows = std::array<std::string_view, 13>;
 
 class TaskStore {
  public:
@@ -109,12 +113,15 @@ class TaskStore {
 
  private:
   void ShowEntries();
-  void ShowChangedRows(const std::array<std::string, kEntries>& before);
-  // The file read now, when it is not as last seen: its entries (moved up)
-  // and the rest; stamp is what it was read as.
-  std::optional<ListContents> ReadIfChanged(FileStamp& stamp);
+  void ShowChangedRows(const std::array<bool, kEntries>& changed);
+  // The file read now, when it is not as last seen, beside KnownTexts():
+  // its lines (not yet moved up) and the rest; stamp is what it was read as.
+  std::optional<SharedReading> ReadIfChanged(FileStamp& stamp);
+  std::vector<std::string_view> KnownTexts() const;
   // Their change, if any, taken in.
-  OutsideChange TakeIn(std::optional<ListContents> theirs, const FileStamp& stamp);
+  OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp);
+  void TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
+                 SharedReading& theirs);
   // Under the write guard: the file's change taken in, then the pieces to
   // write, which are the entries and the lines kept after them, where they
   // are.
@@ -143,8 +150,8 @@ class TaskStore {
   // rows where it differs from the entry, so a large entry is not held a
   // second time as its own base.
   std::array<std::optional<std::string>, kEntries> base_changed_{};
-  std::array<std::string, kEntries> Base() const;
-  void SetBase(std::array<std::string, kEntries> base);
+  TextRows BaseTexts() const;
+  TextRows EntryTexts() const;
   // The file as last read or written, by its size and hash: the file's
   // bytes are never held to tell whether it has changed.
   FileStamp seen_;

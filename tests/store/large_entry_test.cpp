@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/error_recovery.h"
 #include "platform/core/platform.h"
@@ -96,6 +97,108 @@ TEST_F(LargeEntryTest, AnOutsideChangeMergesWithAnUnsavedChangeOfALargeEntry) {
   EXPECT_TRUE(store_.unsaved());
   store_.SetEntry(1, big + "!");
   EXPECT_FALSE(store_.unsaved());
+}
+
+// Another program's write that still holds the large text (or the same
+// lines after the thirteenth) is read beside it, not into a second copy:
+// what it gives is still what a load or the merge gives, row for row,
+// and what the next merge and the save take from there.
+TEST_F(LargeEntryTest, AnOutsideChangeThatKeepsALargeTextIsLoadedOrMergedAsAnyOther) {
+  const std::string big = Large('A');
+  const std::string other = Large('a');
+  const std::string first12 = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n";
+  struct Edit {
+    int row;
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<Edit> edits;          // made here before the writes
+    std::vector<std::string> writes;  // the other program's, each taken in
+    std::vector<std::string> rows;    // the first entries; the others empty
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"a line added",
+       big + "\r\nsecond\r\n",
+       {},
+       {big + "\r\nsecond\r\nthird\r\n"},
+       {big, "second", "third"},
+       big + "\r\nsecond\r\nthird\r\n" + CrLfs(10)},
+      {"moved down a row",
+       big + "\r\nsecond\r\n",
+       {},
+       {"first\r\n" + big + "\r\n"},
+       {"first", big},
+       "first\r\n" + big + "\r\n" + CrLfs(11)},
+      {"held twice",
+       big + "\r\n",
+       {},
+       {big + "\r\n" + big + "\r\n\r\n" + big + "\r\n"},
+       {big, big, big},
+       big + "\r\n" + big + "\r\n" + big + "\r\n" + CrLfs(10)},
+      {"changed by them",
+       big + "\r\n",
+       {},
+       {big + "?\r\n"},
+       {big + "?"},
+       big + "?\r\n" + CrLfs(12)},
+      {"the same lines after the thirteenth",
+       first12 + "13\r\n" + big + "\x1a" + other,
+       {},
+       {first12 + "thirteen\r\n" + big + "\x1a" + other},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "thirteen"},
+       first12 + "thirteen\r\n" + big + "\x1a" + other},
+      {"merged with a row cleared here",
+       big + "\r\nsecond\r\n",
+       {{2, ""}},
+       {big + "\r\nsecond\r\nthird\r\n"},
+       {big, "", "third"},
+       big + "\r\n\r\nthird\r\n" + CrLfs(10)},
+      {"merged twice, against the first merge's rows",
+       big + "\r\nsecond\r\n",
+       {{2, ""}},
+       {big + "\r\nsecond\r\nthird\r\n", big + "\r\nsecond\r\nthird\r\nfourth\r\n"},
+       {big, "", "third", "fourth"},
+       big + "\r\n\r\nthird\r\nfourth\r\n" + CrLfs(9)},
+      {"merged with the large text changed here",
+       big + "\r\nsecond\r\n",
+       {{1, big + "!"}},
+       {big + "\r\nsecond, theirs\r\n"},
+       {big + "!", "second, theirs"},
+       big + "!\r\nsecond, theirs\r\n" + CrLfs(11)},
+      {"merged with the large text changed by them",
+       big + "\r\nsecond\r\n",
+       {{2, "mine"}},
+       {big + "?\r\nsecond\r\n"},
+       {big + "?", "mine"},
+       big + "?\r\nmine\r\n" + CrLfs(11)},
+      {"merged, a large text of theirs in a row of its own",
+       "first\r\n" + big + "\r\n",
+       {{1, "mine"}},
+       {"theirs\r\n" + big + "\r\n"},
+       {"mine", big, "theirs"},
+       "mine\r\n" + big + "\r\ntheirs\r\n" + CrLfs(10)},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    files_.Put("VEMO.DAT", c.file);
+    store_.LoadList();
+    for (const Edit& edit : c.edits) store_.SetEntry(edit.row, edit.text);
+    for (const std::string& write : c.writes) {
+      files_.Put("VEMO.DAT", write);
+      EXPECT_TRUE(store_.TakeOutsideChange().taken);
+    }
+    for (int n = 1; n <= TaskStore::kEntries; ++n) {
+      const auto i = static_cast<std::size_t>(n - 1);
+      EXPECT_TRUE(store_.Entry(n) == (i < c.rows.size() ? c.rows[i] : ""))
+          << "entry " << n << " holds " << store_.Entry(n).size() << " bytes";
+    }
+    EXPECT_EQ(store_.unsaved(), !c.edits.empty());
+    store_.SaveList();
+    EXPECT_TRUE(files_.Get("VEMO.DAT") == c.saved);
+    EXPECT_FALSE(store_.unsaved());
+  });
 }
 
 }  // namespace
