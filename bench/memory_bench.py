@@ -54,7 +54,10 @@ DOWN = b"\x1b[B"
 F4 = b"\x1bOS"
 
 
-def write_large_file(path, tail=LARGE_TAIL):
+LF_AT = 3 << 19  # where a line with an LF in it has it: past the first megabyte
+
+
+def write_large_file(path, tail=LARGE_TAIL, with_lf=False):
     # A megabyte at a time: the program is started with posix_spawn, so the
     # peak of this process's own memory would count in the program's.
     # Written under another name and renamed over the file, as a sync tool
@@ -65,6 +68,9 @@ def write_large_file(path, tail=LARGE_TAIL):
         for _ in range(FILE_MB):
             f.write(block)
         f.write(tail)
+        if with_lf:
+            f.seek(LF_AT)
+            f.write(b"\n")
     os.rename(part, path)
 
 
@@ -128,6 +134,18 @@ def peak_unix_file(binary, work, data):
     return peak, saved_as_expected(data)
 
 
+def peak_line_with_lf(binary, work, data):
+    """The large line holds an LF: a save does not read back as written,
+    so the file is loaded again after it."""
+    write_large_file(data, with_lf=True)
+    with main_screen(binary, work) as term:
+        peak = escape_and_wait(term)
+    with open(data, "rb") as f:
+        f.seek(LF_AT)
+        has_lf = f.read(1) == b"\n"
+    return peak, has_lf and saved_as_expected(data)
+
+
 def peak_outside_change(binary, work, data, unsaved):
     """Another program renames a new file over the list while it is shown,
     the large line unchanged and a third line added; with unsaved, entry 2
@@ -184,6 +202,7 @@ def peak_list(binary, work, data):
 
 PEAK_CASES = [
     ("the file with LF line ends: load, save, read-back", peak_unix_file),
+    ("an LF in the line: load, save, the load after it", peak_line_with_lf),
     ("another program's change, nothing unsaved: loaded",
      lambda b, w, d: peak_outside_change(b, w, d, False)),
     ("another program's change and an unsaved one: merged",

@@ -271,6 +271,12 @@ SharedReading ReadLinesBeside(FileReader& file, std::vector<std::string_view> kn
   return splitter.Finish();
 }
 
+std::string_view TextOf(const SharedReading& reading, const std::vector<std::string_view>& known,
+                        std::size_t n) {
+  if (const std::optional<std::size_t> same = reading.same_as.at(n)) return known.at(*same);
+  return n < reading.contents.entries.size() ? reading.contents.entries[n] : reading.contents.rest;
+}
+
 EntryArray ReadEntries(FileReader& file) {
   LineSplitter splitter(file.size(), false);
   ReadPieces(file, [&](std::string_view piece) {

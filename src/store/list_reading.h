@@ -34,6 +34,10 @@ struct SharedReading {
 };
 SharedReading ReadLinesBeside(FileReader& file, std::vector<std::string_view> known,
                               FileStamp& stamp);
+// Part n's text (a line, or the rest for n = 13): the known text it was
+// named as, else the one read.
+std::string_view TextOf(const SharedReading& reading, const std::vector<std::string_view>& known,
+                        std::size_t n);
 
 // The entries alone, as the program would show them (moved up): the rest is
 // read past, never held.

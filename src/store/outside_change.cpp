@@ -105,15 +105,10 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
   // Theirs as views: of the lines read, or of the texts here the file
   // still holds, which were not read a second time.
   const std::vector<std::string_view> known = KnownTexts();
-  const auto their_text = [&](std::size_t part, const std::string& read) {
-    const std::optional<std::size_t> same = theirs->same_as[part];
-    return same ? known[*same] : std::string_view(read);
-  };
   TextRows their_rows;
-  for (std::size_t n = 0; n < kEntries; ++n)
-    their_rows[n] = their_text(n, theirs->contents.entries[n]);
+  for (std::size_t n = 0; n < kEntries; ++n) their_rows[n] = TextOf(*theirs, known, n);
   MoveNonEmptyUp(their_rows);
-  const std::string_view their_rest = their_text(kEntries, theirs->contents.rest);
+  const std::string_view their_rest = TextOf(*theirs, known, kEntries);
 
   TextRows rows = their_rows;
   TextRows base = their_rows;
@@ -135,16 +130,20 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
   }
   std::array<bool, kEntries> changed{};
   for (std::size_t n = 0; n < kEntries; ++n) changed[n] = rows[n] != entries_[n];
-  TakeTexts(rows, base, their_rest, *theirs);
+  TakenTexts taken = TakeTexts(rows, base, their_rest, *theirs);
+  entries_ = std::move(taken.entries);
+  base_changed_ = std::move(taken.bases);
+  extra_lines_ = std::move(taken.rest);
   seen_ = stamp;
   ShowChangedRows(changed);
   return change;
 }
 
 // The merged rows, their bases and the rest, each moved from where it is
-// held now (an entry, a base, the lines read) rather than copied.
-void TaskStore::TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
-                          SharedReading& theirs) {
+// held now (an entry, a base, the lines read) rather than copied: a text
+// here that the rows take is left empty.
+TaskStore::TakenTexts TaskStore::TakeTexts(const TextRows& rows, const TextRows& base,
+                                           std::string_view rest, SharedReading& theirs) {
   TextMoves moves;
   for (std::string& entry : entries_) moves.Holder(entry);
   for (std::optional<std::string>& held : base_changed_)
@@ -152,19 +151,15 @@ void TaskStore::TakeTexts(const TextRows& rows, const TextRows& base, std::strin
   moves.Holder(extra_lines_);
   for (std::string& line : theirs.contents.entries) moves.Holder(line);
   moves.Holder(theirs.contents.rest);
-  std::array<std::string, kEntries> entries;
-  std::array<std::optional<std::string>, kEntries> bases;
-  std::string lines_after;
+  TakenTexts taken;
   for (std::size_t n = 0; n < kEntries; ++n) {
-    moves.Put(rows[n], entries[n]);
+    moves.Put(rows[n], taken.entries[n]);
     // A base is held only where it differs from the entry.
-    if (base[n] != rows[n]) moves.Put(base[n], bases[n].emplace());
+    if (base[n] != rows[n]) moves.Put(base[n], taken.bases[n].emplace());
   }
-  moves.Put(rest, lines_after);
+  moves.Put(rest, taken.rest);
   moves.Run();
-  entries_ = std::move(entries);
-  base_changed_ = std::move(bases);
-  extra_lines_ = std::move(lines_after);
+  return taken;
 }
 
 // Texts the side file already holds from this run go there once, however

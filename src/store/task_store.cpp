@@ -76,18 +76,23 @@ void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
 }
 
 void TaskStore::LoadList() {
-  ListContents read;
+  SharedReading read;
   FileStamp stamp;
   recovery_.UntilDone([&] {
     const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
-    read = ReadLines(*file, stamp);
+    // Read beside the texts held: a load after a save that does not read
+    // back as written takes from them what the file still holds.
+    read = ReadLinesBeside(*file, KnownTexts(), stamp);
   });
+  const std::vector<std::string_view> known = KnownTexts();
+  TextRows rows;  // a file that ends early gives empty entries for its missing lines
+  for (std::size_t n = 0; n < entries_.size(); ++n) rows[n] = TextOf(read, known, n);
+  TakenTexts taken = TakeTexts(rows, rows, TextOf(read, known, kEntries), read);
   for (std::size_t n = 0; n < entries_.size(); ++n) {
-    // A file that ends early gives empty entries for its missing lines.
-    entries_[n] = std::move(read.entries[n]);
+    entries_[n] = std::move(taken.entries[n]);
     service_point_();
   }
-  extra_lines_ = std::move(read.rest);
+  extra_lines_ = std::move(taken.rest);
   MoveNonEmptyUp(entries_);
   base_changed_ = {};
   seen_ = stamp;

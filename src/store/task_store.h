@@ -120,8 +120,13 @@ class TaskStore {
   std::vector<std::string_view> KnownTexts() const;
   // Their change, if any, taken in.
   OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp);
-  void TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
-                 SharedReading& theirs);
+  struct TakenTexts {
+    std::array<std::string, kEntries> entries;
+    std::array<std::optional<std::string>, kEntries> bases;
+    std::string rest;
+  };
+  TakenTexts TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
+                       SharedReading& theirs);
   // Under the write guard: the file's change taken in, then the pieces to
   // write, which are the entries and the lines kept after them, where they
   // are.

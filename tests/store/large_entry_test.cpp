@@ -48,6 +48,10 @@ TEST_F(LargeEntryTest, ALoadAndASaveKeepEveryByteOfALargeLineAndOfTheLinesAfterT
        3},
       {"last line, no CR, LFs after", "a\r\n" + big + "\n\n", "a\r\n" + big + "\r\n" + CrLfs(11),
        2},
+      // An entry with an LF does not read back as written: the save loads
+      // the file again, beside the entries it still holds.
+      {"an LF in it", big + "\n" + big + "\r\nsecond\r\n",
+       big + "\n" + big + "\r\nsecond\r\n" + CrLfs(11), 0},
       {"the lines after the thirteenth", first13 + big + "\r\n" + big + "\x1a" + big,
        first13 + big + "\r\n" + big + "\x1a" + big, 0},
       {"thirteenth line and a tail",
