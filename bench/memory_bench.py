@@ -146,6 +146,18 @@ def peak_line_with_lf(binary, work, data):
     return peak, has_lf and saved_as_expected(data)
 
 
+def peak_cleared(binary, work, data):
+    """F4 clears the large entry; Escape saves the list without it."""
+    write_large_file(data)
+    with main_screen(binary, work) as term:
+        term.send(F4)
+        term.read_burst(quiet_s=0.3, first_within_s=5)
+        peak = escape_and_wait(term)
+    with open(data, "rb") as f:
+        ok = f.read() == b"\r\nsecond\r\n" + b"\r\n" * 11
+    return peak, ok
+
+
 def peak_outside_change(binary, work, data, unsaved):
     """Another program renames a new file over the list while it is shown,
     the large line unchanged and a third line added; with unsaved, entry 2
@@ -203,6 +215,7 @@ def peak_list(binary, work, data):
 PEAK_CASES = [
     ("the file with LF line ends: load, save, read-back", peak_unix_file),
     ("an LF in the line: load, save, the load after it", peak_line_with_lf),
+    ("F4 on the line, then the save", peak_cleared),
     ("another program's change, nothing unsaved: loaded",
      lambda b, w, d: peak_outside_change(b, w, d, False)),
     ("another program's change and an unsaved one: merged",

@@ -56,7 +56,7 @@ std::optional<SharedReading> TaskStore::ReadIfChanged(FileStamp& stamp) {
 // them: what another program's write most often still holds.
 std::vector<std::string_view> TaskStore::KnownTexts() const {
   std::vector<std::string_view> known(entries_.begin(), entries_.end());
-  for (const std::optional<std::string>& base : base_changed_)
+  for (const SharedText& base : base_changed_)
     known.push_back(base ? std::string_view(*base) : std::string_view());
   known.push_back(extra_lines_);
   return known;
@@ -146,19 +146,27 @@ TaskStore::TakenTexts TaskStore::TakeTexts(const TextRows& rows, const TextRows&
                                            std::string_view rest, SharedReading& theirs) {
   TextMoves moves;
   for (std::string& entry : entries_) moves.Holder(entry);
-  for (std::optional<std::string>& held : base_changed_)
-    if (held) moves.Holder(*held);
   moves.Holder(extra_lines_);
   for (std::string& line : theirs.contents.entries) moves.Holder(line);
   moves.Holder(theirs.contents.rest);
   TakenTexts taken;
+  std::array<std::string, kEntries> new_bases;
   for (std::size_t n = 0; n < kEntries; ++n) {
     moves.Put(rows[n], taken.entries[n]);
-    // A base is held only where it differs from the entry.
-    if (base[n] != rows[n]) moves.Put(base[n], taken.bases[n].emplace());
+    // A base is held only where it differs from the entry; one that is a
+    // base held now stays shared with it.
+    if (base[n] == rows[n]) continue;
+    for (const SharedText& held : base_changed_)
+      if (held && !held->empty() && held->data() == base[n].data() &&
+          held->size() == base[n].size())
+        taken.bases[n] = held;
+    if (!taken.bases[n]) moves.Put(base[n], new_bases[n]);
   }
   moves.Put(rest, taken.rest);
   moves.Run();
+  for (std::size_t n = 0; n < kEntries; ++n)
+    if (!taken.bases[n] && base[n] != rows[n])
+      taken.bases[n] = std::make_shared<const std::string>(std::move(new_bases[n]));
   return taken;
 }
 

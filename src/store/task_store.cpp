@@ -45,23 +45,26 @@ TextRows TaskStore::EntryTexts() const {
 
 void TaskStore::SetEntry(int n, std::string text) {
   std::string& entry = entries_.at(static_cast<std::size_t>(n - 1));
-  std::optional<std::string>& base = base_changed_.at(static_cast<std::size_t>(n - 1));
-  if (!base && entry != text) base = entry;
-  history_.Record(n, entry, text);
-  entry = std::move(text);
+  if (entry == text) return;
+  // The text replaced is held once, by the undo step and the base alike.
+  SharedText before = std::make_shared<const std::string>(std::move(entry));
+  SharedText& base = base_changed_.at(static_cast<std::size_t>(n - 1));
+  if (!base) base = before;
+  entry = text;
+  history_.Record(n, std::move(before), std::make_shared<const std::string>(std::move(text)));
 }
 
 std::optional<int> TaskStore::UndoChange() {
   const std::optional<EntryHistory::Change> change = history_.Undo();
   if (!change) return std::nullopt;
-  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->before;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = *change->before;
   return change->entry;
 }
 
 std::optional<int> TaskStore::RedoChange() {
   const std::optional<EntryHistory::Change> change = history_.Redo();
   if (!change) return std::nullopt;
-  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->after;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = *change->after;
   return change->entry;
 }
 

@@ -122,7 +122,7 @@ class TaskStore {
   OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp);
   struct TakenTexts {
     std::array<std::string, kEntries> entries;
-    std::array<std::optional<std::string>, kEntries> bases;
+    std::array<SharedText, kEntries> bases;
     std::string rest;
   };
   TakenTexts TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
@@ -153,8 +153,9 @@ class TaskStore {
   // The file's entries as last loaded, row for row as entries_ holds them:
   // what the next change of the file is merged against. Held only for the
   // rows where it differs from the entry, so a large entry is not held a
-  // second time as its own base.
-  std::array<std::optional<std::string>, kEntries> base_changed_{};
+  // second time as its own base, and shared with the undo steps, so a
+  // large text replaced here is held once.
+  std::array<SharedText, kEntries> base_changed_{};
   TextRows BaseTexts() const;
   TextRows EntryTexts() const;
   // The file as last read or written, by its size and hash: the file's

@@ -103,6 +103,29 @@ TEST_F(LargeEntryTest, AnOutsideChangeMergesWithAnUnsavedChangeOfALargeEntry) {
   EXPECT_FALSE(store_.unsaved());
 }
 
+// The text a change replaces is kept once for undo and for the merge's
+// base: undo and redo bring back each text whole, and a change undone is
+// no unsaved change.
+TEST_F(LargeEntryTest, ALargeTextClearedOrReplacedComesBackWholeByUndo) {
+  const std::string big = Large('A');
+  files_.Put("VEMO.DAT", big + "\r\nsecond\r\n");
+  store_.LoadList();
+  store_.SetEntry(1, "");
+  store_.SetEntry(1, big + "?");
+  EXPECT_TRUE(store_.unsaved());
+  EXPECT_EQ(store_.UndoChange(), 1);
+  EXPECT_EQ(store_.Entry(1), "");
+  EXPECT_EQ(store_.UndoChange(), 1);
+  EXPECT_TRUE(store_.Entry(1) == big);
+  EXPECT_FALSE(store_.unsaved());
+  EXPECT_EQ(store_.RedoChange(), 1);
+  EXPECT_EQ(store_.RedoChange(), 1);
+  EXPECT_TRUE(store_.Entry(1) == big + "?");
+  EXPECT_TRUE(store_.unsaved());
+  store_.SaveList();
+  EXPECT_TRUE(files_.Get("VEMO.DAT") == big + "?\r\nsecond\r\n" + CrLfs(11));
+}
+
 // Another program's write that still holds the large text (or the same
 // lines after the thirteenth) is read beside it, not into a second copy:
 // what it gives is still what a load or the merge gives, row for row,
@@ -172,6 +195,12 @@ TEST_F(LargeEntryTest, AnOutsideChangeThatKeepsALargeTextIsLoadedOrMergedAsAnyOt
        {big + "\r\nsecond, theirs\r\n"},
        {big + "!", "second, theirs"},
        big + "!\r\nsecond, theirs\r\n" + CrLfs(11)},
+      {"merged with the large text cleared here",
+       big + "\r\nsecond\r\n",
+       {{1, ""}},
+       {big + "\r\nsecond\r\nthird\r\n"},
+       {"", "second", "third"},
+       "\r\nsecond\r\nthird\r\n" + CrLfs(10)},
       {"merged with the large text changed by them",
        big + "\r\nsecond\r\n",
        {{2, "mine"}},
