@@ -18,7 +18,10 @@
 // file's write guard and, under it, the change of a writer that came
 // before it, so the save never writes over a change it has not merged.
 // What the merge finds no row for goes to a file beside the list,
-// NAME.vemo-kept, one line each, as a list file holds them.
+// NAME.vemo-kept, one line each, as a list file holds them. A file read
+// while entries are held (another program's change, a load after a save)
+// is read beside them (store/list_reading.h): a text it still holds is not
+// read again but moved to where the load or the merge puts it.
 #pragma once
 
 #include <array>
