@@ -26,11 +26,11 @@ std::vector<std::pair<std::size_t, std::size_t>> CommonRun(const TextRows& base,
   std::vector<std::vector<int>> run(b.size() + 1, std::vector<int>(t.size() + 1, 0));
   for (std::size_t i = b.size(); i-- > 0;)
     for (std::size_t j = t.size(); j-- > 0;)
-      run[i][j] = base[b[i]] == theirs[t[j]] ? run[i + 1][j + 1] + 1
-                                             : std::max(run[i + 1][j], run[i][j + 1]);
+      run[i][j] = SameText(base[b[i]], theirs[t[j]]) ? run[i + 1][j + 1] + 1
+                                                     : std::max(run[i + 1][j], run[i][j + 1]);
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
   for (std::size_t i = 0, j = 0; i < b.size() && j < t.size();) {
-    if (base[b[i]] == theirs[t[j]]) {
+    if (SameText(base[b[i]], theirs[t[j]])) {
       pairs.emplace_back(b[i++], t[j++]);
     } else if (run[i + 1][j] >= run[i][j + 1]) {
       ++i;
@@ -73,8 +73,9 @@ TheirSide AlignTheirs(const TextRows& base, const TextRows& theirs) {
   // A text removed in one place and added in another has moved: it stays
   // where the merged list has it.
   for (std::size_t row : removed) {
-    const auto moved = std::find_if(side.added.begin(), side.added.end(),
-                                    [&](const auto& added) { return added.second == base[row]; });
+    const auto moved = std::find_if(side.added.begin(), side.added.end(), [&](const auto& added) {
+      return SameText(added.second, base[row]);
+    });
     if (moved == side.added.end()) continue;
     side.at_base_row[row] = base[row];
     side.added.erase(moved);
@@ -99,11 +100,11 @@ TextMerge MergeTexts(const TextRows& base, const TextRows& ours, const TextRows&
   for (std::size_t i = 0; i < kRows; ++i) {
     const std::string_view t = side.at_base_row[i];
     merge.base[i] = t;
-    if (t == base[i]) continue;  // theirs left the row alone
+    if (SameText(t, base[i])) continue;  // theirs left the row alone
     merge.touched.push_back(static_cast<int>(i + 1));
-    if (ours[i] == base[i]) {
+    if (SameText(ours[i], base[i])) {
       merge.entries[i] = t;
-    } else if (ours[i] != t) {
+    } else if (!SameText(ours[i], t)) {
       merge.base[i] = {};  // theirs' text lives where it is put
       // Placed among theirs' additions by where its row stood in theirs.
       if (!t.empty()) to_place.push_back({i, t, i});
@@ -116,7 +117,9 @@ TextMerge MergeTexts(const TextRows& base, const TextRows& ours, const TextRows&
     std::size_t row = kRows;
     // A text ours already put in a row of its own is there once.
     for (std::size_t i = 0; i < kRows && row == kRows; ++i)
-      if (merge.entries[i] == text && merge.base[i] != text && ours[i] != base[i]) row = i;
+      if (SameText(merge.entries[i], text) && !SameText(merge.base[i], text) &&
+          !SameText(ours[i], base[i]))
+        row = i;
     if (row < kRows) {
       merge.base[row] = text;
       continue;

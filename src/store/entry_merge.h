@@ -64,4 +64,10 @@ struct TextMerge {
 
 TextMerge MergeTexts(const TextRows& base, const TextRows& ours, const TextRows& theirs);
 
+// Whether two views show the same text. Views of one held text are equal
+// without reading through it: a large text is compared with itself often.
+inline bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
+
 }  // namespace vemo

@@ -129,7 +129,7 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
     history_.Clear();
   }
   std::array<bool, kEntries> changed{};
-  for (std::size_t n = 0; n < kEntries; ++n) changed[n] = rows[n] != entries_[n];
+  for (std::size_t n = 0; n < kEntries; ++n) changed[n] = !SameText(rows[n], entries_[n]);
   TakenTexts taken = TakeTexts(rows, base, their_rest, *theirs);
   entries_ = std::move(taken.entries);
   base_changed_ = std::move(taken.bases);
@@ -155,7 +155,7 @@ TaskStore::TakenTexts TaskStore::TakeTexts(const TextRows& rows, const TextRows&
     moves.Put(rows[n], taken.entries[n]);
     // A base is held only where it differs from the entry; one that is a
     // base held now stays shared with it.
-    if (base[n] == rows[n]) continue;
+    if (SameText(base[n], rows[n])) continue;
     for (const SharedText& held : base_changed_)
       if (held && !held->empty() && held->data() == base[n].data() &&
           held->size() == base[n].size())
@@ -165,7 +165,7 @@ TaskStore::TakenTexts TaskStore::TakeTexts(const TextRows& rows, const TextRows&
   moves.Put(rest, taken.rest);
   moves.Run();
   for (std::size_t n = 0; n < kEntries; ++n)
-    if (!taken.bases[n] && base[n] != rows[n])
+    if (!taken.bases[n] && !SameText(base[n], rows[n]))
       taken.bases[n] = std::make_shared<const std::string>(std::move(new_bases[n]));
   return taken;
 }
