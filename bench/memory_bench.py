@@ -8,9 +8,11 @@ the title screen (the load follows), presses Escape (a save and the
 read-back), checks the file it saved, and prints the peak resident size of
 the process (its rusage when it ends) against the file's size. The same
 peak is then taken for the other ways the large line goes through memory,
-one line each: the file in Unix form (LF line ends); another program
+one line each: the file in Unix form (LF line ends); an LF in the line,
+so that the save loads the file again; another program
 rewriting the file while it is shown, with nothing unsaved (loaded) and
-with an unsaved change of another row (merged); the entries written beside
+with an unsaved change of another row (merged); the line cleared with F4,
+the clearing undone and made again; the entries written beside
 the file at a stop signal when the data file is swapped for a link; and
 `vemo --list`. Then the
 load and the save are timed against the floor, bench/file_floor.c: the
@@ -147,11 +149,13 @@ def peak_line_with_lf(binary, work, data):
 
 
 def peak_cleared(binary, work, data):
-    """F4 clears the large entry; Escape saves the list without it."""
+    """F4 clears the large entry, Ctrl+Z brings it back and Ctrl+Y clears
+    it again; Escape saves the list without it."""
     write_large_file(data)
     with main_screen(binary, work) as term:
-        term.send(F4)
-        term.read_burst(quiet_s=0.3, first_within_s=5)
+        for key in (F4, b"\x1a", b"\x19"):
+            term.send(key)
+            term.read_burst(quiet_s=0.3, first_within_s=5)
         peak = escape_and_wait(term)
     with open(data, "rb") as f:
         ok = f.read() == b"\r\nsecond\r\n" + b"\r\n" * 11
@@ -215,7 +219,7 @@ def peak_list(binary, work, data):
 PEAK_CASES = [
     ("the file with LF line ends: load, save, read-back", peak_unix_file),
     ("an LF in the line: load, save, the load after it", peak_line_with_lf),
-    ("F4 on the line, then the save", peak_cleared),
+    ("F4 on the line, undone and made again, then the save", peak_cleared),
     ("another program's change, nothing unsaved: loaded",
      lambda b, w, d: peak_outside_change(b, w, d, False)),
     ("another program's change and an unsaved one: merged",

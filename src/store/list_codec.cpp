@@ -108,10 +108,16 @@ std::string EncodeList(const ListContents& contents) {
 }
 
 BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest) {
+  TextRows texts;
+  for (std::size_t n = 0; n < entries.size(); ++n) texts[n] = entries[n];
+  return EncodedPieces(texts, rest);
+}
+
+BytePieces EncodedPieces(const TextRows& entries, std::string_view rest) {
   static constexpr std::string_view kLineEnd = "\r\n";
   BytePieces pieces;
   pieces.reserve(2 * entries.size() + 1);
-  for (const std::string& entry : entries) {
+  for (const std::string_view entry : entries) {
     pieces.push_back(entry);
     pieces.push_back(kLineEnd);
   }

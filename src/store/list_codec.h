@@ -77,6 +77,7 @@ std::string EncodeList(const ListContents& contents);
 // The same bytes as pieces to write one after another, from where the
 // entries and the rest are held: never a second copy of them.
 BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
+BytePieces EncodedPieces(const TextRows& entries, std::string_view rest);
 
 // The entries as text for scripts and status bars: one line each, "N: text",
 // the number right-aligned in two places as on the screen, the text in the

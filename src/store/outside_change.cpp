@@ -55,10 +55,11 @@ std::optional<SharedReading> TaskStore::ReadIfChanged(FileStamp& stamp) {
 // The entries, their bases where they differ, then the lines kept after
 // them: what another program's write most often still holds.
 std::vector<std::string_view> TaskStore::KnownTexts() const {
-  std::vector<std::string_view> known(entries_.begin(), entries_.end());
+  std::vector<std::string_view> known;
+  for (const SharedText& entry : entries_) known.push_back(*entry);
   for (const SharedText& base : base_changed_)
     known.push_back(base ? std::string_view(*base) : std::string_view());
-  known.push_back(extra_lines_);
+  known.push_back(*extra_lines_);
   return known;
 }
 
@@ -129,7 +130,7 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
     history_.Clear();
   }
   std::array<bool, kEntries> changed{};
-  for (std::size_t n = 0; n < kEntries; ++n) changed[n] = !SameText(rows[n], entries_[n]);
+  for (std::size_t n = 0; n < kEntries; ++n) changed[n] = !SameText(rows[n], *entries_[n]);
   TakenTexts taken = TakeTexts(rows, base, their_rest, *theirs);
   entries_ = std::move(taken.entries);
   base_changed_ = std::move(taken.bases);
@@ -139,34 +140,23 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
   return change;
 }
 
-// The merged rows, their bases and the rest, each moved from where it is
-// held now (an entry, a base, the lines read) rather than copied: a text
-// here that the rows take is left empty.
+// The merged rows, their bases and the rest, each shared with where it is
+// held now (an entry, a base) or moved from the lines read, never copied.
 TaskStore::TakenTexts TaskStore::TakeTexts(const TextRows& rows, const TextRows& base,
                                            std::string_view rest, SharedReading& theirs) {
   TextMoves moves;
-  for (std::string& entry : entries_) moves.Holder(entry);
+  for (const SharedText& entry : entries_) moves.Holder(entry);
+  for (const SharedText& held : base_changed_) moves.Holder(held);
   moves.Holder(extra_lines_);
   for (std::string& line : theirs.contents.entries) moves.Holder(line);
   moves.Holder(theirs.contents.rest);
   TakenTexts taken;
-  std::array<std::string, kEntries> new_bases;
   for (std::size_t n = 0; n < kEntries; ++n) {
-    moves.Put(rows[n], taken.entries[n]);
-    // A base is held only where it differs from the entry; one that is a
-    // base held now stays shared with it.
-    if (SameText(base[n], rows[n])) continue;
-    for (const SharedText& held : base_changed_)
-      if (held && !held->empty() && held->data() == base[n].data() &&
-          held->size() == base[n].size())
-        taken.bases[n] = held;
-    if (!taken.bases[n]) moves.Put(base[n], new_bases[n]);
+    taken.entries[n] = moves.Take(rows[n]);
+    // A base is held only where it differs from the entry.
+    if (!SameText(base[n], rows[n])) taken.bases[n] = moves.Take(base[n]);
   }
-  moves.Put(rest, taken.rest);
-  moves.Run();
-  for (std::size_t n = 0; n < kEntries; ++n)
-    if (!taken.bases[n] && !SameText(base[n], rows[n]))
-      taken.bases[n] = std::make_shared<const std::string>(std::move(new_bases[n]));
+  taken.rest = moves.Take(rest);
   return taken;
 }
 

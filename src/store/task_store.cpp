@@ -6,6 +6,7 @@
 #include "platform/core/console.h"
 #include "platform/core/error_recovery.h"
 #include "platform/core/file_system.h"
+#include "store/entry_merge.h"
 #include "store/list_codec.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
@@ -21,52 +22,69 @@ TaskStore::TaskStore(FileSystem& files, Console& console, std::function<void()> 
       recovery_(recovery) {}
 
 const std::string& TaskStore::Entry(int n) const {
-  return entries_.at(static_cast<std::size_t>(n - 1));
+  return *entries_.at(static_cast<std::size_t>(n - 1));
 }
 
 bool TaskStore::unsaved() const {
   for (std::size_t n = 0; n < entries_.size(); ++n)
-    if (base_changed_[n] && *base_changed_[n] != entries_[n]) return true;
+    if (base_changed_[n] && !SameText(*base_changed_[n], *entries_[n])) return true;
   return false;
 }
 
 TextRows TaskStore::BaseTexts() const {
   TextRows base;
   for (std::size_t n = 0; n < entries_.size(); ++n)
-    base[n] = base_changed_[n] ? *base_changed_[n] : entries_[n];
+    base[n] = base_changed_[n] ? *base_changed_[n] : *entries_[n];
   return base;
 }
 
 TextRows TaskStore::EntryTexts() const {
   TextRows texts;
-  for (std::size_t n = 0; n < entries_.size(); ++n) texts[n] = entries_[n];
+  for (std::size_t n = 0; n < entries_.size(); ++n) texts[n] = *entries_[n];
   return texts;
 }
 
 void TaskStore::SetEntry(int n, std::string text) {
-  std::string& entry = entries_.at(static_cast<std::size_t>(n - 1));
-  if (entry == text) return;
-  // The text replaced is held once, by the undo step and the base alike.
-  SharedText before = std::make_shared<const std::string>(std::move(entry));
+  SharedText& entry = entries_.at(static_cast<std::size_t>(n - 1));
+  if (*entry == text) return;
+  // Each text is held once, by the entry, the undo steps and the base alike.
   SharedText& base = base_changed_.at(static_cast<std::size_t>(n - 1));
-  if (!base) base = before;
-  entry = text;
-  history_.Record(n, std::move(before), std::make_shared<const std::string>(std::move(text)));
+  if (!base) base = entry;
+  SharedText after = std::make_shared<const std::string>(std::move(text));
+  history_.Record(n, entry, after);
+  entry = std::move(after);
 }
 
 std::optional<int> TaskStore::UndoChange() {
   const std::optional<EntryHistory::Change> change = history_.Undo();
   if (!change) return std::nullopt;
-  entries_.at(static_cast<std::size_t>(change->entry - 1)) = *change->before;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->before;
   return change->entry;
 }
 
 std::optional<int> TaskStore::RedoChange() {
   const std::optional<EntryHistory::Change> change = history_.Redo();
   if (!change) return std::nullopt;
-  entries_.at(static_cast<std::size_t>(change->entry - 1)) = *change->after;
+  entries_.at(static_cast<std::size_t>(change->entry - 1)) = change->after;
   return change->entry;
 }
+
+std::array<SharedText, TaskStore::kEntries> TaskStore::NoTexts() {
+  std::array<SharedText, kEntries> none;
+  none.fill(NoText());
+  return none;
+}
+
+namespace {
+
+void MoveNonEmptyUp(std::array<SharedText, TaskStore::kEntries>& entries) {
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < entries.size(); ++from)
+    if (!entries[from]->empty()) entries[to++] = entries[from];
+  for (; to < entries.size(); ++to) entries[to] = NoText();
+}
+
+}  // namespace
 
 void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
   std::size_t to = 0;
@@ -108,9 +126,9 @@ void TaskStore::LoadList() {
 // them is one line of the file, and the lines kept after the entries come
 // back alike.
 bool TaskStore::ReadsBackAsWritten() const {
-  for (const std::string& entry : entries_)
-    if (entry.find('\r') != std::string::npos || entry.find('\n') != std::string::npos ||
-        entry.find('\x1a') != std::string::npos)
+  for (const SharedText& entry : entries_)
+    if (entry->find('\r') != std::string::npos || entry->find('\n') != std::string::npos ||
+        entry->find('\x1a') != std::string::npos)
       return false;
   return true;
 }
@@ -146,7 +164,7 @@ void TaskStore::ShowEntries() {
   }
 }
 
-BytePieces TaskStore::Pieces() const { return EncodedPieces(entries_, extra_lines_); }
+BytePieces TaskStore::Pieces() const { return EncodedPieces(EntryTexts(), *extra_lines_); }
 
 // Making the pieces, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is

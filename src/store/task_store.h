@@ -37,6 +37,7 @@
 #include "platform/core/file_system.h"
 #include "store/content_hash.h"
 #include "store/entry_history.h"
+#include "store/text_moves.h"
 
 namespace vemo {
 
@@ -124,10 +125,11 @@ class TaskStore {
   // Their change, if any, taken in.
   OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp);
   struct TakenTexts {
-    std::array<std::string, kEntries> entries;
+    std::array<SharedText, kEntries> entries;
     std::array<SharedText, kEntries> bases;
-    std::string rest;
+    SharedText rest;
   };
+  static std::array<SharedText, kEntries> NoTexts();
   TakenTexts TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
                        SharedReading& theirs);
   // Under the write guard: the file's change taken in, then the pieces to
@@ -152,7 +154,8 @@ class TaskStore {
   ErrorRecovery& recovery_;
   std::string file_name_;
   bool loaded_ = false;
-  std::array<std::string, kEntries> entries_{};
+  // Shared with the undo steps and the bases that hold the same text.
+  std::array<SharedText, kEntries> entries_ = NoTexts();
   // The file's entries as last loaded, row for row as entries_ holds them:
   // what the next change of the file is merged against. Held only for the
   // rows where it differs from the entry, so a large entry is not held a
@@ -168,7 +171,7 @@ class TaskStore {
   std::set<std::string> kept_;        // texts the side file holds from this run
   OutsideChange save_merge_;
   // The file's bytes after its thirteenth line, written back as they are.
-  std::string extra_lines_;
+  SharedText extra_lines_ = NoText();
   EntryHistory history_;
 };
 

@@ -1,35 +1,36 @@
 #include "store/text_moves.h"
 
+#include <memory>
+#include <utility>
+
 namespace vemo {
 
-void TextMoves::Holder(std::string& text) {
-  if (!text.empty()) holders_.push_back({&text});
+const SharedText& NoText() {
+  static const SharedText none = std::make_shared<const std::string>();
+  return none;
 }
 
-void TextMoves::Put(std::string_view view, std::string& to) {
+void TextMoves::Holder(const SharedText& text) {
+  if (text && !text->empty()) holders_.push_back({text->data(), text->size(), nullptr, text});
+}
+
+void TextMoves::Holder(std::string& text) {
+  if (!text.empty()) holders_.push_back({text.data(), text.size(), &text, nullptr});
+}
+
+SharedText TextMoves::Take(std::string_view view) {
+  if (view.empty()) return NoText();
   // A view of a whole text starts where its holder's bytes start, and no
   // two holders share their bytes.
-  for (std::size_t h = 0; h < holders_.size() && !view.empty(); ++h) {
-    const std::string& held = *holders_[h].text;
-    if (held.data() == view.data() && held.size() == view.size()) {
-      wanted_.push_back({h, &to});
-      return;
+  for (Held& held : holders_) {
+    if (held.data != view.data() || held.size != view.size()) continue;
+    if (held.from != nullptr) {
+      held.text = std::make_shared<const std::string>(std::move(*held.from));
+      held.from = nullptr;
     }
+    return held.text;
   }
-  to.assign(view);
-}
-
-void TextMoves::Run() {
-  for (const Wanted& wanted : wanted_) {
-    Held& held = holders_[wanted.holder];
-    if (held.taken_by == nullptr) {
-      *wanted.to = std::move(*held.text);
-      held.taken_by = wanted.to;
-    } else {
-      *wanted.to = *held.taken_by;
-    }
-  }
-  wanted_.clear();
+  return std::make_shared<const std::string>(view);
 }
 
 }  // namespace vemo

@@ -103,24 +103,28 @@ TEST_F(LargeEntryTest, AnOutsideChangeMergesWithAnUnsavedChangeOfALargeEntry) {
   EXPECT_FALSE(store_.unsaved());
 }
 
-// The text a change replaces is kept once for undo and for the merge's
-// base: undo and redo bring back each text whole, and a change undone is
-// no unsaved change.
+// The text a change replaces is kept once, by the entry, the undo steps
+// and the merge's base: undo and redo bring back each text whole, the very
+// text kept rather than a copy, and a change undone is no unsaved change.
 TEST_F(LargeEntryTest, ALargeTextClearedOrReplacedComesBackWholeByUndo) {
   const std::string big = Large('A');
   files_.Put("VEMO.DAT", big + "\r\nsecond\r\n");
   store_.LoadList();
+  const char* const loaded = store_.Entry(1).data();
   store_.SetEntry(1, "");
   store_.SetEntry(1, big + "?");
+  const char* const typed = store_.Entry(1).data();
   EXPECT_TRUE(store_.unsaved());
   EXPECT_EQ(store_.UndoChange(), 1);
   EXPECT_EQ(store_.Entry(1), "");
   EXPECT_EQ(store_.UndoChange(), 1);
   EXPECT_TRUE(store_.Entry(1) == big);
+  EXPECT_EQ(store_.Entry(1).data(), loaded) << "brought back as a copy";
   EXPECT_FALSE(store_.unsaved());
   EXPECT_EQ(store_.RedoChange(), 1);
   EXPECT_EQ(store_.RedoChange(), 1);
   EXPECT_TRUE(store_.Entry(1) == big + "?");
+  EXPECT_EQ(store_.Entry(1).data(), typed) << "made again as a copy";
   EXPECT_TRUE(store_.unsaved());
   store_.SaveList();
   EXPECT_TRUE(files_.Get("VEMO.DAT") == big + "?\r\nsecond\r\n" + CrLfs(11));
@@ -218,10 +222,21 @@ TEST_F(LargeEntryTest, AnOutsideChangeThatKeepsALargeTextIsLoadedOrMergedAsAnyOt
     files_.Put("VEMO.DAT", c.file);
     store_.LoadList();
     for (const Edit& edit : c.edits) store_.SetEntry(edit.row, edit.text);
+    const char* const held = [&]() -> const char* {
+      for (int n = 1; n <= TaskStore::kEntries; ++n)
+        if (store_.Entry(n) == big) return store_.Entry(n).data();
+      return nullptr;
+    }();
     for (const std::string& write : c.writes) {
       files_.Put("VEMO.DAT", write);
       EXPECT_TRUE(store_.TakeOutsideChange().taken);
     }
+    // Where the large text is still an entry, it is the text held before,
+    // not one read again.
+    for (int n = 1; n <= TaskStore::kEntries; ++n)
+      if (held != nullptr && store_.Entry(n) == big) {
+        EXPECT_EQ(store_.Entry(n).data(), held) << "entry " << n << " read again";
+      }
     for (int n = 1; n <= TaskStore::kEntries; ++n) {
       const auto i = static_cast<std::size_t>(n - 1);
       EXPECT_TRUE(store_.Entry(n) == (i < c.rows.size() ? c.rows[i] : ""))
