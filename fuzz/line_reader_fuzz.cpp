@@ -1,8 +1,8 @@
 // The data file's codec, fed any bytes: no crash, no overrun, the lines it
 // gives back obey its rules, the non-empty entries move up in order, what
 // it encodes decodes to the same entries and rest, the same bytes read a
-// piece at a time give the same lines and rest, and the listing holds no
-// control character.
+// piece at a time give the same lines and rest (also read beside known
+// texts), and the listing holds no control character.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/list_codec.h"
 #include "store/list_reading.h"
@@ -56,12 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!crlf_file && line->find('\n') != std::string::npos) std::abort();
     entry = std::move(*line);
   }
+  // Known texts to read beside: the file's own lines and rest, each also a
+  // byte shorter, so that some parts are named and some only begin one.
+  std::vector<std::string> texts(entries.begin(), entries.end());
+  texts.emplace_back(reader.Rest());
+  for (std::size_t n = 0, count = texts.size(); n < count; ++n)
+    if (!texts[n].empty()) texts.push_back(texts[n].substr(0, texts[n].size() - 1));
+  const std::vector<std::string_view> known(texts.begin(), texts.end());
   for (std::size_t piece : {std::size_t{1}, 1 + size % 7, size + 1}) {
     PiecesOf file(bytes, piece);
     vemo::FileStamp stamp;
     const vemo::ListContents pieces = vemo::ReadLines(file, stamp);
     if (pieces.entries != entries || pieces.rest != reader.Rest() || stamp.size != size)
       std::abort();
+    PiecesOf again(bytes, piece);
+    const vemo::SharedReading beside = vemo::ReadLinesBeside(again, known, stamp);
+    for (std::size_t n = 0; n <= entries.size(); ++n) {
+      const std::string_view want = n < entries.size() ? entries[n] : reader.Rest();
+      const std::string& held =
+          n < entries.size() ? beside.contents.entries[n] : beside.contents.rest;
+      if (beside.same_as[n] && !held.empty()) std::abort();  // named and held as well
+      if (vemo::TextOf(beside, known, n) != want) std::abort();
+    }
   }
   std::size_t non_empty = 0;
   for (const auto& e : entries) non_empty += e.empty() ? 0 : 1;

@@ -13,12 +13,11 @@ namespace vemo {
 
 int ListEntries(const std::string& data_file, bool all) {
   std::setlocale(LC_ALL, "");  // the glyphs go out in the user's character set
-  ListContents contents;
+  EntryArray entries;
   try {
-    // Read in pieces: a large list is held once.
+    // Read in pieces and listed in pieces: a large list is held once.
     PosixFileSystem files;
-    FileStamp stamp;
-    contents = ReadLines(*files.OpenFile(data_file), stamp);
+    entries = ReadEntries(*files.OpenFile(data_file));
   } catch (const PlatformError& error) {
     // The detail names the file, its directory and the system's reason.
     Report(error.detail().empty()
@@ -27,8 +26,9 @@ int ListEntries(const std::string& data_file, bool all) {
                : error.detail());
     return 1;
   }
-  MoveNonEmptyUp(contents.entries);
-  return WriteStandardOutputAndClose(EntryListing(contents.entries, all)) ? 0 : 1;
+  StandardOutput out;
+  WriteEntryListing(entries, all, [&out](std::string_view piece) { out.Write(piece); });
+  return out.Close() ? 0 : 1;
 }
 
 }  // namespace vemo

@@ -2,11 +2,16 @@
 
 namespace vemo {
 
-void EntryHistory::Record(int entry, const std::string& before, const std::string& after) {
-  if (before == after) return;
+void EntryHistory::Record(int entry, SharedText before, SharedText after) {
+  if (*before == *after) return;
   steps_.resize(done_);
-  steps_.push_back({entry, before, after});
+  steps_.push_back({entry, std::move(before), std::move(after)});
   done_ = steps_.size();
+}
+
+void EntryHistory::Record(int entry, std::string before, std::string after) {
+  Record(entry, std::make_shared<const std::string>(std::move(before)),
+         std::make_shared<const std::string>(std::move(after)));
 }
 
 std::optional<EntryHistory::Change> EntryHistory::Undo() {

@@ -7,9 +7,9 @@
 namespace vemo {
 namespace {
 
-constexpr std::size_t kRows = std::tuple_size_v<EntryArray>;
+constexpr std::size_t kRows = std::tuple_size_v<TextRows>;
 
-std::vector<std::size_t> NonEmptyRows(const EntryArray& entries) {
+std::vector<std::size_t> NonEmptyRows(const TextRows& entries) {
   std::vector<std::size_t> rows;
   for (std::size_t i = 0; i < kRows; ++i)
     if (!entries[i].empty()) rows.push_back(i);
@@ -18,19 +18,19 @@ std::vector<std::size_t> NonEmptyRows(const EntryArray& entries) {
 
 // Pairs of (base row, theirs row) holding the same text, the longest such
 // sequence in order.
-std::vector<std::pair<std::size_t, std::size_t>> CommonRun(const EntryArray& base,
+std::vector<std::pair<std::size_t, std::size_t>> CommonRun(const TextRows& base,
                                                            const std::vector<std::size_t>& b,
-                                                           const EntryArray& theirs,
+                                                           const TextRows& theirs,
                                                            const std::vector<std::size_t>& t) {
   // run[i][j]: the longest common run of b[i..] and t[j..].
   std::vector<std::vector<int>> run(b.size() + 1, std::vector<int>(t.size() + 1, 0));
   for (std::size_t i = b.size(); i-- > 0;)
     for (std::size_t j = t.size(); j-- > 0;)
-      run[i][j] = base[b[i]] == theirs[t[j]] ? run[i + 1][j + 1] + 1
-                                             : std::max(run[i + 1][j], run[i][j + 1]);
+      run[i][j] = SameText(base[b[i]], theirs[t[j]]) ? run[i + 1][j + 1] + 1
+                                                     : std::max(run[i + 1][j], run[i][j + 1]);
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
   for (std::size_t i = 0, j = 0; i < b.size() && j < t.size();) {
-    if (base[b[i]] == theirs[t[j]]) {
+    if (SameText(base[b[i]], theirs[t[j]])) {
       pairs.emplace_back(b[i++], t[j++]);
     } else if (run[i + 1][j] >= run[i][j + 1]) {
       ++i;
@@ -42,15 +42,15 @@ std::vector<std::pair<std::size_t, std::size_t>> CommonRun(const EntryArray& bas
 }
 
 struct TheirSide {
-  EntryArray at_base_row{};  // theirs' text in each base row's place
+  TextRows at_base_row{};  // theirs' text in each base row's place
   // Texts theirs added, with their place in theirs, in order.
-  std::vector<std::pair<std::size_t, std::string>> added;
+  std::vector<std::pair<std::size_t, std::string_view>> added;
 };
 
 // Between two texts that stand still, the base texts theirs lacks and the
 // texts only theirs holds: paired in order they are changes, the rest are
 // removals and additions.
-TheirSide AlignTheirs(const EntryArray& base, const EntryArray& theirs) {
+TheirSide AlignTheirs(const TextRows& base, const TextRows& theirs) {
   const std::vector<std::size_t> b = NonEmptyRows(base);
   const std::vector<std::size_t> t = NonEmptyRows(theirs);
   std::vector<std::pair<std::size_t, std::size_t>> pairs = CommonRun(base, b, theirs, t);
@@ -73,8 +73,9 @@ TheirSide AlignTheirs(const EntryArray& base, const EntryArray& theirs) {
   // A text removed in one place and added in another has moved: it stays
   // where the merged list has it.
   for (std::size_t row : removed) {
-    const auto moved = std::find_if(side.added.begin(), side.added.end(),
-                                    [&](const auto& added) { return added.second == base[row]; });
+    const auto moved = std::find_if(side.added.begin(), side.added.end(), [&](const auto& added) {
+      return SameText(added.second, base[row]);
+    });
     if (moved == side.added.end()) continue;
     side.at_base_row[row] = base[row];
     side.added.erase(moved);
@@ -84,27 +85,27 @@ TheirSide AlignTheirs(const EntryArray& base, const EntryArray& theirs) {
 
 }  // namespace
 
-EntryMerge MergeEntries(const EntryArray& base, const EntryArray& ours, const EntryArray& theirs) {
+TextMerge MergeTexts(const TextRows& base, const TextRows& ours, const TextRows& theirs) {
   const TheirSide side = AlignTheirs(base, theirs);
-  EntryMerge merge;
+  TextMerge merge;
   merge.entries = ours;
   // Theirs' texts that need a row of their own, in theirs' order.
   struct ToPlace {
     std::size_t their_order;
-    std::string text;
+    std::string_view text;
     std::size_t own_row;  // the row ours holds, for a change made on both sides; kRows: none
   };
   std::vector<ToPlace> to_place;
   for (const auto& [order, text] : side.added) to_place.push_back({order, text, kRows});
   for (std::size_t i = 0; i < kRows; ++i) {
-    const std::string& t = side.at_base_row[i];
+    const std::string_view t = side.at_base_row[i];
     merge.base[i] = t;
-    if (t == base[i]) continue;  // theirs left the row alone
+    if (SameText(t, base[i])) continue;  // theirs left the row alone
     merge.touched.push_back(static_cast<int>(i + 1));
-    if (ours[i] == base[i]) {
+    if (SameText(ours[i], base[i])) {
       merge.entries[i] = t;
-    } else if (ours[i] != t) {
-      merge.base[i].clear();  // theirs' text lives where it is put
+    } else if (!SameText(ours[i], t)) {
+      merge.base[i] = {};  // theirs' text lives where it is put
       // Placed among theirs' additions by where its row stood in theirs.
       if (!t.empty()) to_place.push_back({i, t, i});
     }
@@ -116,7 +117,9 @@ EntryMerge MergeEntries(const EntryArray& base, const EntryArray& ours, const En
     std::size_t row = kRows;
     // A text ours already put in a row of its own is there once.
     for (std::size_t i = 0; i < kRows && row == kRows; ++i)
-      if (merge.entries[i] == text && merge.base[i] != text && ours[i] != base[i]) row = i;
+      if (SameText(merge.entries[i], text) && !SameText(merge.base[i], text) &&
+          !SameText(ours[i], base[i]))
+        row = i;
     if (row < kRows) {
       merge.base[row] = text;
       continue;
@@ -126,16 +129,34 @@ EntryMerge MergeEntries(const EntryArray& base, const EntryArray& ours, const En
     for (std::size_t i = 0; i < kRows && row == kRows; ++i)
       if (merge.entries[i].empty()) row = i;
     if (row == kRows) {
-      merge.unplaced.push_back(std::move(text));
+      merge.unplaced.push_back(text);
       continue;
     }
     merge.entries[row] = text;
-    merge.base[row] = std::move(text);
+    merge.base[row] = text;
     if (own_row < kRows && row != own_row) merge.placed.push_back(static_cast<int>(row + 1));
     merge.touched.push_back(static_cast<int>(row + 1));
   }
   std::sort(merge.touched.begin(), merge.touched.end());
   merge.touched.erase(std::unique(merge.touched.begin(), merge.touched.end()), merge.touched.end());
+  return merge;
+}
+
+EntryMerge MergeEntries(const EntryArray& base, const EntryArray& ours, const EntryArray& theirs) {
+  const auto views = [](const EntryArray& texts) {
+    TextRows rows;
+    for (std::size_t i = 0; i < kRows; ++i) rows[i] = texts[i];
+    return rows;
+  };
+  const TextMerge texts = MergeTexts(views(base), views(ours), views(theirs));
+  EntryMerge merge;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    merge.entries[i] = texts.entries[i];
+    merge.base[i] = texts.base[i];
+  }
+  merge.unplaced.assign(texts.unplaced.begin(), texts.unplaced.end());
+  merge.placed = texts.placed;
+  merge.touched = texts.touched;
   return merge;
 }
 

@@ -23,9 +23,15 @@
 // of theirs ours already holds in a row it changed is not put in twice.
 // Where no entry is empty, theirs' text is handed back as unplaced, for the
 // caller to keep elsewhere: nothing typed on either side is dropped.
+//
+// The merge works on views of the texts where the caller holds them, so
+// that a large text is never copied to be merged: every text it gives is
+// one of the views it was given, whole.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/list_codec.h"
@@ -46,5 +52,22 @@ struct EntryMerge {
 };
 
 EntryMerge MergeEntries(const EntryArray& base, const EntryArray& ours, const EntryArray& theirs);
+
+// The same merge, as views of the texts given.
+struct TextMerge {
+  TextRows entries{};
+  TextRows base{};
+  std::vector<std::string_view> unplaced;
+  std::vector<int> placed;
+  std::vector<int> touched;
+};
+
+TextMerge MergeTexts(const TextRows& base, const TextRows& ours, const TextRows& theirs);
+
+// Whether two views show the same text. Views of one held text are equal
+// without reading through it: a large text is compared with itself often.
+inline bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
 
 }  // namespace vemo

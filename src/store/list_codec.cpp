@@ -20,6 +20,12 @@ LineReader::LineReader(std::string_view bytes) : bytes_(bytes) {
 }
 
 std::optional<std::string> LineReader::Next() {
+  const std::optional<std::string_view> line = NextView();
+  if (!line) return std::nullopt;
+  return std::string(*line);
+}
+
+std::optional<std::string_view> LineReader::NextView() {
   if (pos_ >= data_.size()) return std::nullopt;
   const char end_of_line = lf_ends_lines_ ? kLf : kCr;
   std::size_t i = pos_;
@@ -36,7 +42,7 @@ std::optional<std::string> LineReader::Next() {
   // of this one.
   if (i == data_.size() && !lf_ends_lines_)
     while (end > pos_ && data_[end - 1] == kLf) --end;
-  std::string line(data_.substr(pos_, end - pos_));
+  const std::string_view line = data_.substr(pos_, end - pos_);
   if (i < data_.size()) {
     ++i;  // the line end itself
     if (!lf_ends_lines_ && i < data_.size() && data_[i] == kLf) ++i;
@@ -82,8 +88,7 @@ EntryArray EntriesOfFile(std::string_view file_bytes) {
   return entries;
 }
 
-std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
-                          const std::function<void()>& after_each) {
+std::string EncodeEntries(const EntryArray& entries, std::string_view rest) {
   std::string bytes;
   // One allocation of the right size: growing by doubling would hold the
   // old buffer and the new one at once.
@@ -93,7 +98,6 @@ std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
   for (const std::string& entry : entries) {
     bytes += entry;
     bytes += "\r\n";
-    if (after_each) after_each();
   }
   bytes += rest;
   return bytes;
@@ -104,10 +108,16 @@ std::string EncodeList(const ListContents& contents) {
 }
 
 BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest) {
+  TextRows texts;
+  for (std::size_t n = 0; n < entries.size(); ++n) texts[n] = entries[n];
+  return EncodedPieces(texts, rest);
+}
+
+BytePieces EncodedPieces(const TextRows& entries, std::string_view rest) {
   static constexpr std::string_view kLineEnd = "\r\n";
   BytePieces pieces;
   pieces.reserve(2 * entries.size() + 1);
-  for (const std::string& entry : entries) {
+  for (const std::string_view entry : entries) {
     pieces.push_back(entry);
     pieces.push_back(kLineEnd);
   }
@@ -125,20 +135,34 @@ std::string GlyphInLocale(char32_t glyph) {
 
 std::string EntryListing(const EntryArray& entries, bool all) {
   std::string out;
+  WriteEntryListing(entries, all, [&out](std::string_view piece) { out += piece; });
+  return out;
+}
+
+void WriteEntryListing(const EntryArray& entries, bool all,
+                       const std::function<void(std::string_view)>& out) {
+  // Each code's glyph looked up once, not once a character.
+  std::array<std::string, 256> glyphs;
+  for (std::size_t c = 0; c < glyphs.size(); ++c)
+    glyphs[c] = GlyphInLocale(Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  std::string piece;
+  piece.reserve(kListingPiece);
+  const auto put = [&](std::string_view bytes) {
+    if (piece.size() + bytes.size() > kListingPiece) {
+      out(piece);
+      piece.clear();
+    }
+    piece += bytes;
+  };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
     if (entry.empty() && !all) continue;
     const std::size_t n = i + 1;
-    if (n < 10) out += ' ';
-    out += std::to_string(n);
-    out += ':';
-    if (!entry.empty()) out += ' ';
-    for (const char c : entry) {
-      out += GlyphInLocale(Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-    }
-    out += '\n';
+    put((n < 10 ? " " : "") + std::to_string(n) + (entry.empty() ? ":" : ": "));
+    for (const char c : entry) put(glyphs[static_cast<std::uint8_t>(c)]);
+    put("\n");
   }
-  return out;
+  if (!piece.empty()) out(piece);
 }
 
 }  // namespace vemo

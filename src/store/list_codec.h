@@ -36,6 +36,8 @@ class LineReader {
 
   // The next line, or nothing when the data has ended.
   std::optional<std::string> Next();
+  // The same line where it lies in the bytes.
+  std::optional<std::string_view> NextView();
 
   // The bytes after the lines read so far and the last one's own line end
   // (its CR and one LF, or a Unix text file's LF), to the end of the file:
@@ -69,14 +71,13 @@ ListContents DecodeList(std::string_view bytes);
 // The entries alone, as the program would show them from the same file.
 EntryArray EntriesOfFile(std::string_view file_bytes);
 
-// Each entry and CR LF, then the rest. after_each runs once an entry is
-// written (the running program serves its traps there).
-std::string EncodeEntries(const EntryArray& entries, std::string_view rest,
-                          const std::function<void()>& after_each = {});
+// Each entry and CR LF, then the rest.
+std::string EncodeEntries(const EntryArray& entries, std::string_view rest);
 std::string EncodeList(const ListContents& contents);
 // The same bytes as pieces to write one after another, from where the
 // entries and the rest are held: never a second copy of them.
 BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
+BytePieces EncodedPieces(const TextRows& entries, std::string_view rest);
 
 // The entries as text for scripts and status bars: one line each, "N: text",
 // the number right-aligned in two places as on the screen, the text in the
@@ -86,6 +87,11 @@ BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
 // a control character. With all false the empty entries are left out; an
 // empty entry that is listed is its number and colon alone.
 std::string EntryListing(const EntryArray& entries, bool all);
+// The same listing a piece at a time, each of at most kListingPiece bytes,
+// so that a large entry is never held a second time as its text.
+inline constexpr std::size_t kListingPiece = std::size_t{64} * 1024;
+void WriteEntryListing(const EntryArray& entries, bool all,
+                       const std::function<void(std::string_view)>& out);
 
 // One glyph in the current locale's character set (LC_CTYPE), or "?".
 std::string GlyphInLocale(char32_t glyph);

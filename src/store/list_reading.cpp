@@ -5,149 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "store/line_splitter.h"
+
 namespace vemo {
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kCtrlZ = '\x1a';
 constexpr std::size_t kBuffer = std::size_t{256} * 1024;
-
-// LineReader's rules, for bytes that come a piece at a time. Lines are read
-// as if the file's lines end at CR; a file whose data turns out to hold no
-// CR at all is a Unix text file, and its data, gathered as the first line,
-// is split again at its LFs once it has ended.
-class LineSplitter {
- public:
-  explicit LineSplitter(std::size_t expected) : unread_(expected) {}
-
-  void Take(std::string_view piece) {
-    unread_ -= std::min(unread_, piece.size());
-    if (state_ == State::kRest) return Append(contents_.rest, piece);
-    const std::size_t ctrl_z = piece.find(kCtrlZ);
-    TakeData(piece.substr(0, ctrl_z));
-    if (ctrl_z == std::string_view::npos) return;
-    // The data ends at the Ctrl-Z; it and every byte after it are the rest's.
-    if (state_ != State::kRest) EndData();
-    Append(contents_.rest, piece.substr(ctrl_z));
-  }
-
-  ListContents Finish() {
-    if (state_ != State::kRest) EndData();
-    // Only LFs after the lines (a Ctrl-Z is none): nothing that reads back.
-    if (contents_.rest.find_first_not_of(kLf) == std::string::npos)
-      std::string().swap(contents_.rest);
-    GiveBackRoom(contents_.rest);
-    return std::move(contents_);
-  }
-
- private:
-  enum class State {
-    kLine,          // in line n_
-    kAfterCr,       // a line has ended at a CR; one LF after it belongs to it
-    kBetweenLines,  // LFs after a line's end, skipped
-    kRest,          // the lines are read: everything else is the rest
-  };
-
-  std::string& Line() { return contents_.entries[n_]; }
-
-  void TakeData(std::string_view data) {
-    while (!data.empty()) {
-      switch (state_) {
-        case State::kLine: data = TakeLine(data); break;
-        case State::kAfterCr:
-          if (data.front() == kLf) data.remove_prefix(1);
-          EndedLine();
-          break;
-        case State::kBetweenLines: {
-          const std::size_t lfs = std::min(data.find_first_not_of(kLf), data.size());
-          skipped_lfs_ += lfs;
-          data.remove_prefix(lfs);
-          if (!data.empty()) state_ = State::kLine;
-          break;
-        }
-        case State::kRest: Append(contents_.rest, data); return;
-      }
-    }
-  }
-
-  // The bytes of line n_ up to the CR that ends it; what follows it.
-  std::string_view TakeLine(std::string_view data) {
-    for (std::size_t from = 0;;) {
-      const std::size_t cr = data.find(kCr, from);
-      if (cr == std::string_view::npos) {
-        Append(Line(), data);
-        return {};
-      }
-      has_cr_ = true;
-      // A CR right after an LF kept as a character is a character too.
-      const bool after_lf = cr > 0 ? data[cr - 1] == kLf : !Line().empty() && Line().back() == kLf;
-      if (!after_lf) {
-        Append(Line(), data.substr(0, cr));
-        GiveBackRoom(Line());
-        ++n_;
-        skipped_lfs_ = 0;
-        state_ = State::kAfterCr;
-        return data.substr(cr + 1);
-      }
-      from = cr + 1;
-    }
-  }
-
-  // After a line's own end: the next line, or the rest once there are
-  // thirteen; skipped LFs up to the next line still count as the rest's.
-  void EndedLine() {
-    skipped_lfs_ = 0;
-    state_ = n_ == contents_.entries.size() ? State::kRest : State::kBetweenLines;
-  }
-
-  // The data ends here, at a Ctrl-Z or the end of the file.
-  void EndData() {
-    if (!has_cr_) return SplitAtLfs();
-    if (state_ == State::kLine) {
-      // A last line that no CR ends: the LFs it ends with are not its.
-      std::string& line = Line();
-      while (!line.empty() && line.back() == kLf) line.pop_back();
-      skipped_lfs_ = 0;
-    }
-    contents_.rest.assign(skipped_lfs_, kLf);
-    state_ = State::kRest;
-  }
-
-  void SplitAtLfs() {
-    const std::string data = std::move(contents_.entries[0]);
-    contents_.entries[0].clear();
-    LineReader reader(data);
-    for (std::string& line : contents_.entries) {
-      std::optional<std::string> next = reader.Next();
-      if (next) line = std::move(*next);
-    }
-    contents_.rest = reader.RestAsItIs();
-    state_ = State::kRest;
-  }
-
-  // Growing by doubling would copy a large line and hold both copies, so a
-  // line that outgrows its first piece gets room for the rest of the file.
-  void Append(std::string& to, std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (!to.empty() && to.capacity() - to.size() < bytes.size())
-      to.reserve(to.size() + bytes.size() + unread_);
-    to.append(bytes);
-  }
-
-  // Room kept beyond a line costs no memory until it is written, but it
-  // holds address space: more than the line itself goes back.
-  static void GiveBackRoom(std::string& line) {
-    if (line.capacity() - line.size() > line.size()) line.shrink_to_fit();
-  }
-
-  ListContents contents_;
-  std::size_t n_ = 0;  // the line being read
-  State state_ = State::kLine;
-  std::size_t skipped_lfs_ = 0;
-  bool has_cr_ = false;  // in the data, before any Ctrl-Z
-  std::size_t unread_;
-};
 
 // Calls take(piece) for each piece of the file, to its end; stops early
 // when take returns false.
@@ -168,12 +31,34 @@ FileStamp ReadPieces(FileReader& file, Take&& take) {
 }  // namespace
 
 ListContents ReadLines(FileReader& file, FileStamp& stamp) {
-  LineSplitter splitter(file.size());
+  return ReadLinesBeside(file, {}, stamp).contents;
+}
+
+SharedReading ReadLinesBeside(FileReader& file, std::vector<std::string_view> known,
+                              FileStamp& stamp) {
+  LineSplitter splitter(file.size(), true, std::move(known));
   stamp = ReadPieces(file, [&](std::string_view piece) {
     splitter.Take(piece);
     return true;
   });
   return splitter.Finish();
+}
+
+std::string_view TextOf(const SharedReading& reading, const std::vector<std::string_view>& known,
+                        std::size_t n) {
+  if (const std::optional<std::size_t> same = reading.same_as.at(n)) return known.at(*same);
+  return n < reading.contents.entries.size() ? reading.contents.entries[n] : reading.contents.rest;
+}
+
+EntryArray ReadEntries(FileReader& file) {
+  LineSplitter splitter(file.size(), false);
+  ReadPieces(file, [&](std::string_view piece) {
+    splitter.Take(piece);
+    return true;
+  });
+  EntryArray entries = std::move(splitter.Finish().contents.entries);
+  MoveNonEmptyUp(entries);
+  return entries;
 }
 
 FileStamp StampOfFile(FileReader& file) {

@@ -5,6 +5,11 @@
 // (content_hash.h) on the way.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "platform/core/file_system.h"
 #include "store/content_hash.h"
 #include "store/list_codec.h"
@@ -18,6 +23,25 @@ namespace vemo {
 // once, never a second copy of itself, and gives the room it did not use
 // back when that is more than it holds.
 ListContents ReadLines(FileReader& file, FileStamp& stamp);
+
+// The same lines and rest read beside texts already held: a line or the
+// rest that is one of the known texts is not held a second time. It is
+// left empty in contents, and same_as gives the known text's index (the
+// thirteen lines, then the rest); the others are as ReadLines gives them.
+struct SharedReading {
+  ListContents contents;
+  std::array<std::optional<std::size_t>, std::tuple_size_v<EntryArray> + 1> same_as{};
+};
+SharedReading ReadLinesBeside(FileReader& file, std::vector<std::string_view> known,
+                              FileStamp& stamp);
+// Part n's text (a line, or the rest for n = 13): the known text it was
+// named as, else the one read.
+std::string_view TextOf(const SharedReading& reading, const std::vector<std::string_view>& known,
+                        std::size_t n);
+
+// The entries alone, as the program would show them (moved up): the rest is
+// read past, never held.
+EntryArray ReadEntries(FileReader& file);
 
 FileStamp StampOfFile(FileReader& file);
 

@@ -14,12 +14,25 @@
 #include "store/list_layout.h"
 #include "store/list_reading.h"
 #include "store/task_store.h"
+#include "store/text_moves.h"
 
 namespace vemo {
 
+namespace {
+
+// The non-empty texts in their order first, as MoveNonEmptyUp moves them.
+void MoveNonEmptyUp(TextRows& rows) {
+  std::size_t to = 0;
+  for (const std::string_view row : rows)
+    if (!row.empty()) rows[to++] = row;
+  for (; to < rows.size(); ++to) rows[to] = {};
+}
+
+}  // namespace
+
 TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
   if (!loaded_) return {};
-  std::optional<ListContents> theirs;
+  std::optional<SharedReading> theirs;
   FileStamp stamp;
   try {
     theirs = ReadIfChanged(stamp);
@@ -32,13 +45,22 @@ TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
 TaskStore::OutsideChange TaskStore::TakeSaveMerge() { return std::exchange(save_merge_, {}); }
 
 // Hashed as it is read, the file is held only when it has changed; then it
-// is read again, into its lines.
-std::optional<ListContents> TaskStore::ReadIfChanged(FileStamp& stamp) {
+// is read again, into its lines, beside the texts held here.
+std::optional<SharedReading> TaskStore::ReadIfChanged(FileStamp& stamp) {
   stamp = StampOfFile(*files_.OpenFile(file_name_));
   if (stamp == seen_) return std::nullopt;
-  ListContents theirs = ReadLines(*files_.OpenFile(file_name_), stamp);
-  MoveNonEmptyUp(theirs.entries);
-  return theirs;
+  return ReadLinesBeside(*files_.OpenFile(file_name_), KnownTexts(), stamp);
+}
+
+// The entries, their bases where they differ, then the lines kept after
+// them: what another program's write most often still holds.
+std::vector<std::string_view> TaskStore::KnownTexts() const {
+  std::vector<std::string_view> known;
+  for (const SharedText& entry : entries_) known.push_back(*entry);
+  for (const SharedText& base : base_changed_)
+    known.push_back(base ? std::string_view(*base) : std::string_view());
+  known.push_back(*extra_lines_);
+  return known;
 }
 
 BytePieces TaskStore::PiecesToSave() {
@@ -60,7 +82,7 @@ void TaskStore::TakeInBeforeSave() {
   OutsideChange change;
   try {
     FileStamp stamp;
-    std::optional<ListContents> theirs = ReadIfChanged(stamp);
+    std::optional<SharedReading> theirs = ReadIfChanged(stamp);
     change = TakeIn(std::move(theirs), stamp);
   } catch (const PlatformError& error) {
     if (error.number() != kFileNotFound) throw;
@@ -75,36 +97,67 @@ void TaskStore::TakeInBeforeSave() {
   if (!change.kept_in.empty()) save_merge_.kept_in = change.kept_in;
 }
 
-TaskStore::OutsideChange TaskStore::TakeIn(std::optional<ListContents> theirs,
+TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
                                            const FileStamp& stamp) {
   OutsideChange change;
   if (!to_keep_.empty()) KeepAside({}, change);
   if (!theirs) return change;
-  // The entries shown before are moved aside, not copied: a large one is
-  // never held twice more than the file's own lines make it.
-  std::array<std::string, kEntries> before;
   change.taken = true;
-  if (!unsaved()) {
-    // Nothing here to keep: the file as the start-up load reads it.
-    before = std::exchange(entries_, std::move(theirs->entries));
-    base_changed_ = {};
-    history_.Clear();
-  } else {
-    EntryMerge merge = MergeEntries(Base(), entries_, theirs->entries);
+  // Theirs as views: of the lines read, or of the texts here the file
+  // still holds, which were not read a second time.
+  const std::vector<std::string_view> known = KnownTexts();
+  TextRows their_rows;
+  for (std::size_t n = 0; n < kEntries; ++n) their_rows[n] = TextOf(*theirs, known, n);
+  MoveNonEmptyUp(their_rows);
+  const std::string_view their_rest = TextOf(*theirs, known, kEntries);
+
+  TextRows rows = their_rows;
+  TextRows base = their_rows;
+  const bool merging = unsaved();
+  if (merging) {
+    TextMerge merge = MergeTexts(BaseTexts(), EntryTexts(), their_rows);
     // The texts without a row are on disk beside the list before anything
     // here counts the change as taken.
-    KeepAside(std::move(merge.unplaced), change);
-    before = std::exchange(entries_, std::move(merge.entries));
-    SetBase(std::move(merge.base));
+    KeepAside(std::vector<std::string>(merge.unplaced.begin(), merge.unplaced.end()), change);
+    rows = merge.entries;
+    base = merge.base;
     // Undo never puts back a text in a row the other program changed.
     for (const int row : merge.touched) history_.Forget(row);
     change.merged = true;
     change.placed = std::move(merge.placed);
+  } else {
+    // Nothing here to keep: the file as the start-up load reads it.
+    history_.Clear();
   }
-  extra_lines_ = std::move(theirs->rest);
+  std::array<bool, kEntries> changed{};
+  for (std::size_t n = 0; n < kEntries; ++n) changed[n] = !SameText(rows[n], *entries_[n]);
+  TakenTexts taken = TakeTexts(rows, base, their_rest, *theirs);
+  entries_ = std::move(taken.entries);
+  base_changed_ = std::move(taken.bases);
+  extra_lines_ = std::move(taken.rest);
   seen_ = stamp;
-  ShowChangedRows(before);
+  ShowChangedRows(changed);
   return change;
+}
+
+// The merged rows, their bases and the rest, each shared with where it is
+// held now (an entry, a base) or moved from the lines read, never copied.
+TaskStore::TakenTexts TaskStore::TakeTexts(const TextRows& rows, const TextRows& base,
+                                           std::string_view rest, SharedReading& theirs) {
+  TextMoves moves;
+  for (const SharedText& entry : entries_) moves.Holder(entry);
+  for (const SharedText& held : base_changed_) moves.Holder(held);
+  moves.Holder(extra_lines_);
+  for (std::string& line : theirs.contents.entries) moves.Holder(line);
+  moves.Holder(theirs.contents.rest);
+  TakenTexts taken;
+  for (std::size_t n = 0; n < kEntries; ++n) {
+    taken.entries[n] = moves.Take(rows[n]);
+    // A base is held only where it differs from the entry.
+    if (!SameText(base[n], rows[n])) taken.bases[n] = moves.Take(base[n]);
+  }
+  taken.rest = moves.Take(rest);
+  return taken;
 }
 
 // Texts the side file already holds from this run go there once, however
@@ -128,11 +181,10 @@ void TaskStore::KeepAside(std::vector<std::string> texts, OutsideChange& change)
   to_keep_.clear();
 }
 
-void TaskStore::ShowChangedRows(const std::array<std::string, kEntries>& before) {
+void TaskStore::ShowChangedRows(const std::array<bool, kEntries>& changed) {
   for (int n = 1; n <= kEntries; ++n) {
-    const std::string& entry = Entry(n);
-    if (entry == before.at(static_cast<std::size_t>(n - 1))) continue;
-    std::string shown = list_field::Shown(entry);
+    if (!changed.at(static_cast<std::size_t>(n - 1))) continue;
+    std::string shown = list_field::Shown(Entry(n));
     shown.resize(list_layout::kFieldCells, ' ');
     console_.Locate(list_layout::RowOf(n), list_layout::kTextCol);
     console_.PrintLine(shown);

@@ -6,6 +6,7 @@
 #include "platform/core/console.h"
 #include "platform/core/error_recovery.h"
 #include "platform/core/file_system.h"
+#include "store/entry_merge.h"
 #include "store/list_codec.h"
 #include "store/list_field.h"
 #include "store/list_layout.h"
@@ -21,37 +22,37 @@ TaskStore::TaskStore(FileSystem& files, Console& console, std::function<void()> 
       recovery_(recovery) {}
 
 const std::string& TaskStore::Entry(int n) const {
-  return entries_.at(static_cast<std::size_t>(n - 1));
+  return *entries_.at(static_cast<std::size_t>(n - 1));
 }
 
 bool TaskStore::unsaved() const {
   for (std::size_t n = 0; n < entries_.size(); ++n)
-    if (base_changed_[n] && *base_changed_[n] != entries_[n]) return true;
+    if (base_changed_[n] && !SameText(*base_changed_[n], *entries_[n])) return true;
   return false;
 }
 
-std::array<std::string, TaskStore::kEntries> TaskStore::Base() const {
-  std::array<std::string, kEntries> base;
+TextRows TaskStore::BaseTexts() const {
+  TextRows base;
   for (std::size_t n = 0; n < entries_.size(); ++n)
-    base[n] = base_changed_[n] ? *base_changed_[n] : entries_[n];
+    base[n] = base_changed_[n] ? *base_changed_[n] : *entries_[n];
   return base;
 }
 
-void TaskStore::SetBase(std::array<std::string, kEntries> base) {
-  for (std::size_t n = 0; n < entries_.size(); ++n) {
-    if (base[n] == entries_[n])
-      base_changed_[n].reset();
-    else
-      base_changed_[n] = std::move(base[n]);
-  }
+TextRows TaskStore::EntryTexts() const {
+  TextRows texts;
+  for (std::size_t n = 0; n < entries_.size(); ++n) texts[n] = *entries_[n];
+  return texts;
 }
 
 void TaskStore::SetEntry(int n, std::string text) {
-  std::string& entry = entries_.at(static_cast<std::size_t>(n - 1));
-  std::optional<std::string>& base = base_changed_.at(static_cast<std::size_t>(n - 1));
-  if (!base && entry != text) base = entry;
-  history_.Record(n, entry, text);
-  entry = std::move(text);
+  SharedText& entry = entries_.at(static_cast<std::size_t>(n - 1));
+  if (*entry == text) return;
+  // Each text is held once, by the entry, the undo steps and the base alike.
+  SharedText& base = base_changed_.at(static_cast<std::size_t>(n - 1));
+  if (!base) base = entry;
+  SharedText after = std::make_shared<const std::string>(std::move(text));
+  history_.Record(n, entry, after);
+  entry = std::move(after);
 }
 
 std::optional<int> TaskStore::UndoChange() {
@@ -68,6 +69,23 @@ std::optional<int> TaskStore::RedoChange() {
   return change->entry;
 }
 
+std::array<SharedText, TaskStore::kEntries> TaskStore::NoTexts() {
+  std::array<SharedText, kEntries> none;
+  none.fill(NoText());
+  return none;
+}
+
+namespace {
+
+void MoveNonEmptyUp(std::array<SharedText, TaskStore::kEntries>& entries) {
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < entries.size(); ++from)
+    if (!entries[from]->empty()) entries[to++] = entries[from];
+  for (; to < entries.size(); ++to) entries[to] = NoText();
+}
+
+}  // namespace
+
 void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
   std::size_t to = 0;
   for (std::size_t from = 0; from < entries.size(); ++from) {
@@ -79,18 +97,23 @@ void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
 }
 
 void TaskStore::LoadList() {
-  ListContents read;
+  SharedReading read;
   FileStamp stamp;
   recovery_.UntilDone([&] {
     const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
-    read = ReadLines(*file, stamp);
+    // Read beside the texts held: a load after a save that does not read
+    // back as written takes from them what the file still holds.
+    read = ReadLinesBeside(*file, KnownTexts(), stamp);
   });
+  const std::vector<std::string_view> known = KnownTexts();
+  TextRows rows;  // a file that ends early gives empty entries for its missing lines
+  for (std::size_t n = 0; n < entries_.size(); ++n) rows[n] = TextOf(read, known, n);
+  TakenTexts taken = TakeTexts(rows, rows, TextOf(read, known, kEntries), read);
   for (std::size_t n = 0; n < entries_.size(); ++n) {
-    // A file that ends early gives empty entries for its missing lines.
-    entries_[n] = std::move(read.entries[n]);
+    entries_[n] = std::move(taken.entries[n]);
     service_point_();
   }
-  extra_lines_ = std::move(read.rest);
+  extra_lines_ = std::move(taken.rest);
   MoveNonEmptyUp(entries_);
   base_changed_ = {};
   seen_ = stamp;
@@ -103,9 +126,9 @@ void TaskStore::LoadList() {
 // them is one line of the file, and the lines kept after the entries come
 // back alike.
 bool TaskStore::ReadsBackAsWritten() const {
-  for (const std::string& entry : entries_)
-    if (entry.find('\r') != std::string::npos || entry.find('\n') != std::string::npos ||
-        entry.find('\x1a') != std::string::npos)
+  for (const SharedText& entry : entries_)
+    if (entry->find('\r') != std::string::npos || entry->find('\n') != std::string::npos ||
+        entry->find('\x1a') != std::string::npos)
       return false;
   return true;
 }
@@ -141,9 +164,7 @@ void TaskStore::ShowEntries() {
   }
 }
 
-std::string TaskStore::Encode() { return EncodeEntries(entries_, extra_lines_, service_point_); }
-
-BytePieces TaskStore::Pieces() const { return EncodedPieces(entries_, extra_lines_); }
+BytePieces TaskStore::Pieces() const { return EncodedPieces(EntryTexts(), *extra_lines_); }
 
 // Making the pieces, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is
@@ -161,7 +182,14 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
 }
 
 std::optional<PlatformError> TaskStore::KeepElsewhereOnce(std::string& where) {
-  return recovery_.Once([&] { where = files_.KeepElsewhere(file_name_, Encode()); }, file_name_);
+  return recovery_.Once(
+      [&] {
+        // The key traps are served as a save serves them while its pieces
+        // are made; then the entries go out from where they are held.
+        for (int n = 0; n < kEntries; ++n) service_point_();
+        where = files_.KeepElsewhere(file_name_, Pieces());
+      },
+      file_name_);
 }
 
 void TaskStore::SaveList() {

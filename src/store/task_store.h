@@ -18,7 +18,10 @@
 // file's write guard and, under it, the change of a writer that came
 // before it, so the save never writes over a change it has not merged.
 // What the merge finds no row for goes to a file beside the list,
-// NAME.vemo-kept, one line each, as a list file holds them.
+// NAME.vemo-kept, one line each, as a list file holds them. A file read
+// while entries are held (another program's change, a load after a save)
+// is read beside them (store/list_reading.h): a text it still holds is not
+// read again but moved to where the load or the merge puts it.
 #pragma once
 
 #include <array>
@@ -27,18 +30,23 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/core/file_system.h"
 #include "store/content_hash.h"
 #include "store/entry_history.h"
+#include "store/text_moves.h"
 
 namespace vemo {
 
 class Console;
 class ErrorRecovery;
 struct ListContents;
+struct SharedReading;
+// The thirteen entries' texts, as views of where they are held.
+using TextRows = std::array<std::string_view, 13>;
 
 class TaskStore {
  public:
@@ -109,12 +117,21 @@ class TaskStore {
 
  private:
   void ShowEntries();
-  void ShowChangedRows(const std::array<std::string, kEntries>& before);
-  // The file read now, when it is not as last seen: its entries (moved up)
-  // and the rest; stamp is what it was read as.
-  std::optional<ListContents> ReadIfChanged(FileStamp& stamp);
+  void ShowChangedRows(const std::array<bool, kEntries>& changed);
+  // The file read now, when it is not as last seen, beside KnownTexts():
+  // its lines (not yet moved up) and the rest; stamp is what it was read as.
+  std::optional<SharedReading> ReadIfChanged(FileStamp& stamp);
+  std::vector<std::string_view> KnownTexts() const;
   // Their change, if any, taken in.
-  OutsideChange TakeIn(std::optional<ListContents> theirs, const FileStamp& stamp);
+  OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp);
+  struct TakenTexts {
+    std::array<SharedText, kEntries> entries;
+    std::array<SharedText, kEntries> bases;
+    SharedText rest;
+  };
+  static std::array<SharedText, kEntries> NoTexts();
+  TakenTexts TakeTexts(const TextRows& rows, const TextRows& base, std::string_view rest,
+                       SharedReading& theirs);
   // Under the write guard: the file's change taken in, then the pieces to
   // write, which are the entries and the lines kept after them, where they
   // are.
@@ -130,9 +147,6 @@ class TaskStore {
   bool ReadsBackAsWritten() const;
   // Theirs' texts without a row appended to the file beside the list.
   void KeepAside(std::vector<std::string> texts, OutsideChange& change);
-  // The file's bytes for the entries in one run, serving the key traps
-  // between lines: only for a file of the program's own.
-  std::string Encode();
 
   FileSystem& files_;
   Console& console_;
@@ -140,14 +154,16 @@ class TaskStore {
   ErrorRecovery& recovery_;
   std::string file_name_;
   bool loaded_ = false;
-  std::array<std::string, kEntries> entries_{};
+  // Shared with the undo steps and the bases that hold the same text.
+  std::array<SharedText, kEntries> entries_ = NoTexts();
   // The file's entries as last loaded, row for row as entries_ holds them:
   // what the next change of the file is merged against. Held only for the
   // rows where it differs from the entry, so a large entry is not held a
-  // second time as its own base.
-  std::array<std::optional<std::string>, kEntries> base_changed_{};
-  std::array<std::string, kEntries> Base() const;
-  void SetBase(std::array<std::string, kEntries> base);
+  // second time as its own base, and shared with the undo steps, so a
+  // large text replaced here is held once.
+  std::array<SharedText, kEntries> base_changed_{};
+  TextRows BaseTexts() const;
+  TextRows EntryTexts() const;
   // The file as last read or written, by its size and hash: the file's
   // bytes are never held to tell whether it has changed.
   FileStamp seen_;
@@ -155,7 +171,7 @@ class TaskStore {
   std::set<std::string> kept_;        // texts the side file holds from this run
   OutsideChange save_merge_;
   // The file's bytes after its thirteenth line, written back as they are.
-  std::string extra_lines_;
+  SharedText extra_lines_ = NoText();
   EntryHistory history_;
 };
 

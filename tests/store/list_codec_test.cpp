@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,48 @@ TEST(ListCodec, DecodeMovesEntriesUpKeepsTheRestAndEncodeWritesThemBack) {
     for (const std::string& entry : want) written += entry + "\r\n";
     EXPECT_EQ(EncodeList(contents), written + c.rest);
   });
+}
+
+// vemo --list writes the listing as it makes it: in pieces no larger than
+// kListingPiece, which join into the listing byte for byte, also where a
+// glyph of several bytes meets a piece's end.
+TEST(ListCodec, TheListingComesInBoundedPiecesThatJoinIntoTheWholeListing) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  std::string large, large_shown;
+  for (std::size_t i = 0; i < 3 * kListingPiece / 2; ++i) {
+    large += i % 3 == 0 ? "\x82" : i % 3 == 1 ? "a" : "\x01";  // e-acute, a, smiley
+    large_shown += i % 3 == 0 ? "\xc3\xa9" : i % 3 == 1 ? "a" : "\xe2\x98\xba";
+  }
+  EntryArray entries{};
+  entries[0] = "first";
+  entries[2] = large;
+  entries[9] = "\x7f";  // DEL: the house glyph
+  struct Case {
+    const char* name;
+    bool all;
+    std::string listing;
+  };
+  std::string all = " 1: first\n 2:\n 3: " + large_shown + "\n";
+  for (int n = 4; n <= 9; ++n) all += " " + std::to_string(n) + ":\n";
+  all += "10: \xe2\x8c\x82\n11:\n12:\n13:\n";
+  const Case cases[] = {
+      {"the entries with text", false, " 1: first\n 3: " + large_shown + "\n10: \xe2\x8c\x82\n"},
+      {"every entry", true, all},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    std::string joined;
+    std::size_t pieces = 0;
+    WriteEntryListing(entries, c.all, [&](std::string_view piece) {
+      EXPECT_LE(piece.size(), kListingPiece);
+      EXPECT_FALSE(piece.empty());
+      joined += piece;
+      ++pieces;
+    });
+    EXPECT_EQ(joined, c.listing);
+    EXPECT_GE(pieces, 3U);
+    EXPECT_EQ(EntryListing(entries, c.all), c.listing);
+  });
+  std::setlocale(LC_CTYPE, "C");
 }
 
 }  // namespace

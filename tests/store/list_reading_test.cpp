@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/case_table.h"
 
 namespace vemo {
 namespace {
@@ -57,6 +60,37 @@ std::string Shown(std::string_view bytes) {
   return out;
 }
 
+// Read beside known texts (the file's texts themselves, each a byte longer
+// and a byte shorter, and one unrelated): the same reading, where a part
+// (a line, the rest) named as a known text is not held as well.
+void ExpectSameReadingBeside(const std::string& bytes, const ListContents& want,
+                             std::size_t piece) {
+  std::vector<std::string> texts = {"zzz"};
+  const auto parts = [](const ListContents& contents) {
+    std::vector<std::string> all(contents.entries.begin(), contents.entries.end());
+    all.push_back(contents.rest);
+    return all;
+  };
+  const std::vector<std::string> wanted = parts(want);
+  for (const std::string& part : wanted) {
+    if (part.empty()) continue;
+    texts.push_back(part.substr(0, part.size() - 1));
+    texts.push_back(part + "x");
+    texts.push_back(part);
+  }
+  const std::vector<std::string_view> known(texts.begin(), texts.end());
+  PiecesOf file(bytes, piece);
+  FileStamp stamp;
+  SharedReading got = ReadLinesBeside(file, known, stamp);
+  std::vector<std::string> resolved = parts(got.contents);
+  for (std::size_t n = 0; n < resolved.size(); ++n) {
+    if (!got.same_as[n]) continue;
+    ASSERT_TRUE(resolved[n].empty()) << Shown(bytes) << ": part " << n << " held as well";
+    resolved[n] = texts.at(*got.same_as[n]);
+  }
+  ASSERT_EQ(resolved, wanted) << Shown(bytes) << " beside its texts, in pieces of " << piece;
+}
+
 void ExpectSameReading(const std::string& bytes) {
   const ListContents want = WholeReading(bytes);
   ContentHash whole;
@@ -69,6 +103,11 @@ void ExpectSameReading(const std::string& bytes) {
     ASSERT_EQ(got.entries, want.entries) << Shown(bytes) << " in pieces of " << piece;
     ASSERT_EQ(got.rest, want.rest) << Shown(bytes) << " in pieces of " << piece;
     ASSERT_EQ(stamp, StampOf(whole)) << Shown(bytes) << " in pieces of " << piece;
+    PiecesOf again(bytes, piece);
+    EntryArray moved_up = want.entries;
+    MoveNonEmptyUp(moved_up);
+    ASSERT_EQ(ReadEntries(again), moved_up) << Shown(bytes) << " in pieces of " << piece;
+    ExpectSameReadingBeside(bytes, want, piece);
   }
 }
 
@@ -100,6 +139,22 @@ TEST(ReadLines, AnyPiecesGiveTheLinesAndTheRestOfTheWholeBytes) {
                                std::string(20, '\n') + "A",
                                std::string("a\0b\r\n", 5)};
   for (const std::string& bytes : cases) ExpectSameReading(bytes);
+  // A Unix text file is split where its data lies, the largest part kept in
+  // place: wherever that part is, the others come out of it whole.
+  const std::string large(70000, 'u');
+  const std::string unix_twelve = [] {
+    std::string lines;
+    for (int n = 1; n <= 12; ++n) lines += "u" + std::to_string(n) + "\n";
+    return lines;
+  }();
+  const std::string unix_cases[] = {large + "\nsecond\n",
+                                    "first\n\n" + large + "\nthird",
+                                    "a\nb\n" + large,
+                                    unix_twelve + "13\n" + large + "\n15\n",
+                                    unix_twelve + "13\n\n\n" + large + "\x1a" + large,
+                                    large + "\n" + large + "x\n" + "\x1a tail",
+                                    "a\n" + large + "\x1a\nafter"};
+  for (const std::string& bytes : unix_cases) ExpectSameReading(bytes);
   // Every short mix of the bytes the rules turn on, alone and after twelve
   // lines, where the thirteenth line and the rest meet.
   const char kBytes[] = {'a', '\r', '\n', '\x1a'};
@@ -134,6 +189,10 @@ TEST(ReadLines, ALineLongerThanAPieceIsHeldInRoomNoLargerThanTheFileLeft) {
       {"the rest",
        std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n") + large,
        13},
+      {"a Unix file's first line", large + "\nsecond\n", 0},
+      {"a Unix file's later line", "first\n" + large + "\nthird\n", 1},
+      {"a Unix file's rest", std::string("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n") + large,
+       13},
   };
   for (const Case& c : cases) {
     PiecesOf file(c.bytes, 4096);
@@ -147,6 +206,55 @@ TEST(ReadLines, ALineLongerThanAPieceIsHeldInRoomNoLargerThanTheFileLeft) {
         EXPECT_LE(entry.capacity(), 2 * entry.size() + 15) << c.name;
       }
   }
+}
+
+// Another program's write read beside the texts shown: a line the file
+// still holds as it was, or the same lines after the thirteenth, is named,
+// not read into a second copy; a line that differs anywhere is read whole.
+TEST(ReadLinesBeside, ALineOrTheRestThatIsAKnownTextIsNamedNotHeld) {
+  const std::string big(5000, 'b');
+  const std::string twelve = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n";
+  const std::string tail = "14\r\n" + big + "\x1a" + big;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> known;
+    std::size_t part;                  // the line (0 to 12) or the rest (13) looked at
+    std::optional<std::size_t> named;  // the known text it is named as
+    std::string held;                  // else what it holds
+  };
+  const Case cases[] = {
+      {"the same line", "new\r\n" + big + "\r\nother\r\n", {"other", big}, 1, 1, ""},
+      {"the same line, last, without a CR", "new\r\n" + big, {big}, 1, 0, ""},
+      {"a byte more at its end", big + "x\r\n", {big}, 0, std::nullopt, big + "x"},
+      {"a byte less", big.substr(1) + "\r\n", {big}, 0, std::nullopt, big.substr(1)},
+      {"a byte changed in the middle",
+       big.substr(0, 2500) + "c" + big.substr(2501) + "\r\n",
+       {big},
+       0,
+       std::nullopt,
+       big.substr(0, 2500) + "c" + big.substr(2501)},
+      {"the first of two that begin alike", big + "\r\n", {big + "x", big}, 0, 1, ""},
+      {"the same lines after the thirteenth", twelve + "13\r\n" + tail, {big, tail}, 13, 1, ""},
+      {"other lines after the thirteenth",
+       twelve + "13\r\n" + tail + "!",
+       {tail},
+       13,
+       std::nullopt,
+       tail + "!"},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE("in pieces of " + std::to_string(piece));
+      PiecesOf file(c.bytes, piece);
+      FileStamp stamp;
+      const std::vector<std::string_view> known(c.known.begin(), c.known.end());
+      const SharedReading got = ReadLinesBeside(file, known, stamp);
+      const std::string& part = c.part < 13 ? got.contents.entries[c.part] : got.contents.rest;
+      EXPECT_EQ(got.same_as[c.part], c.named);
+      EXPECT_TRUE(part == c.held) << part.size() << " bytes held";
+    }
+  });
 }
 
 TEST(FileHolds, TheFileIsComparedWithThePiecesWrittenByteForByte) {

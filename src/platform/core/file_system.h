@@ -70,8 +70,12 @@ class FileSystem {
   // written, a new file in the user's home directory, else in the temp
   // directory. Such a file is never readable by more users than the data
   // file. Returns the path written; throws the error of the last place
-  // tried when none could be.
-  virtual std::string KeepElsewhere(const std::string& path, std::string_view bytes) = 0;
+  // tried when none could be. Written from the pieces where they are held,
+  // as ReplaceFile writes them.
+  virtual std::string KeepElsewhere(const std::string& path, const BytePieces& pieces) = 0;
+  std::string KeepElsewhere(const std::string& path, std::string_view bytes) {
+    return KeepElsewhere(path, BytePieces{bytes});
+  }
   // Waits until no other writer of this file (another vemo, vemo --add)
   // holds its guard, and holds it: every read-change-write of the list
   // happens under it, so no two writers interleave. Kept short: only around

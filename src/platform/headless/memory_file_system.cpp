@@ -84,9 +84,9 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, const BytePieces& pi
   }
 }
 
-std::string MemoryFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {
+std::string MemoryFileSystem::KeepElsewhere(const std::string& path, const BytePieces& pieces) {
   std::string beside = path + ".vemo-unsaved";
-  ReplaceFile(beside, bytes);
+  ReplaceFile(beside, pieces);
   return beside;
 }
 

@@ -24,7 +24,8 @@ class MemoryFileSystem final : public FileSystem {
   void ReplaceFile(const std::string& path, const BytePieces& pieces) override;
   bool ChangedOnDisk(const std::string& path) override;
   // Beside the data file only: a replace like any other, which can fail.
-  std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
+  using FileSystem::KeepElsewhere;
+  std::string KeepElsewhere(const std::string& path, const BytePieces& pieces) override;
   // One guard at a time: a second one while the first is held is a fault
   // of the program (it would wait for itself), and throws.
   std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;

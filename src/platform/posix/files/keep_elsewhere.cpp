@@ -47,20 +47,20 @@ int GiveWhatTheModelAllows(int dir_fd, const std::string& name, int fd, const Fa
   return 0;  // made 0600
 }
 
-int WriteAndSync(int fd, std::string_view bytes, const FaultHook& fault) {
-  if (const int err = WriteAll(fd, bytes, fault)) return err;
+int WriteAndSync(int fd, const std::vector<std::string_view>& pieces, const FaultHook& fault) {
+  if (const int err = WriteAll(fd, pieces, fault)) return err;
   return SystemCall(fault, "fsync", [fd] { return ::fsync(fd); }).error();
 }
 
 // NAME.vemo-unsaved beside the data file; 0 or the errno of the failure.
-int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
+int WriteBeside(int dir_fd, const std::string& name, const std::vector<std::string_view>& pieces,
                 const FaultHook& fault) {
   std::string temp;
   const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
   if (!made.ok()) return made.error();
   Descriptor file{made.value(), fault};
   int err = GiveWhatTheModelAllows(dir_fd, name, file.get(), fault);
-  if (!err) err = WriteAndSync(file.get(), bytes, fault);
+  if (!err) err = WriteAndSync(file.get(), pieces, fault);
   const int closed = file.Close();
   if (!err) err = closed;
   const std::string kept = name + ".vemo-unsaved";
@@ -78,12 +78,12 @@ int WriteBeside(int dir_fd, const std::string& name, std::string_view bytes,
 
 // A new NAME.vemo-unsaved-XXXXXX in a directory of the user's or the temp
 // directory, the user's alone; 0 or the errno of the failure.
-int WriteNewFile(int dir_fd, const std::string& name, std::string_view bytes,
+int WriteNewFile(int dir_fd, const std::string& name, const std::vector<std::string_view>& pieces,
                  std::string& made_name, const FaultHook& fault) {
   const auto made = CreateUniqueFile(dir_fd, name + ".vemo-unsaved-", made_name, fault);
   if (!made.ok()) return made.error();
   Descriptor file{made.value(), fault};
-  int err = WriteAndSync(file.get(), bytes, fault);
+  int err = WriteAndSync(file.get(), pieces, fault);
   const int closed = file.Close();
   if (!err) err = closed;
   if (err) {
@@ -111,11 +111,12 @@ std::optional<std::string> AbsoluteVariable(const char* name) {
 }  // namespace
 
 std::string KeepEntriesElsewhere(const std::string& directory, const std::string& name,
-                                 std::string_view bytes, const FaultHook& fault) {
+                                 const std::vector<std::string_view>& pieces,
+                                 const FaultHook& fault) {
   int err = ENOENT;
   {
     const Descriptor dir{OpenDirectory(directory, fault, err)};
-    if (dir.valid() && (err = WriteBeside(dir.get(), name, bytes, fault)) == 0)
+    if (dir.valid() && (err = WriteBeside(dir.get(), name, pieces, fault)) == 0)
       return directory + "/" + name + ".vemo-unsaved";
   }
   const std::optional<std::string> places[] = {AbsoluteVariable("HOME"),
@@ -125,7 +126,7 @@ std::string KeepEntriesElsewhere(const std::string& directory, const std::string
     const Descriptor dir{OpenDirectory(*place, fault, err)};
     if (!dir.valid()) continue;
     std::string made;
-    err = WriteNewFile(dir.get(), name, bytes, made, fault);
+    err = WriteNewFile(dir.get(), name, pieces, made, fault);
     if (!err) return (*place == "/" ? "" : *place) + "/" + made;
   }
   ThrowFileError(err, "cannot write the entries beside " + Where(directory + "/" + name) +

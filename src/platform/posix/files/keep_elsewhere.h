@@ -15,15 +15,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/fault_hook.h"
 
 namespace vemo {
 
 // directory is the absolute directory that really holds the data file and
-// name its name there. Returns the path written; throws the PlatformError of
-// the last place tried when none could be written.
+// name its name there; the pieces are written one after another, from where
+// they are held. Returns the path written; throws the PlatformError of the
+// last place tried when none could be written.
 std::string KeepEntriesElsewhere(const std::string& directory, const std::string& name,
-                                 std::string_view bytes, const FaultHook& fault);
+                                 const std::vector<std::string_view>& pieces,
+                                 const FaultHook& fault);
 
 }  // namespace vemo

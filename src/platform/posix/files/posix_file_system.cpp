@@ -301,7 +301,7 @@ void PosixFileSystem::ReplaceFile(const std::string& path, const BytePieces& pie
   Remember(path, where, dir_fd);
 }
 
-std::string PosixFileSystem::KeepElsewhere(const std::string& path, std::string_view bytes) {
+std::string PosixFileSystem::KeepElsewhere(const std::string& path, const BytePieces& pieces) {
   Known where;
   if (const auto it = known_.find(path); it != known_.end()) {
     where = it->second;
@@ -313,7 +313,7 @@ std::string PosixFileSystem::KeepElsewhere(const std::string& path, std::string_
     }
   }
   const std::string beside = where.directory + "/" + where.name + ".vemo-unsaved";
-  std::string written = KeepEntriesElsewhere(where.directory, where.name, bytes, fault_);
+  std::string written = KeepEntriesElsewhere(where.directory, where.name, pieces, fault_);
   // Named as the user named the data file, when it went right beside it.
   if (written == beside && !IsLink(path, fault_) && BaseOf(path) == where.name)
     return path + ".vemo-unsaved";

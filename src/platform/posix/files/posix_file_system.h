@@ -55,7 +55,8 @@ class PosixFileSystem final : public FileSystem {
   void ReplaceFileBeside(const std::string& data_file, const std::string& path,
                          std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
-  std::string KeepElsewhere(const std::string& path, std::string_view bytes) override;
+  using FileSystem::KeepElsewhere;
+  std::string KeepElsewhere(const std::string& path, const BytePieces& pieces) override;
   // The guard of posix/files/write_guard.h.
   std::unique_ptr<WriteGuard> GuardWrites(const std::string& path) override;
 

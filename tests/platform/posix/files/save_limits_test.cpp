@@ -61,17 +61,22 @@ TEST(SaveLimits, AWriteCutShortByTheFileSizeLimitIsAFailedSaveThatKeepsTheOldFil
 // The kernel cuts each write short at the file-size limit the test moves
 // on before every call: in a piece, at a piece's end, in the large piece,
 // a byte before the end. Each save, by rename and in place (a file with two
-// names), goes on from the byte it stopped at and writes every piece whole.
+// names), and the entries kept beside the file when it cannot take them,
+// goes on from the byte it stopped at and writes every piece whole.
 TEST(SaveLimits, AWriteCutShortAnywhereInAPieceGoesOnFromTheByteItStoppedAt) {
   const std::string large(70000, 'L');
   const BytePieces pieces = {"one", "\r\n", "", large, "\r\n", "the tail\r\n"};
   const std::string whole = "one\r\n" + large + "\r\nthe tail\r\n";
   const std::vector<rlim_t> cuts = {2, 5, 40000, whole.size() - 1};
-  for (const bool two_names : {false, true}) {
+  enum class Way { kByRename, kInPlace, kBeside };
+  for (const Way way : {Way::kByRename, Way::kInPlace, Way::kBeside}) {
+    const char* const how = way == Way::kByRename  ? "by rename"
+                            : way == Way::kInPlace ? "in place"
+                                                   : "beside the file";
     TempDir dir("vemo-limits");
     const std::string path = dir.path() + "/VEMO.DAT";
     WriteBytes(path, std::string(100, 'o'));
-    if (two_names) {
+    if (way == Way::kInPlace) {
       ASSERT_EQ(link(path.c_str(), (dir.path() + "/second").c_str()), 0);
     }
     PosixFileSystem files;
@@ -88,10 +93,13 @@ TEST(SaveLimits, AWriteCutShortAnywhereInAPieceGoesOnFromTheByteItStoppedAt) {
         ++calls;
         return setrlimit(RLIMIT_FSIZE, &moved) == 0 ? 0 : EPERM;
       });
-      files.ReplaceFile(path, pieces);
+      if (way == Way::kBeside)
+        EXPECT_EQ(files.KeepElsewhere(path, pieces), path + ".vemo-unsaved") << how;
+      else
+        files.ReplaceFile(path, pieces);
     }
-    EXPECT_TRUE(ReadBytes(path) == whole) << (two_names ? "in place" : "by rename");
-    EXPECT_EQ(calls, cuts.size() + 1) << (two_names ? "in place" : "by rename");
+    EXPECT_TRUE(ReadBytes(way == Way::kBeside ? path + ".vemo-unsaved" : path) == whole) << how;
+    EXPECT_EQ(calls, cuts.size() + 1) << how;
   }
 }
 
