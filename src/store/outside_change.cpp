@@ -18,18 +18,6 @@
 
 namespace vemo {
 
-namespace {
-
-// The non-empty texts in their order first, as MoveNonEmptyUp moves them.
-void MoveNonEmptyUp(TextRows& rows) {
-  std::size_t to = 0;
-  for (const std::string_view row : rows)
-    if (!row.empty()) rows[to++] = row;
-  for (; to < rows.size(); ++to) rows[to] = {};
-}
-
-}  // namespace
-
 TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
   if (!loaded_) return {};
   std::optional<SharedReading> theirs;
@@ -114,6 +102,7 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
   TextRows rows = their_rows;
   TextRows base = their_rows;
   const bool merging = unsaved();
+  std::vector<int> touched;
   if (merging) {
     TextMerge merge = MergeTexts(BaseTexts(), EntryTexts(), their_rows);
     // The texts without a row are on disk beside the list before anything
@@ -121,17 +110,22 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
     KeepAside(std::vector<std::string>(merge.unplaced.begin(), merge.unplaced.end()), change);
     rows = merge.entries;
     base = merge.base;
-    // Undo never puts back a text in a row the other program changed.
-    for (const int row : merge.touched) history_.Forget(row);
+    touched = std::move(merge.touched);
     change.merged = true;
     change.placed = std::move(merge.placed);
-  } else {
-    // Nothing here to keep: the file as the start-up load reads it.
-    history_.Clear();
   }
   std::array<bool, kEntries> changed{};
   for (std::size_t n = 0; n < kEntries; ++n) changed[n] = !SameText(rows[n], *entries_[n]);
   TakenTexts taken = TakeTexts(rows, base, their_rest, *theirs);
+  // Only once nothing can fail any more, so that a change not taken leaves
+  // the undo steps as they were.
+  if (merging) {
+    // Undo never puts back a text in a row the other program changed.
+    for (const int row : touched) history_.Forget(row);
+  } else {
+    // Nothing here to keep: the file as the start-up load reads it.
+    history_.Clear();
+  }
   entries_ = std::move(taken.entries);
   base_changed_ = std::move(taken.bases);
   extra_lines_ = std::move(taken.rest);
@@ -150,11 +144,14 @@ TaskStore::TakenTexts TaskStore::TakeTexts(const TextRows& rows, const TextRows&
   moves.Holder(extra_lines_);
   for (std::string& line : theirs.contents.entries) moves.Holder(line);
   moves.Holder(theirs.contents.rest);
+  // A base is held only where it differs from the entry; told before any
+  // text is taken, since taking a short string moves its bytes.
+  std::array<bool, kEntries> own_base{};
+  for (std::size_t n = 0; n < kEntries; ++n) own_base[n] = !SameText(base[n], rows[n]);
   TakenTexts taken;
   for (std::size_t n = 0; n < kEntries; ++n) {
     taken.entries[n] = moves.Take(rows[n]);
-    // A base is held only where it differs from the entry.
-    if (!SameText(base[n], rows[n])) taken.bases[n] = moves.Take(base[n]);
+    if (own_base[n]) taken.bases[n] = moves.Take(base[n]);
   }
   taken.rest = moves.Take(rest);
   return taken;

@@ -75,27 +75,6 @@ std::array<SharedText, TaskStore::kEntries> TaskStore::NoTexts() {
   return none;
 }
 
-namespace {
-
-void MoveNonEmptyUp(std::array<SharedText, TaskStore::kEntries>& entries) {
-  std::size_t to = 0;
-  for (std::size_t from = 0; from < entries.size(); ++from)
-    if (!entries[from]->empty()) entries[to++] = entries[from];
-  for (; to < entries.size(); ++to) entries[to] = NoText();
-}
-
-}  // namespace
-
-void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries) {
-  std::size_t to = 0;
-  for (std::size_t from = 0; from < entries.size(); ++from) {
-    if (entries[from].empty()) continue;
-    if (to != from) entries[to] = std::move(entries[from]);
-    ++to;
-  }
-  for (; to < entries.size(); ++to) entries[to].clear();
-}
-
 void TaskStore::LoadList() {
   SharedReading read;
   FileStamp stamp;

@@ -37,6 +37,7 @@
 #include "platform/core/file_system.h"
 #include "store/content_hash.h"
 #include "store/entry_history.h"
+#include "store/move_non_empty_up.h"
 #include "store/text_moves.h"
 
 namespace vemo {
@@ -174,9 +175,5 @@ class TaskStore {
   SharedText extra_lines_ = NoText();
   EntryHistory history_;
 };
-
-// The non-empty entries in their order become entries 1, 2, 3...; the rest
-// are empty.
-void MoveNonEmptyUp(std::array<std::string, TaskStore::kEntries>& entries);
 
 }  // namespace vemo

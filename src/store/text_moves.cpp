@@ -20,8 +20,9 @@ void TextMoves::Holder(std::string& text) {
 
 SharedText TextMoves::Take(std::string_view view) {
   if (view.empty()) return NoText();
-  // A view of a whole text starts where its holder's bytes start, and no
-  // two holders share their bytes.
+  // A view of a whole text starts where its holder's bytes start. Holders
+  // given the same bytes are one shared text (an entry, its base and its
+  // undo steps share one), so the first that matches is the right one.
   for (Held& held : holders_) {
     if (held.data != view.data() || held.size != view.size()) continue;
     if (held.from != nullptr) {
