@@ -12,10 +12,14 @@ the floor:
 
 System calls are counted with strace: per key by attaching for a run of
 Down keys, at start-up from exec to the first wait for a key with no
-timeout. A figure that misses its target is reported, never failed.
+timeout. CPU per key is the kernel's count for every thread of each
+program (/proc/PID/task/*/schedstat) over blocks of Down keys, with both
+programs running at once and taking turns key by key, so that a change in
+the machine's load meets both alike; the figure is the median of the
+blocks. A figure that misses its target is reported, never failed.
 Standard library only (and strace).
 
-Usage: floor_compare.py VEMO FLOOR [--runs N] [--presses N]
+Usage: floor_compare.py VEMO FLOOR [--runs N] [--presses N] [--cpu-blocks N]
 """
 
 import argparse
@@ -152,15 +156,41 @@ def press_downs(term, presses):
     return firsts, sizes
 
 
+def cpu_per_key(programs, root, blocks, presses):
+    """CPU microseconds per Down key, the median over blocks of presses keys.
+    Both programs run at once, each on its main screen; each key goes to one
+    and then the same key to the other, each followed by the same wait for
+    its paint, so both sleep as long between their keys and meet the same
+    load. Only one of them works at any moment."""
+    terms = {}
+    try:
+        for name, (argv, is_vemo) in programs.items():
+            terms[name] = run_in_pty(argv, fresh_dir(root, f"cpu-{name}"))
+            to_screen(terms[name], is_vemo)
+        per_key = {name: [] for name in terms}
+        for _ in range(blocks):
+            before = {name: term.cpu_seconds() for name, term in terms.items()}
+            for _ in range(presses):
+                for term in terms.values():
+                    press_downs(term, 1)
+            for name, term in terms.items():
+                per_key[name].append(1e6 * (term.cpu_seconds() - before[name]) / presses)
+        for term in terms.values():
+            term.send(b"\x1b")
+            term.wait_exit(5)
+    finally:
+        for term in terms.values():
+            term.close()
+    return {name: statistics.median(values) for name, values in per_key.items()}
+
+
 def on_main_screen(argv, root, tag, is_vemo, presses):
     """The figures taken on the main screen of one running program."""
     term = run_in_pty(argv, fresh_dir(root, tag))
     figures = {}
     try:
         to_screen(term, is_vemo)
-        cpu0 = term.cpu_seconds()
         firsts, sizes = press_downs(term, presses)
-        figures["cpu"] = 1e6 * (term.cpu_seconds() - cpu0) / presses
         figures["first_byte"] = statistics.median(firsts)
         figures["move_bytes"] = statistics.median(sizes)
         if STRACE:
@@ -189,6 +219,7 @@ def main():
     parser.add_argument("floor")
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--presses", type=int, default=20)
+    parser.add_argument("--cpu-blocks", type=int, default=9)
     args = parser.parse_args()
     vemo_bin, floor_bin = os.path.abspath(args.vemo), os.path.abspath(args.floor)
     for binary in (vemo_bin, floor_bin):
@@ -204,12 +235,15 @@ def main():
         paint = first_paint({k: argv for k, (argv, _) in programs.items()}, root, args.runs)
         main_figures = {k: on_main_screen(argv, root, f"main-{k}", is_vemo, args.presses)
                         for k, (argv, is_vemo) in programs.items()}
+        cpu = cpu_per_key(programs, root, args.cpu_blocks, args.presses)
         v, f = main_figures["vemo"], main_figures["floor"]
         line("first_paint", ms(paint["vemo"]), ms(paint["floor"]), "ms",
              f"<= 1.15 x; spawn to the first byte, median of {args.runs}", "{:.2f}")
         line("key_to_first_byte", ms(v["first_byte"]), ms(f["first_byte"]), "ms",
              f"as close as the pty allows; median of {args.presses}", "{:.3f}")
-        line("cpu_per_key", v["cpu"], f["cpu"], "us", "<= 1.5 x", "{:.0f}")
+        line("cpu_per_key", cpu["vemo"], cpu["floor"], "us",
+             f"<= 1.5 x; median of {args.cpu_blocks} blocks of {args.presses} keys, "
+             "the programs taking turns key by key", "{:.0f}")
         line("bytes_per_move", v["move_bytes"], f["move_bytes"], "bytes",
              "<= 1 x; the floor sends Vemo's own move", "{:.0f}")
         line("full_repaint", v["repaint"], f["repaint"], "bytes",

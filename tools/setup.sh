@@ -67,9 +67,10 @@ test_file_safety_packages=(acl)
 # Building the .deb (dpkg-shlibdeps) and checking it.
 package_packages=(dpkg-dev lintian file groff-base man-db)
 
-# Google Benchmark, python3 for the whole-program harness, and strace for
-# its system-call counts (bench/floor_compare.py).
-bench_packages=(libbenchmark-dev python3 strace)
+# Google Benchmark, python3 for the whole-program harness, strace for its
+# system-call counts (bench/floor_compare.py) and valgrind for the list of
+# the key path's functions (bench/key_path_sections.py).
+bench_packages=(libbenchmark-dev python3 strace valgrind)
 
 usage() {
   echo "usage: tools/setup.sh [run|test|package|bench]" >&2

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace vemo {
 
@@ -22,6 +24,10 @@ struct Cell {
   }
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// No padding and no two spellings of one value: cells and rows of them are
+// equal exactly when their bytes are, so they are compared as bytes.
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 class CellGrid {
  public:
@@ -44,7 +50,14 @@ class CellGrid {
 
   void Fill(Cell cell) { cells_.fill(cell); }
 
-  friend bool operator==(const CellGrid&, const CellGrid&) = default;
+  // Whether row `row` (1-based) holds the same cells in both grids.
+  bool SameRow(const CellGrid& other, int row) const {
+    return std::memcmp(&At(row, 1), &other.At(row, 1), kCols * sizeof(Cell)) == 0;
+  }
+
+  friend bool operator==(const CellGrid& a, const CellGrid& b) {
+    return std::memcmp(a.cells_.data(), b.cells_.data(), sizeof a.cells_) == 0;
+  }
 
  private:
   std::array<Cell, kCells> cells_{};

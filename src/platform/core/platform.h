@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,10 +68,10 @@ class Platform {
   // unhandled: nobody can see what they would do. The key given here still
   // goes through (the main loop lets Escape save and quit), and the notice
   // shows hint, which says so.
-  void SetKeyPassingNotice(std::optional<KeyEvent> key, std::string hint = {}) {
+  void SetKeyPassingNotice(std::optional<KeyEvent> key, std::string_view hint = {}) {
     key_passing_notice_ = key;
     passed_notice_ = false;
-    terminal_.SetNoticeHint(std::move(hint));
+    terminal_.SetNoticeHint(hint);
   }
   // True when the key let through went through while the notice showed.
   bool KeyPassedNotice() const { return passed_notice_; }

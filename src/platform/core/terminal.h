@@ -38,9 +38,9 @@ class Terminal {
   // in its place.
   virtual bool ScreenHidden() { return false; }
   // The sentence that notice shows below the size: how to get out from
-  // where the program is now; empty for none.
-  // NOLINTNEXTLINE(performance-unnecessary-value-param): a sink, the overrides move it
-  virtual void SetNoticeHint(std::string /*hint*/) {}
+  // where the program is now; empty for none. Set around every wait at the
+  // main screen, so the overrides copy it only when it changes.
+  virtual void SetNoticeHint(std::string_view /*hint*/) {}
   // The terminal answered the kitty keyboard protocol query later than the
   // start-up wait allowed for: the answer came in with the keys.
   virtual void KeyboardProtocolAnswered() {}

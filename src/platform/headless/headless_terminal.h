@@ -50,7 +50,7 @@ class HeadlessTerminal final : public Terminal {
   void AnimationPause() override { ++animation_steps_; }
   int TakeStopSignal() override;
   bool ScreenHidden() override { return !layout_.fits; }
-  void SetNoticeHint(std::string hint) override { notice_hint_ = std::move(hint); }
+  void SetNoticeHint(std::string_view hint) override { notice_hint_ = hint; }
   void KeyboardProtocolAnswered() override { ++protocol_answers_; }
   bool MouseToScreen(MouseReport& report) const override { return ToScreenCell(layout_, report); }
   // The screen shown on a terminal of this size, for mouse reports.

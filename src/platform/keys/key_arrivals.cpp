@@ -3,15 +3,18 @@
 namespace vemo {
 
 std::optional<KeyEvent> KeyArrivals::TakeFront(std::int64_t now_ms) {
-  const KeyEvent key = waiting_.front();
-  waiting_.pop_front();
+  const KeyEvent key = waiting_[next_++];
+  if (empty()) {
+    waiting_.clear();
+    next_ = 0;
+  }
   ready_ = false;
   last_taken_ms_ = now_ms;
   return key;
 }
 
 std::optional<KeyEvent> KeyArrivals::TakeAtWait(std::int64_t now_ms) {
-  if (waiting_.empty()) {
+  if (empty()) {
     ready_ = true;
     return std::nullopt;
   }
@@ -19,7 +22,7 @@ std::optional<KeyEvent> KeyArrivals::TakeAtWait(std::int64_t now_ms) {
 }
 
 std::optional<KeyEvent> KeyArrivals::TakeIfReady(std::int64_t now_ms) {
-  if (!ready_ || waiting_.empty()) return std::nullopt;
+  if (!ready_ || empty()) return std::nullopt;
   return TakeFront(now_ms);
 }
 

@@ -14,8 +14,8 @@
 // printed), which the key traps serve at their next service point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -33,7 +33,7 @@ class KeyArrivals {
   // Keys read at now_ms, in their order.
   void Add(const std::vector<KeyEvent>& keys, std::int64_t now_ms) {
     if (keys.empty()) return;
-    if (waiting_.empty() && now_ms - last_taken_ms_ >= kTypedApartMs) ready_ = true;
+    if (empty() && now_ms - last_taken_ms_ >= kTypedApartMs) ready_ = true;
     waiting_.insert(waiting_.end(), keys.begin(), keys.end());
   }
 
@@ -44,12 +44,15 @@ class KeyArrivals {
   // The next key, when the program is ready for it.
   std::optional<KeyEvent> TakeIfReady(std::int64_t now_ms);
 
-  bool empty() const { return waiting_.empty(); }
+  bool empty() const { return next_ == waiting_.size(); }
 
  private:
   std::optional<KeyEvent> TakeFront(std::int64_t now_ms);
 
-  std::deque<KeyEvent> waiting_;
+  // The keys from waiting_[next_] on wait; once all are taken the vector is
+  // emptied and keeps its room, so a key costs no allocation.
+  std::vector<KeyEvent> waiting_;
+  std::size_t next_ = 0;
   bool ready_ = true;
   std::int64_t last_taken_ms_ = std::numeric_limits<std::int64_t>::min() / 2;
 };

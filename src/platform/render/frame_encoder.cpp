@@ -1,7 +1,5 @@
 #include "platform/render/frame_encoder.h"
 
-#include <algorithm>
-
 #include "platform/core/attribute.h"
 #include "platform/core/cp437.h"
 #include "platform/core/utf8.h"
@@ -110,9 +108,7 @@ void FrameEncoder::Cells(const CellGrid* shown, const CellGrid& next, const Scre
                          int columns, std::string& out) {
   for (int row = 1; row <= layout.rows; ++row) {
     // Most rows of most frames are as shown: one comparison of the row.
-    if (shown != nullptr &&
-        std::equal(&next.At(row, 1), &next.At(row, 1) + CellGrid::kCols, &shown->At(row, 1)))
-      continue;
+    if (shown != nullptr && next.SameRow(*shown, row)) continue;
     const int line = layout.top + row - 1;
     for (int col = 1; col <= CellGrid::kCols; ++col) {
       const Cell cell = next.At(row, col);

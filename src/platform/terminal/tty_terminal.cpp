@@ -44,6 +44,7 @@ struct TtyTerminal::State {
   ScreenLayout layout;
   std::optional<CellGrid> shown;  // what the terminal shows now
   CellGrid last;                  // the last frame presented
+  std::string frame;              // the frame being made, its room kept from frame to frame
   std::string leave_bytes;        // LeaveBytes() as the crash restore was armed with
   std::string notice_hint;        // the way out the too-small notice names
   TtyInput input;
@@ -268,13 +269,13 @@ void TtyTerminal::HandleEvents() {
   if (events.resized) Relayout();
 }
 
-// The size read again and everything drawn for it, after `frame`'s bytes.
-void TtyTerminal::Relayout(std::string frame) {
+// The size read again and everything drawn for it, after the bytes `before`.
+void TtyTerminal::Relayout(std::string_view before) {
   State& s = *state_;
   s.size = SizeOfTerminal(s.description.lines, s.description.columns);
   // Without an alternate screen the way out goes to the new last line.
   if (s.on_screen) ArmCrashRestore();
-  Draw(s.last, true, std::move(frame));
+  Draw(s.last, true, before);
 }
 
 void TtyTerminal::Present(const CellGrid& grid) {
@@ -293,12 +294,16 @@ void TtyTerminal::AskOnce(std::string& frame) {
   frame += kKittyQuery;
 }
 
-// A frame goes out in one write, so the terminal never shows half of it;
-// a new layout (or everything) starts from a cleared screen, whose blanks in
-// the terminal's own colours are the margins.
-void TtyTerminal::Draw(const CellGrid& grid, bool everything, std::string frame) {
+// A frame goes out in one write, after the bytes `before`, so the terminal
+// never shows half of it; a new layout (or everything) starts from a cleared
+// screen, whose blanks in the terminal's own colours are the margins. The
+// frame is made in a buffer kept from frame to frame: a key's few bytes cost
+// no allocation.
+void TtyTerminal::Draw(const CellGrid& grid, bool everything, std::string_view before) {
   State& s = *state_;
   if (!s.active || !s.on_screen) return;
+  std::string& frame = s.frame;
+  frame.assign(before);
   const int columns = s.size.columns;
   const ScreenLayout layout = LayoutFor(s.size.lines, columns, s.notice_hint);
   if (everything || layout.fits != s.layout.fits || layout.top != s.layout.top ||
@@ -331,7 +336,11 @@ bool TtyTerminal::ScreenHidden() {
   return s.active && s.on_screen && !s.layout.fits;
 }
 
-void TtyTerminal::SetNoticeHint(std::string hint) { state_->notice_hint = std::move(hint); }
+// Assigned into the room the string has: no allocation once it has held
+// the longest hint.
+void TtyTerminal::SetNoticeHint(std::string_view hint) {
+  if (state_->notice_hint != hint) state_->notice_hint.assign(hint);
+}
 
 bool TtyTerminal::MouseToScreen(MouseReport& report) const {
   return ToScreenCell(state_->layout, report);

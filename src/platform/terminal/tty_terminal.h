@@ -45,7 +45,7 @@ class TtyTerminal final : public Terminal {
   void AnimationPause() override;
   int TakeStopSignal() override;
   bool ScreenHidden() override;
-  void SetNoticeHint(std::string hint) override;
+  void SetNoticeHint(std::string_view hint) override;
   void KeyboardProtocolAnswered() override;
   void DeviceAnswered(std::string_view parameters) override;
   bool MouseToScreen(MouseReport& report) const override;
@@ -64,8 +64,8 @@ class TtyTerminal final : public Terminal {
   std::string LeaveBytes() const;
   void ArmCrashRestore();
   void HandleEvents();
-  void Relayout(std::string frame = {});
-  void Draw(const CellGrid& grid, bool everything, std::string frame = {});
+  void Relayout(std::string_view before = {});
+  void Draw(const CellGrid& grid, bool everything, std::string_view before = {});
   void AskOnce(std::string& frame);
   std::unique_ptr<State> state_;
   int watched_fd_ = -1;  // wakes the wait too (the data file's watch)

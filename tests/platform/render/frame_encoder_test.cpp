@@ -429,6 +429,26 @@ TEST(FrameEncoderBytes, AnUnchangedFrameIsFreeAndAChangeSendsOnlyWhatDiffers) {
   EXPECT_EQ(set.terminal().counts().sgr, 0);
 }
 
+// Rows are compared as a whole before their cells are: a lone change at
+// either end of a row, in the character or in the colours alone, is drawn.
+TEST(FrameEncoderBytes, ALoneChangeAtEitherEndOfAnyRowIsDrawn) {
+  const std::pair<int, int> places[] = {{1, 1}, {1, 80}, {2, 1}, {13, 80}, {25, 1}, {25, 80}};
+  for (const auto& [row, col] : places)
+    for (const bool colours_only : {false, true}) {
+      Screen screen({});
+      const CellGrid shown = Filled(kBlue);
+      screen.Show(shown);
+      CellGrid next = shown;
+      if (colours_only)
+        next.At(row, col).attr = kWindow;
+      else
+        next.At(row, col).ch = 'X';
+      EXPECT_NE(screen.Show(next), "") << row << ", " << col;
+      EXPECT_TRUE(screen.ShowsLast()) << row << ", " << col;
+      EXPECT_EQ(screen.Show(next), "") << row << ", " << col;
+    }
+}
+
 TEST(FrameEncoderBytes, UnchangedCellsAreSkippedOrWrittenAgainWhicheverIsShorter) {
   struct Case {
     int first, second;  // changed columns of row 1
