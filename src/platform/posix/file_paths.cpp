@@ -26,9 +26,7 @@ std::string BaseOf(const std::string& path) {
 
 std::string Where(const std::string& path) {
   const std::string directory = DirectoryOf(path);
-  std::vector<char> buffer(PATH_MAX + 1);
-  const char* absolute = ::realpath(directory.c_str(), buffer.data());
-  return BaseOf(path) + " in " + (absolute ? absolute : directory.c_str());
+  return BaseOf(path) + " in " + RealPath(directory, {}).value_or(directory);
 }
 
 std::optional<std::string> PathOfDescriptor(int fd, const FaultHook& fault) {

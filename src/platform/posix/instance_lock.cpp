@@ -74,7 +74,7 @@ InstanceLock::InstanceLock(const std::string& data_file, FaultHook fault)
 // Where the kernel's own walk of the links ends; a missing file or a
 // dangling link leaves the name in its directory. The directory keeps the
 // path it was given: opened, its links end where realpath says they do,
-// which is asked only for a report.
+// which is asked only after the first frame (RealDataFile) or for a report.
 void InstanceLock::Locate() {
   directory_ = DirectoryOf(data_file_);
   real_name_ = BaseOf(data_file_);
@@ -96,7 +96,9 @@ void InstanceLock::Locate() {
 
 std::string InstanceLock::PlaceOf(const std::string& name) const {
   std::string place = RealPath(directory_, fault_).value_or(directory_);
-  return name.empty() ? place : place + "/" + name;
+  if (name.empty()) return place;
+  const bool at_root = !place.empty() && place.back() == '/';
+  return place + (at_root ? "" : "/") + name;
 }
 
 bool InstanceLock::Fail(int err, const std::string& place, State state) {
@@ -267,11 +269,7 @@ void InstanceLock::RemoveStaleSaveTemporaries(const std::vector<std::string>& na
 // path, and the watch and the guard want one that no later change of the
 // working directory moves.
 std::string InstanceLock::RealDataFile() const {
-  if (real_data_file_.empty()) {
-    const std::string directory = RealPath(directory_, fault_).value_or(directory_);
-    const bool at_root = !directory.empty() && directory.back() == '/';
-    real_data_file_ = directory + (at_root ? "" : "/") + real_name_;
-  }
+  if (real_data_file_.empty()) real_data_file_ = PlaceOf(real_name_);
   return real_data_file_;
 }
 

@@ -73,6 +73,49 @@ bool ReadCounts(Cursor& in, int count, std::vector<int>& out) {
   return true;
 }
 
+// Where part, a view into whole, starts in it.
+std::size_t OffsetIn(std::string_view whole, std::string_view part) {
+  return static_cast<std::size_t>(part.data() - whole.data());
+}
+
+// The user-defined capabilities' strings, name and value, when the file
+// has them, from where in has come to; none when it has none or they do
+// not hold together.
+std::vector<std::pair<Span, Span>> ExtendedStrings(Cursor& in, std::string_view bytes, bool wide) {
+  // Counts, their booleans and numbers, the offsets of the string values,
+  // then of every name; the names follow the values in the table.
+  in.AlignToEven();
+  int ext_bools = 0, ext_nums = 0, ext_strs = 0, ext_items = 0, ext_size = 0;
+  if (in.AtEnd() || !in.Short(ext_bools) || !in.Short(ext_nums) || !in.Short(ext_strs) ||
+      !in.Short(ext_items) || !in.Short(ext_size))
+    return {};
+  if (ext_bools < 0 || ext_nums < 0 || ext_strs < 0 || ext_size < 0) return {};
+  if (!in.Skip(static_cast<std::size_t>(ext_bools))) return {};
+  in.AlignToEven();
+  if (!in.Skip(static_cast<std::size_t>(ext_nums) * (wide ? 4 : 2))) return {};
+  std::vector<int> value_offsets, name_offsets;
+  std::string_view ext_table;
+  if (!ReadCounts(in, ext_strs, value_offsets) ||
+      !ReadCounts(in, ext_bools + ext_nums + ext_strs, name_offsets) ||
+      !in.Take(static_cast<std::size_t>(ext_size), ext_table))
+    return {};
+  std::size_t names_at = 0;
+  for (const int offset : value_offsets)
+    if (const Span value = StringAt(ext_table, 0, offset); value.size >= 0)
+      names_at = std::max(names_at, static_cast<std::size_t>(offset + value.size) + 1);
+  if (names_at > ext_table.size()) return {};
+  const std::string_view name_table = ext_table.substr(names_at);
+  std::vector<std::pair<Span, Span>> strings;
+  strings.reserve(value_offsets.size());
+  for (std::size_t i = 0; i < value_offsets.size(); ++i) {
+    const Span value = StringAt(ext_table, OffsetIn(bytes, ext_table), value_offsets[i]);
+    const Span name = StringAt(name_table, OffsetIn(bytes, name_table),
+                               name_offsets[static_cast<std::size_t>(ext_bools + ext_nums) + i]);
+    if (value.size >= 0 && name.size >= 0) strings.emplace_back(name, value);
+  }
+  return strings;
+}
+
 }  // namespace
 
 std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string entry_bytes) {
@@ -98,43 +141,10 @@ std::optional<CompiledTerminfo> CompiledTerminfo::Parse(std::string entry_bytes)
   std::string_view table;
   if (!in.Skip(entry.string_count_ * 2) || !in.Take(static_cast<std::size_t>(table_size), table))
     return std::nullopt;
-  const auto at = [&bytes](std::string_view part) {
-    return static_cast<std::size_t>(part.data() - bytes.data());
-  };
-  entry.table_at_ = at(table);
+  entry.table_at_ = OffsetIn(bytes, table);
   entry.table_size_ = table.size();
 
-  // The user-defined capabilities, when the file has them: counts, their
-  // booleans and numbers, the offsets of the string values, then of every
-  // name; the names follow the values in the table.
-  in.AlignToEven();
-  int ext_bools = 0, ext_nums = 0, ext_strs = 0, ext_items = 0, ext_size = 0;
-  if (in.AtEnd() || !in.Short(ext_bools) || !in.Short(ext_nums) || !in.Short(ext_strs) ||
-      !in.Short(ext_items) || !in.Short(ext_size))
-    return entry;
-  if (ext_bools < 0 || ext_nums < 0 || ext_strs < 0 || ext_size < 0) return entry;
-  if (!in.Skip(static_cast<std::size_t>(ext_bools))) return entry;
-  in.AlignToEven();
-  if (!in.Skip(static_cast<std::size_t>(ext_nums) * (wide ? 4 : 2))) return entry;
-  std::vector<int> value_offsets, name_offsets;
-  std::string_view ext_table;
-  if (!ReadCounts(in, ext_strs, value_offsets) ||
-      !ReadCounts(in, ext_bools + ext_nums + ext_strs, name_offsets) ||
-      !in.Take(static_cast<std::size_t>(ext_size), ext_table))
-    return entry;
-  std::size_t names_at = 0;
-  for (const int offset : value_offsets)
-    if (const Span value = StringAt(ext_table, 0, offset); value.size >= 0)
-      names_at = std::max(names_at, static_cast<std::size_t>(offset + value.size) + 1);
-  if (names_at > ext_table.size()) return entry;
-  const std::string_view name_table = ext_table.substr(names_at);
-  entry.extended_strings_.reserve(value_offsets.size());
-  for (std::size_t i = 0; i < value_offsets.size(); ++i) {
-    const Span value = StringAt(ext_table, at(ext_table), value_offsets[i]);
-    const Span name = StringAt(name_table, at(name_table),
-                               name_offsets[static_cast<std::size_t>(ext_bools + ext_nums) + i]);
-    if (value.size >= 0 && name.size >= 0) entry.extended_strings_.emplace_back(name, value);
-  }
+  entry.extended_strings_ = ExtendedStrings(in, bytes, wide);
   return entry;
 }
 

@@ -5,7 +5,8 @@
 // data, which takes longer than everything else before the first frame.
 // A name that says UTF-8 (C.UTF-8, en_US.utf8) almost always loads as a
 // UTF-8 locale, so the terminal draws its first frame on the name's word
-// and loads the locale right after, before any glyph is encoded.
+// and loads the locale right after, before any glyph but the blank is
+// encoded.
 #pragma once
 
 namespace vemo {

@@ -22,6 +22,8 @@ std::vector<std::string> PrepareDataFile(const std::string& data_file, const Ins
   }
   // Listed under the guard: while it is held no writer has a temporary or
   // a copy of its own beside the file, so each one listed is a killed save's.
+  // Where no guard can be made (a file system without locks) no writer is
+  // guarded either, and a copy is taken for a killed save's as before.
   const auto names = NamesInDirectory(lock.directory(), fault);
   if (!names) return {};
   if (guard) lock.RemoveStaleSaveTemporaries(*names);
