@@ -39,8 +39,11 @@ import pty_bench  # noqa: E402
 from pty_bench import CURSOR_DOWN, MAIN_MARK, Vemo, fresh_dir, ms, to_main_screen  # noqa: E402
 
 STRACE = shutil.which("strace")
-# The first wait for a key with no timeout: Vemo polls, the floor reads.
-FIRST_WAIT = re.compile(rb"^(poll\(\[\{fd=0, .*\], \d+, -1|read\(0, )")
+# The first wait for a key with no timeout: Vemo polls (its reads of the
+# keys come after a poll that saw them, and must not end the count), the
+# floor reads.
+FIRST_WAIT = {True: re.compile(rb"^poll\(\[\{fd=0, .*\], \d+, -1"),
+              False: re.compile(rb"^read\(0, ")}
 NOT_A_CALL = re.compile(rb"^(\+\+\+|---|strace:)|resumed>|restart_syscall")
 
 
@@ -117,7 +120,7 @@ def startup_calls(argv, root, tag, is_vemo):
             if NOT_A_CALL.search(line):
                 continue
             count += 1
-            if FIRST_WAIT.match(line):
+            if FIRST_WAIT[is_vemo].match(line):
                 return count
     raise RuntimeError(f"no wait for a key in {log}")
 
