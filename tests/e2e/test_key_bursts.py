@@ -1,7 +1,16 @@
-"""Keys sent in one write through tmux act as the same keys typed one by one."""
+"""Keys sent in one write through tmux act as the same keys typed one by one;
+a stop signal acts while keys keep coming."""
+import os
+import select
+import shutil
+import signal
+import tempfile
+import threading
 import unittest
 
-from tmux_harness import E2ETest, data_file
+import pty_runner
+from pty_terminal import PtyTerminal
+from tmux_harness import VEMO, E2ETest, data_file
 
 DOWN, UP = "1b5b42", "1b5b41"
 F1, F2, F3, F4 = "1b4f50", "1b4f51", "1b4f52", "1b4f53"
@@ -49,6 +58,47 @@ class KeyBursts(E2ETest):
                 s.send("Escape")
                 self.assertEqual(s.wait_exit(), 0)
                 self.assertEqual(s.data(), data_file(entries))
+
+
+class StopSignalDuringAFlood(unittest.TestCase):
+    """Keys that come faster than they are handled never leave the input
+    empty, so the program never waits; a signal that asks it to end must
+    still act at once, the real-time ones (read from a descriptor, not by a
+    handler) as the others."""
+
+    def flood(self, term, stop):
+        keys = bytes.fromhex(DOWN + UP) * 16
+        while not stop.is_set():
+            if select.select([], [term.master], [], 0.05)[1]:
+                try:
+                    term.send(keys)
+                except OSError:  # the program has gone
+                    return
+
+    def test_a_stop_signal_acts_while_keys_keep_coming(self):
+        for sig in (signal.SIGTERM, signal.SIGRTMIN, signal.SIGRTMAX):
+            with self.subTest(signal=signal.Signals(sig).name):
+                workdir = tempfile.mkdtemp(prefix="vemo-e2e-flood-")
+                self.addCleanup(shutil.rmtree, workdir, True)
+                with open(os.path.join(workdir, "VEMO.DAT"), "wb") as f:
+                    f.write(data_file(ENTRIES))
+                with PtyTerminal([VEMO], cwd=workdir, env=pty_runner.base_environment()) as term:
+                    term.read_until(b"Press any key")
+                    term.send(b"\r")
+                    term.read_until(b"three")
+                    stop = threading.Event()
+                    writer = threading.Thread(target=self.flood, args=(term, stop), daemon=True)
+                    writer.start()
+                    try:
+                        term.read_burst(quiet_s=1.0, timeout_s=0.5)  # the keys being handled
+                        os.kill(term.pid, sig)
+                        status = term.wait_exit(timeout=5)
+                    finally:
+                        stop.set()
+                        writer.join(5)
+                    self.assertEqual(status, 128 + sig)
+                with open(os.path.join(workdir, "VEMO.DAT"), "rb") as f:
+                    self.assertEqual(f.read(), data_file(ENTRIES))
 
 
 if __name__ == "__main__":

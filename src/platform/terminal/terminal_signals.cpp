@@ -218,8 +218,7 @@ Events TakeEvents() {
   std::uint64_t wake_ups = 0;
   if (wake_fd >= 0 && read(wake_fd, &wake_ups, sizeof wake_ups) < 0) {
   }
-  // The last stop signal is the one that counts, as with the handlers.
-  if (const int sig = ReadRealTimeSignals()) stop_signal = sig;
+  TakeRealTimeSignals();
   Events events;
   events.resized = resized != 0;
   events.suspend = suspend != 0;
@@ -228,6 +227,11 @@ Events TakeEvents() {
   suspend = 0;
   continued = 0;
   return events;
+}
+
+// The last stop signal is the one that counts, as with the handlers.
+void TakeRealTimeSignals() {
+  if (const int sig = ReadRealTimeSignals()) stop_signal = sig;
 }
 
 int TakeStopSignal() {

@@ -47,6 +47,9 @@ struct Events {
 // real-time signal read meanwhile becomes the stop signal.
 Events TakeEvents();
 
+// Reads the real-time signals that came, without the other wake-ups: the
+// last one becomes the stop signal.
+void TakeRealTimeSignals();
 // A stop signal that arrived since the last call, or 0.
 int TakeStopSignal();
 // Records a stop as if the signal had arrived (the terminal hung up).

@@ -9,15 +9,20 @@
 
 namespace vemo {
 
-std::string TtyInput::Read() {
+std::string TtyInput::Read(int signal_fd) {
   std::string bytes;
   while (!hung_up_) {
     if (!look_.Ready()) {
       if (look_.FreshlyEmpty()) break;
-      pollfd pfd{STDIN_FILENO, POLLIN, 0};
-      const int ready = SystemCall([&] { return poll(&pfd, 1, 0); }).value();
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+      const int ready = SystemCall([&] { return poll(fds, signal_fd >= 0 ? 2 : 1, 0); }).value();
+      if (fds[1].revents & POLLIN) {
+        signal_seen_ = true;
+        break;
+      }
       if (ready == 0) look_.SawEmpty();
       if (ready <= 0) break;
+      const pollfd& pfd = fds[0];
       if (!(pfd.revents & POLLIN)) {
         if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) hung_up_ = true;
         break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/terminal/input_look.h"
 
@@ -15,8 +16,12 @@ namespace vemo {
 
 class TtyInput {
  public:
-  // The bytes that have arrived, without waiting.
-  std::string Read();
+  // The bytes that have arrived, without waiting. signal_fd (readable once
+  // a stop signal came that no handler took, -1 for none) is looked at with
+  // the input: keys that keep coming never let the program wait, so the
+  // read stops there, and TakeSignalSeen() tells.
+  std::string Read(int signal_fd = -1);
+  bool TakeSignalSeen() { return std::exchange(signal_seen_, false); }
   // What ended a wait besides the input.
   struct Woken {
     bool wake_fd = false;     // one may hold a wake-up: readable, or a signal cut the wait short
@@ -34,6 +39,7 @@ class TtyInput {
  private:
   InputLook look_;
   bool hung_up_ = false;
+  bool signal_seen_ = false;
 };
 
 }  // namespace vemo

@@ -229,7 +229,8 @@ void TtyTerminal::Restore() {
 
 std::string TtyTerminal::ReadAvailable() {
   State& s = *state_;
-  std::string bytes = s.input.Read();
+  std::string bytes = s.input.Read(signals::RealTimeSignalFd());
+  if (s.input.TakeSignalSeen()) signals::TakeRealTimeSignals();
   // A terminal that went away is treated as the hang-up it is: the shell
   // saves and ends.
   if (s.input.hung_up()) signals::NoteStop(SIGHUP);
