@@ -126,5 +126,44 @@ TEST(PrepareDataFile, AWritersGuardUnderAnyPathKeepsItsTemporaryAndItsCopy) {
   }
 }
 
+// The start takes the guard beside the place the instance lock found; a
+// one-shot --add takes it beside the place it finds itself. They must meet
+// at one guard file however the list is named, or the start's scans run
+// beside a writer they cannot see.
+TEST(PrepareDataFile, TheStartsGuardIsTheOneAnotherWriterTakes) {
+  struct Case {
+    const char* name;
+    const char* given;  // in the test's directory, which is the working one
+  };
+  const std::vector<Case> cases = {
+      {"a plain name", "VEMO.DAT"},
+      {"a name in a directory", "real/VEMO.DAT"},
+      {"a link to the file", "LINK.DAT"},
+      {"a link to its directory", "linked/VEMO.DAT"},
+      {"a relative link in a directory", "real/UP.DAT"},
+      {"a link reached through ..", "linked/../LINK.DAT"},
+      {"a link to nothing", "DANGLING.DAT"},
+      {"a file not made yet", "real/NEW.DAT"},
+  };
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  WriteBytes(dir / "VEMO.DAT", "");
+  WriteBytes(dir / "real/VEMO.DAT", "");
+  fs::create_symlink("real/VEMO.DAT", dir / "LINK.DAT");
+  fs::create_directory_symlink("real", dir / "linked");
+  fs::create_symlink("../VEMO.DAT", dir / "real/UP.DAT");
+  fs::create_symlink("nowhere/VEMO.DAT", dir / "DANGLING.DAT");
+  const fs::path was = fs::current_path();
+  fs::current_path(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InstanceLock lock(c.given);
+    ASSERT_EQ(lock.state(), InstanceLock::State::kHeld);
+    EXPECT_EQ(WriteGuardPath(lock.RealDataFile()), WriteGuardPath(c.given));
+    EXPECT_EQ(lock.RealDataFile().front(), '/') << "a later change of directory must not move it";
+  }
+  fs::current_path(was);
+}
+
 }  // namespace
 }  // namespace vemo
