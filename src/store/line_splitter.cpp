@@ -3,13 +3,9 @@
 #include <algorithm>
 
 namespace vemo {
-namespace {
-
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kCtrlZ = '\x1a';
-
-}  // namespace
+using list_bytes::kCr;
+using list_bytes::kCtrlZ;
+using list_bytes::kLf;
 
 void LineSplitter::Take(std::string_view piece) {
   unread_ -= std::min(unread_, piece.size());

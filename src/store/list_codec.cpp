@@ -8,11 +8,9 @@
 
 namespace vemo {
 
-namespace {
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kCtrlZ = '\x1a';
-}  // namespace
+using list_bytes::kCr;
+using list_bytes::kCtrlZ;
+using list_bytes::kLf;
 
 LineReader::LineReader(std::string_view bytes) : bytes_(bytes) {
   data_ = bytes.substr(0, bytes.find(kCtrlZ));

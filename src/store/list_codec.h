@@ -30,6 +30,13 @@
 
 namespace vemo {
 
+// The bytes the format is made of.
+namespace list_bytes {
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+inline constexpr char kCtrlZ = '\x1a';  // the end of the data
+}  // namespace list_bytes
+
 class LineReader {
  public:
   explicit LineReader(std::string_view bytes);

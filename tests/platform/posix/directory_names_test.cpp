@@ -14,19 +14,11 @@
 #include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "support/open_descriptors.h"
 #include "support/temp_files.h"
 
 namespace vemo {
 namespace {
-
-int OpenDescriptors() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
-}
 
 // Names long enough that a thousand of them take several answers of one
 // read's size (each record some 72 bytes).

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "support/case_table.h"
+#include "support/open_descriptors.h"
 #include "support/temp_files.h"
 
 namespace vemo {
@@ -162,17 +163,6 @@ TEST(InotifyListWatch, TheLinksEndGivenIsWatchedAsTheOneLookedUp) {
     watch->Resume();
     EXPECT_EQ(lookups, given ? 1 : 2);
   }
-}
-
-// The descriptors the process has open, so that a watch given up can be
-// seen to leave none behind.
-int OpenDescriptors() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
 }
 
 // A watch that cannot be had (the user's inotify instances or watches used
