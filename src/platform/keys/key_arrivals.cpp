@@ -7,6 +7,12 @@ std::optional<KeyEvent> KeyArrivals::TakeFront(std::int64_t now_ms) {
   if (empty()) {
     waiting_.clear();
     next_ = 0;
+  } else if (next_ >= kTakenKept && 2 * next_ >= waiting_.size()) {
+    // Keys that keep coming (a long paste) may never let it run empty:
+    // the taken ones go once they are half of it, so it holds no more than
+    // twice what waits.
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(next_));
+    next_ = 0;
   }
   ready_ = false;
   last_taken_ms_ = now_ms;

@@ -53,6 +53,7 @@ class KeyArrivals {
   // emptied and keeps its room, so a key costs no allocation.
   std::vector<KeyEvent> waiting_;
   std::size_t next_ = 0;
+  static constexpr std::size_t kTakenKept = 1024;  // taken keys held before any are let go
   bool ready_ = true;
   std::int64_t last_taken_ms_ = std::numeric_limits<std::int64_t>::min() / 2;
 };

@@ -64,5 +64,27 @@ TEST(KeyArrivals, AKeyTypedApartStillQueuesBehindKeysWaiting) {
   EXPECT_EQ(arrivals.TakeAtWait(3001), kF4);
 }
 
+// Keys that keep coming faster than they are taken never let the queue run
+// empty; the taken ones are let go on the way, and every key still comes
+// out once, in its order.
+TEST(KeyArrivals, AQueueThatNeverRunsEmptyKeepsEveryKeyInOrder) {
+  const KeyEvent keys[] = {kDown, kF4, kF1};
+  KeyArrivals arrivals;
+  std::size_t added = 0, taken = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<KeyEvent> batch;
+    for (int k = 0; k < 3; ++k) batch.push_back(keys[added++ % 3]);
+    arrivals.Add(batch, 1000);
+    for (int k = 0; k < 2; ++k) {
+      const std::optional<KeyEvent> key = arrivals.TakeAtWait(1000);
+      ASSERT_EQ(key, keys[taken++ % 3]) << "key " << taken;
+    }
+  }
+  while (const std::optional<KeyEvent> key = arrivals.TakeAtWait(1000))
+    ASSERT_EQ(key, keys[taken++ % 3]) << "key " << taken;
+  EXPECT_EQ(taken, added);
+  EXPECT_TRUE(arrivals.empty());
+}
+
 }  // namespace
 }  // namespace vemo
