@@ -72,8 +72,8 @@ TEST(KeyArrivals, AQueueThatNeverRunsEmptyKeepsEveryKeyInOrder) {
   KeyArrivals arrivals;
   std::size_t added = 0, taken = 0;
   for (int round = 0; round < 4000; ++round) {
-    std::vector<KeyEvent> batch;
-    for (int k = 0; k < 3; ++k) batch.push_back(keys[added++ % 3]);
+    std::vector<KeyEvent> batch(3);
+    for (KeyEvent& key : batch) key = keys[added++ % 3];
     arrivals.Add(batch, 1000);
     for (int k = 0; k < 2; ++k) {
       const std::optional<KeyEvent> key = arrivals.TakeAtWait(1000);
