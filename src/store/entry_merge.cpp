@@ -143,12 +143,7 @@ TextMerge MergeTexts(const TextRows& base, const TextRows& ours, const TextRows&
 }
 
 EntryMerge MergeEntries(const EntryArray& base, const EntryArray& ours, const EntryArray& theirs) {
-  const auto views = [](const EntryArray& texts) {
-    TextRows rows;
-    for (std::size_t i = 0; i < kRows; ++i) rows[i] = texts[i];
-    return rows;
-  };
-  const TextMerge texts = MergeTexts(views(base), views(ours), views(theirs));
+  const TextMerge texts = MergeTexts(ViewsOf(base), ViewsOf(ours), ViewsOf(theirs));
   EntryMerge merge;
   for (std::size_t i = 0; i < kRows; ++i) {
     merge.entries[i] = texts.entries[i];

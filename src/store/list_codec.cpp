@@ -105,10 +105,14 @@ std::string EncodeList(const ListContents& contents) {
   return EncodeEntries(contents.entries, contents.rest);
 }
 
-BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest) {
+TextRows ViewsOf(const EntryArray& entries) {
   TextRows texts;
   for (std::size_t n = 0; n < entries.size(); ++n) texts[n] = entries[n];
-  return EncodedPieces(texts, rest);
+  return texts;
+}
+
+BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest) {
+  return EncodedPieces(ViewsOf(entries), rest);
 }
 
 BytePieces EncodedPieces(const TextRows& entries, std::string_view rest) {

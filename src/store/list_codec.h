@@ -86,6 +86,9 @@ std::string EncodeList(const ListContents& contents);
 BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
 BytePieces EncodedPieces(const TextRows& entries, std::string_view rest);
 
+// The entries as views of where they are held.
+TextRows ViewsOf(const EntryArray& entries);
+
 // The entries as text for scripts and status bars: one line each, "N: text",
 // the number right-aligned in two places as on the screen, the text in the
 // character set of the user's locale. Every CP437 code, the control codes
