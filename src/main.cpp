@@ -77,8 +77,15 @@ void ReportEnding(const vemo::App& app) {
 // The list on the real terminal, files, clock and printer, while the lock
 // is held. The data file is made ready once the terminal shows its first
 // frame, which needs nothing of it: the list is read after the title screen.
-int RunOnTerminal(const std::string& data_file, const vemo::InstanceLock& lock) {
+int RunOnTerminal(const std::string& data_file, vemo::InstanceLock& lock) {
   vemo::TtyTerminal terminal;
+  // Another vemo that reached the list meanwhile, by another of its names,
+  // or a lock file that cannot be made: the terminal is put back at once.
+  if (!lock.FinishTaking()) {
+    terminal.Restore();
+    vemo::Report(lock.Report());
+    return 1;
+  }
   const std::vector<std::string> start_notes = vemo::PrepareDataFile(data_file, lock);
   if (!terminal.active()) {
     for (const std::string& note : start_notes) vemo::Report(note);
@@ -115,15 +122,13 @@ int Run(int argc, char** argv) {
     vemo::Report("needs a terminal");
     return 1;
   }
-  if (const auto problem = vemo::DataDirectoryProblem(data_file)) {
-    vemo::Report(*problem);
-    return 1;
-  }
   // Before the terminal is touched: a second vemo saving into the same file
-  // would overwrite the first one's entries.
-  const vemo::InstanceLock lock(data_file);
+  // would overwrite the first one's entries. A missing data directory
+  // fails the lock too, and is named as what it is.
+  vemo::InstanceLock lock(data_file, vemo::InstanceLock::Taking::kLookFirst);
   if (lock.state() != vemo::InstanceLock::State::kHeld) {
-    vemo::Report(lock.Report());
+    const auto problem = vemo::DataDirectoryProblem(data_file);
+    vemo::Report(problem ? *problem : lock.Report());
     return 1;
   }
   return RunOnTerminal(data_file, lock);

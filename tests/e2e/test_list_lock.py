@@ -7,13 +7,19 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import pty_runner
 from mount_namespace import private_mounts
+from pty_terminal import PtyTerminal
 from tmux_harness import E2ETest, VEMO, data_file
 
 IN_USE = b"is in use by another vemo"
+RACE_SHIM = os.environ.get("VEMO_LOCK_RACE_SHIM", "")
+TITLE = b"Press any key"
+ENTER_SCREEN = b"\x1b[?1049h"
+LEAVE_SCREEN = b"\x1b[?1049l"
 
 
 def run(args, directory, **env):
@@ -56,6 +62,57 @@ class ListLock(E2ETest):
         self.assertEqual(sorted(os.listdir(s.dir)),
                          ["VEMO.DAT", "home.dat", "status", "stty.after", "stty.before",
                           "work.dat"])
+
+    def test_two_starts_at_once_end_with_one_running(self):
+        """Started together, on a list that is there and on one not made
+        yet: one shows its title, the other is refused with the terminal as
+        it was."""
+        for exists in (True, False):
+            for round_ in range(4):
+                with self.subTest(list_exists=exists, round=round_):
+                    directory = self.new_directory("vemo-e2e-race-")
+                    if exists:
+                        with open(os.path.join(directory, "VEMO.DAT"), "wb") as f:
+                            f.write(data_file([b"one"]))
+                    env = pty_runner.base_environment()
+                    terms = [PtyTerminal([VEMO], cwd=directory, env=env, stderr_pipe=True)
+                             for _ in range(2)]
+                    for t in terms:
+                        self.addCleanup(t.close)
+                    deadline = time.monotonic() + 15
+                    while (sum(t.poll() is not None for t in terms) +
+                           sum(TITLE in t.output for t in terms) < 2):
+                        self.assertLess(time.monotonic(), deadline, "neither came up")
+                        for t in terms:
+                            t.read(0.02)
+                    refused = [t for t in terms if t.poll() is not None]
+                    running = [t for t in terms if t.poll() is None]
+                    self.assertEqual((len(refused), len(running)), (1, 1))
+                    self.assertEqual(refused[0].wait_exit(), 1, refused[0].stderr)
+                    self.assertIn(IN_USE, refused[0].stderr)
+                    self.assertEqual(refused[0].modes(), refused[0].modes_at_start)
+                    running[0].send(b"\x1b")  # the title's key
+                    running[0].send(b"\x1b")
+                    self.assertEqual(running[0].wait_exit(), 0, running[0].stderr)
+
+    def test_a_lock_file_taken_after_the_first_frame_puts_the_terminal_back(self):
+        """The lock file is made after the first frame: a vemo that takes
+        it in between (by another name of the list, whose own lock is
+        another) turns this one away then, and the terminal is as it was."""
+        if not RACE_SHIM or not os.path.exists(RACE_SHIM):
+            self.fail("VEMO_LOCK_RACE_SHIM does not name a file: %r" % RACE_SHIM)
+        directory = self.new_directory("vemo-e2e-late-")
+        with open(os.path.join(directory, "VEMO.DAT"), "wb") as f:
+            f.write(data_file([b"one"]))
+        r = pty_runner.run([VEMO], directory, pty_runner.base_environment(
+            LD_PRELOAD=RACE_SHIM, ASAN_OPTIONS="verify_asan_link_order=0"), keys=b"\x1b")
+        self.assertEqual(r.status, 1, r.stderr)
+        self.assertIn(IN_USE, r.stderr)
+        self.assertEqual(r.modes_before, r.modes_after)
+        self.assertIn(ENTER_SCREEN, r.screen)
+        self.assertGreater(r.screen.rfind(LEAVE_SCREEN), r.screen.rfind(ENTER_SCREEN))
+        with open(os.path.join(directory, "VEMO.DAT"), "rb") as f:
+            self.assertEqual(f.read(), data_file([b"one"]))
 
     def test_the_same_list_through_a_bind_mount_of_its_directory_is_refused(self):
         if not private_mounts():

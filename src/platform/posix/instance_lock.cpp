@@ -65,34 +65,76 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 InstanceLock::InstanceLock(const std::string& data_file, FaultHook fault)
+    : InstanceLock(data_file, Taking::kAtOnce, std::move(fault)) {}
+
+InstanceLock::InstanceLock(const std::string& data_file, Taking taking, FaultHook fault)
     : fault_(std::move(fault)), data_file_(data_file) {
-  Locate();
-  if (!LockBeside()) return;
-  LockDataFile();
+  if (!Locate()) return;
+  lock_name_ = "." + real_name_ + ".vemo-lock";
+  // A list this user may not write is never saved by this user (a save
+  // refuses a read-only file); nor is a new one where no file can be made.
+  // Then there is nothing to guard, and no lock file of this user's that a
+  // crash could leave in the owner's way.
+  if (list_exists_ ? !MayWrite(dir_.get(), real_name_.c_str(), fault_) : !MayWriteDirectory())
+    return;
+  const int list_error = LockDataFile();
+  if (InUse(list_error)) {
+    Fail(list_error, Where(data_file_), State::kInUse);
+    return;
+  }
+  // While the list's own lock is held, no other vemo can be starting on
+  // this list: one that runs holds the lock file, so a look at it is
+  // enough now, and a new one is made by FinishTaking.
+  const bool look_only = taking == Taking::kLookFirst && data_file_lock_.valid();
+  if (!LockBeside(!look_only)) return;
+  if (list_error != 0) Fail(list_error, Where(data_file_));
+}
+
+bool InstanceLock::FinishTaking() {
+  if (!std::exchange(lock_file_due_, false)) return state_ == State::kHeld;
+  return LockBeside(true);
 }
 
 // Where the kernel's own walk of the links ends; a missing file or a
 // dangling link leaves the name in its directory. The directory keeps the
 // path it was given: opened, its links end where realpath says they do,
 // which is asked only after the first frame (RealDataFile) or for a report.
-void InstanceLock::Locate() {
+bool InstanceLock::Locate() {
   directory_ = DirectoryOf(data_file_);
   real_name_ = BaseOf(data_file_);
+  if (!OpenDirectory()) return false;
+  const auto look = [this](int flags) {
+    return SystemCall(fault_, "fstatat",
+                      [&] { return ::fstatat(dir_.get(), real_name_.c_str(), &list_, flags); })
+        .ok();
+  };
+  list_exists_ = look(AT_SYMLINK_NOFOLLOW);
   // A name that is no link is where it is: only a link's end needs the
   // kernel's answer, which costs an open and a look through /proc.
-  struct stat own {};
-  const auto looked =
-      SystemCall(fault_, "lstat", [&] { return ::lstat(data_file_.c_str(), &own); });
-  if (!looked.ok() || !S_ISLNK(own.st_mode)) return;
+  if (!list_exists_ || !S_ISLNK(list_.st_mode)) return true;
   const auto opened =
       SystemCall(fault_, "open", [&] { return ::open(data_file_.c_str(), O_PATH | O_CLOEXEC); });
-  if (!opened.ok()) return;
-  const Descriptor file{opened.value(), fault_};
-  if (auto real = PathOfDescriptor(file.get(), fault_)) {
-    directory_ = DirectoryOf(*real);
-    real_name_ = BaseOf(*real);
+  if (opened.ok()) {
+    const Descriptor file{opened.value(), fault_};
+    if (auto real = PathOfDescriptor(file.get(), fault_)) {
+      directory_ = DirectoryOf(*real);
+      real_name_ = BaseOf(*real);
+      if (!OpenDirectory()) return false;
+    }
   }
+  list_exists_ = look(0);
+  return true;
 }
+
+bool InstanceLock::OpenDirectory() {
+  const auto opened = SystemCall(
+      fault_, "open", [&] { return ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) return Fail(opened.error(), PlaceOf({}));
+  dir_.Reset(opened.value());
+  return true;
+}
+
+bool InstanceLock::MayWriteDirectory() const { return MayWrite(dir_.get(), ".", fault_); }
 
 std::string InstanceLock::PlaceOf(const std::string& name) const {
   std::string place = RealPath(directory_, fault_).value_or(directory_);
@@ -108,46 +150,37 @@ bool InstanceLock::Fail(int err, const std::string& place, State state) {
   return false;
 }
 
-bool InstanceLock::LockBeside() {
-  const auto opened = SystemCall(
-      fault_, "open", [&] { return ::open(directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-  if (!opened.ok()) return Fail(opened.error(), PlaceOf({}));
-  dir_.Reset(opened.value());
-  struct stat directory {};
-  struct stat list {};
-  if (const int err =
-          SystemCall(fault_, "fstat", [&] { return ::fstat(dir_.get(), &directory); }).error())
-    return Fail(err, PlaceOf({}));
-  const bool exists = SystemCall(fault_, "fstatat", [&] {
-                        return ::fstatat(dir_.get(), real_name_.c_str(), &list, 0);
-                      }).ok();
-  const bool may_write_list = !exists || MayWrite(dir_.get(), real_name_.c_str(), fault_);
-  const bool may_write_directory = MayWrite(dir_.get(), ".", fault_);
-  lock_name_ = "." + real_name_ + ".vemo-lock";
+bool InstanceLock::LockBeside(bool may_create) {
   const auto where = [this] { return PlaceOf(lock_name_); };
-  // A list this user may not write is never saved by this user (a save
-  // refuses a read-only file); nor is a new one where no file can be made.
-  // Then there is nothing to guard, and no lock file of this user's that a
-  // crash could leave in the owner's way.
-  if (!may_write_list || (!exists && !may_write_directory)) return true;
   for (int attempt = 0; attempt < 10; ++attempt) {
     bool created = false;
-    const auto opened_lock = OpenLockFile(created);
+    const auto opened_lock = OpenLockFile(may_create, created);
     if (!opened_lock.ok()) {
+      const int err = opened_lock.error();
+      // Nobody holds a lock file that is not there.
+      if (!may_create && err == ENOENT) {
+        lock_file_due_ = true;
+        return true;
+      }
       // No lock file can be made where the directory may not be written;
       // no save can replace the list there either, and one in place is
       // guarded by the list's own lock.
-      const int err = opened_lock.error();
-      if ((err == EACCES || err == EROFS) && !may_write_directory) return true;
+      if ((err == EACCES || err == EROFS) && !MayWriteDirectory()) return true;
       return Fail(err, where());
     }
     Descriptor lock{opened_lock.value(), fault_};
     const int fd = lock.get();
     struct stat held {};
-    if (!SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &held); }).ok() ||
-        !S_ISREG(held.st_mode))
-      return Fail(EINVAL, where());
-    if (created) GiveLockFile(fd, held.st_mode, exists ? &list : nullptr, directory, fault_);
+    if (const int err = SystemCall(fault_, "fstat", [&] { return ::fstat(fd, &held); }).error())
+      return Fail(err, where());
+    if (!S_ISREG(held.st_mode)) return Fail(EINVAL, where());
+    if (created) {
+      struct stat directory {};
+      if (const int err =
+              SystemCall(fault_, "fstat", [&] { return ::fstat(dir_.get(), &directory); }).error())
+        return Fail(err, PlaceOf({}));
+      GiveLockFile(fd, held.st_mode, list_exists_ ? &list_ : nullptr, directory, fault_);
+    }
     if (const int err = WriteLock(fd, fault_))
       return Fail(err, where(), InUse(err) ? State::kInUse : State::kNoLock);
     // The holder before may have removed the file between our open and the
@@ -165,35 +198,32 @@ bool InstanceLock::LockBeside() {
   return Fail(EAGAIN, where(), State::kInUse);  // taken and removed by others each time
 }
 
-// The lock file, made or opened as it is.
-SystemCallResult<int> InstanceLock::OpenLockFile(bool& created) const {
-  auto opened = SystemCall(fault_, "openat", [&] {
-    return ::openat(dir_.get(), lock_name_.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  });
-  created = opened.ok();
-  if (opened.error() == EEXIST) {
-    opened = SystemCall(fault_, "openat", [&] {
+// The lock file, made or opened as it is; only opened when it may not be
+// made now.
+SystemCallResult<int> InstanceLock::OpenLockFile(bool may_create, bool& created) const {
+  if (may_create) {
+    auto made = SystemCall(fault_, "openat", [&] {
       return ::openat(dir_.get(), lock_name_.c_str(),
-                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     });
+    created = made.ok();
+    if (made.error() != EEXIST) return made;
   }
-  return opened;
+  return SystemCall(fault_, "openat", [&] {
+    return ::openat(dir_.get(), lock_name_.c_str(),
+                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
 }
 
 // The list itself, for its other names, which have other lock files; also
 // when it has one name now, since a hard link may be made while it runs.
-bool InstanceLock::LockDataFile() {
-  struct stat st {};
-  if (!SystemCall(fault_, "fstatat",
-                  [&] { return ::fstatat(dir_.get(), real_name_.c_str(), &st, 0); })
-           .ok() ||
-      !S_ISREG(st.st_mode))
-    return true;
+// 0 when it is locked or need not be, else the errno of the lock.
+int InstanceLock::LockDataFile() {
+  if (!list_exists_ || !S_ISREG(list_.st_mode)) return 0;
   const auto opened = SystemCall(fault_, "openat", [&] {
     return ::openat(dir_.get(), real_name_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   });
-  if (!opened.ok()) return true;  // a file this user may not write takes no save
+  if (!opened.ok()) return 0;  // a file this user may not write takes no save
   Descriptor file{opened.value(), fault_};
   const int fd = file.get();
   if (const int err = WriteLock(fd, fault_)) {
@@ -206,11 +236,10 @@ bool InstanceLock::LockDataFile() {
         InUse(err) &&
         SystemCall(fault_, "fcntl", [&] { return ::fcntl(fd, F_OFD_GETLK, &other); }).ok() &&
         other.l_type == F_RDLCK;
-    file.Close();
-    return only_read || Fail(err, Where(data_file_), InUse(err) ? State::kInUse : State::kNoLock);
+    return only_read ? 0 : err;
   }
   data_file_lock_ = std::move(file);
-  return true;
+  return 0;
 }
 
 InstanceLock::~InstanceLock() {

@@ -29,6 +29,7 @@
 // from vemo never holds them.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -48,14 +49,26 @@ class InstanceLock {
     kNoLock,  // a lock cannot be taken here; the program must not start
   };
 
+  // kAtOnce takes both locks now. kLookFirst, for a start that is to show
+  // its first frame soon: while the list's own lock is held no other vemo
+  // can be starting on it, so a lock file that is not there is left for
+  // FinishTaking to make (making a file costs more than the rest).
+  enum class Taking { kAtOnce, kLookFirst };
+
   // Tries once, without waiting, to lock for the data file at this path.
   // Its calls go through the fault hook, so a test can fail any of them.
   explicit InstanceLock(const std::string& data_file, FaultHook fault = {});
+  InstanceLock(const std::string& data_file, Taking taking, FaultHook fault = {});
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   State state() const { return state_; }
+  // Makes and locks the lock file that a kLookFirst left to be made; true
+  // when the lock is held then (or nothing was left), false with state()
+  // and Report() saying why: a vemo that started meanwhile by another way
+  // to the list holds it, or the file cannot be made.
+  bool FinishTaking();
   // The errno of the failed open or lock when state() is kNoLock.
   int error() const { return error_; }
   // What could not be locked, or what is in use, for the report.
@@ -80,13 +93,15 @@ class InstanceLock {
   std::string RealDataFile() const;
 
  private:
-  void Locate();
-  bool LockBeside();
-  bool LockDataFile();
+  bool Locate();
+  bool OpenDirectory();
+  bool MayWriteDirectory() const;
+  bool LockBeside(bool may_create);
+  int LockDataFile();
   // Records why the lock is not held; a lock that another holds is the only
   // kInUse, any other failure (an EACCES from an open, say) a refusal.
   bool Fail(int err, const std::string& place, State state = State::kNoLock);
-  SystemCallResult<int> OpenLockFile(bool& created) const;
+  SystemCallResult<int> OpenLockFile(bool may_create, bool& created) const;
   // The directory's real path, with `name` in it when one is given.
   std::string PlaceOf(const std::string& name) const;
 
@@ -95,6 +110,9 @@ class InstanceLock {
   Descriptor lock_file_{-1, fault_};       // when one is held
   Descriptor data_file_lock_{-1, fault_};  // the data file's own, when locked
   State state_ = State::kHeld;
+  bool lock_file_due_ = false;  // left by kLookFirst for FinishTaking
+  bool list_exists_ = false;
+  struct stat list_ {};  // at the end of the links, when it exists
   int error_ = 0;
   std::string data_file_;
   std::string directory_;  // as given, or a link's end's own

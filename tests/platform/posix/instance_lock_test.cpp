@@ -154,6 +154,89 @@ TEST_F(InstanceLockTest, TwoPathsToOneFileConflict) {
   });
 }
 
+// A start that looks first makes no lock file while the list's own lock
+// guards it, and is as much in the way of a second vemo before the file is
+// made as after.
+TEST_F(InstanceLockTest, ALookFirstGuardsTheListBeforeItsLockFileIsMade) {
+  using State = InstanceLock::State;
+  struct Case {
+    const char* name;
+    bool list;          // the list exists
+    bool left;          // a crash left the lock file
+    bool made_at_once;  // the lock file is there after the look
+  };
+  const Case cases[] = {
+      {"a list and no lock file", true, false, false},
+      {"a lock file a crash left", true, true, true},
+      {"no list yet: nothing else guards it", false, false, true},
+  };
+  const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
+  ForEachCase(cases, [&](const Case& c) {
+    fs::remove(file_);
+    if (c.list) WriteBytes(file_, "tasks\r\n");
+    if (c.left) WriteBytes(lock_file, "");
+    {
+      InstanceLock first(file_, InstanceLock::Taking::kLookFirst);
+      ASSERT_EQ(first.state(), State::kHeld) << first.Report();
+      EXPECT_EQ(fs::exists(lock_file), c.made_at_once);
+      for (const auto taking : {InstanceLock::Taking::kAtOnce, InstanceLock::Taking::kLookFirst})
+        EXPECT_EQ(InstanceLock(file_, taking).state(), State::kInUse) << "before the file is made";
+      EXPECT_TRUE(first.FinishTaking());
+      EXPECT_TRUE(fs::exists(lock_file));
+      EXPECT_EQ(InstanceLock(file_).state(), State::kInUse) << "after";
+    }
+    EXPECT_FALSE(fs::exists(lock_file)) << "removed by its holder";
+  });
+}
+
+// Between the look and the lock file's making another vemo may take it
+// (by another name of the list, whose own lock is not this one): the late
+// taking is then the refusal the look would have been.
+TEST_F(InstanceLockTest, ALockFileTakenBetweenTheLookAndItsMakingIsARefusal) {
+  WriteBytes(file_, "tasks\r\n");
+  InstanceLock late(file_, InstanceLock::Taking::kLookFirst);
+  ASSERT_EQ(late.state(), InstanceLock::State::kHeld);
+  const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  child_ = fork();
+  ASSERT_GE(child_, 0);
+  if (child_ == 0) {
+    const int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    const char state = fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 'h' : 'x';
+    if (write(ready[1], &state, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(state, 'h');
+  EXPECT_FALSE(late.FinishTaking());
+  EXPECT_EQ(late.state(), InstanceLock::State::kInUse);
+  EXPECT_NE(late.Report().find("is in use by another vemo"), std::string::npos) << late.Report();
+  KillHolder();
+  EXPECT_EQ(InstanceLock(file_).state(), InstanceLock::State::kInUse)
+      << "the list's own lock is held until the refused one ends";
+}
+
+// A lock file that cannot be made after the look is a refusal, as at once.
+TEST_F(InstanceLockTest, ALockFileThatCannotBeMadeAfterTheLookIsARefusal) {
+  WriteBytes(file_, "tasks\r\n");
+  bool full = false;
+  InstanceLock late(file_, InstanceLock::Taking::kLookFirst, [&full](std::string_view call) {
+    return full && call == "openat" ? ENOSPC : 0;
+  });
+  ASSERT_EQ(late.state(), InstanceLock::State::kHeld);
+  full = true;
+  EXPECT_FALSE(late.FinishTaking());
+  EXPECT_EQ(late.state(), InstanceLock::State::kNoLock);
+  EXPECT_EQ(late.error(), ENOSPC);
+  EXPECT_NE(late.Report().find("; not started"), std::string::npos) << late.Report();
+}
+
 TEST_F(InstanceLockTest, ALockThatCannotBeTakenIsARefusalNeverAnUnguardedRun) {
   struct Case {
     const char* name;
