@@ -1,12 +1,18 @@
 """Every way out of the real binary puts the terminal back as it was."""
 import os
+import shutil
 import signal
+import tempfile
 import unittest
 
-from tmux_harness import E2ETest, TITLE, data_file
+import pty_runner
+from tmux_harness import E2ETest, TITLE, VEMO, data_file
 
 ENTRIES = [b"water the plants", b"call the garage"]
 
+SIGNAL_SHIM = os.environ.get("VEMO_SIGNAL_SHIM", "")
+ENTER_SCREEN = b"\x1b[?1049h"
+LEAVE_SCREEN = b"\x1b[?1049l"
 SAVED, CRASHED, IGNORED = "saves and exits", "restores and dies", "goes on"
 # What each signal does; the real-time signals are stop signals like SIGTERM.
 SIGNAL_TABLE = [(sig, SAVED) for sig in (
@@ -70,6 +76,30 @@ class WaysOut(E2ETest):
                     else:
                         self.assertEqual(status, 0)  # it went on, and Escape ended it
                         self.assertEqual(s.data(), cleared)
+
+    def test_a_signal_just_after_the_first_frame_is_held_until_its_handler_takes_it(self):
+        """The handlers are set up after the first write: a signal sent in
+        between acts as it would later, the terminal put back every time."""
+        if not SIGNAL_SHIM or not os.path.exists(SIGNAL_SHIM):
+            self.fail("VEMO_SIGNAL_SHIM does not name a file: %r" % SIGNAL_SHIM)
+        cases = [(signal.SIGTERM, 128 + signal.SIGTERM), (signal.SIGHUP, 128 + signal.SIGHUP),
+                 (signal.SIGINT, 128 + signal.SIGINT), (signal.SIGRTMIN, 128 + signal.SIGRTMIN),
+                 (signal.SIGQUIT, -signal.SIGQUIT)]
+        for sig, status in cases:
+            with self.subTest(signal=signal.Signals(sig).name):
+                directory = tempfile.mkdtemp(prefix="vemo-e2e-held-")
+                self.addCleanup(shutil.rmtree, directory, True)
+                with open(os.path.join(directory, "VEMO.DAT"), "wb") as f:
+                    f.write(data_file(ENTRIES))
+                env = pty_runner.base_environment(
+                    LD_PRELOAD=SIGNAL_SHIM, VEMO_SIGNAL_AFTER_FIRST_WRITE=str(int(sig)),
+                    ASAN_OPTIONS="verify_asan_link_order=0")
+                r = pty_runner.run([VEMO], directory, env, keys=None)
+                self.assertEqual(r.status, status, r.stderr)
+                self.assertEqual(r.modes_before, r.modes_after)
+                self.assertGreater(r.screen.rfind(LEAVE_SCREEN), r.screen.rfind(ENTER_SCREEN))
+                with open(os.path.join(directory, "VEMO.DAT"), "rb") as f:
+                    self.assertEqual(f.read(), data_file(ENTRIES))
 
     def test_suspend_restores_and_continue_redraws(self):
         s = self.start(entries=ENTRIES)

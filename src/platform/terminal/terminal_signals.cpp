@@ -24,7 +24,9 @@ int wake_fd = -1;
 // The real-time signals, blocked and read from here; -1 when they have
 // handlers instead.
 int real_time_fd = -1;
-sigset_t mask_before_real_time;
+// The signal mask before Hold: what Install and Uninstall put back.
+sigset_t mask_before;
+bool held = false;
 volatile std::sig_atomic_t stop_signal = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t suspend = 0;
@@ -134,6 +136,17 @@ void Handle(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// The crash signals that the program's own instructions raise (abort()
+// unblocks SIGABRT itself): a mask cannot hold them, so their handlers are
+// in place before the terminal changes. SIGQUIT comes from outside.
+bool RaisedFromWithin(const HandledSignal& handled) {
+  return handled.action == Action::kCrash && handled.number != SIGQUIT;
+}
+
+void AddRealTimeSignals(sigset_t& set) {
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+}
+
 bool OpenWakeFd() {
   if (wake_fd < 0) wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   return wake_fd >= 0;
@@ -148,12 +161,9 @@ void CatchRealTimeSignals() {
   if (real_time_fd >= 0) return;
   sigset_t set;
   sigemptyset(&set);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
-  if (sigprocmask(SIG_BLOCK, &set, &mask_before_real_time) == 0) {
-    real_time_fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (real_time_fd >= 0) return;
-    sigprocmask(SIG_SETMASK, &mask_before_real_time, nullptr);
-  }
+  AddRealTimeSignals(set);
+  real_time_fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (real_time_fd >= 0) return;
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnSignal, 0);
 }
 
@@ -176,10 +186,26 @@ void SetUpForTheWholeRun() {
   std::set_terminate(OnTerminate);
 }
 
+void Hold() {
+  if (held) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (const HandledSignal& handled : kSignals) {
+    if (RaisedFromWithin(handled))
+      Handle(handled.number, OnCrash, SA_RESETHAND);
+    else if (handled.action != Action::kIgnore)
+      sigaddset(&set, handled.number);
+  }
+  AddRealTimeSignals(set);
+  held = sigprocmask(SIG_BLOCK, &set, &mask_before) == 0;
+}
+
 // The ignored signals were set up by SetUpForTheWholeRun, at the start.
 bool Install() {
+  Hold();
   if (!OpenWakeFd()) return false;
   for (const HandledSignal& handled : kSignals) {
+    if (RaisedFromWithin(handled)) continue;
     switch (handled.action) {
       case Action::kIgnore: break;
       // SA_RESTART keeps a resize from failing an unrelated read or write.
@@ -189,6 +215,13 @@ bool Install() {
     }
   }
   CatchRealTimeSignals();
+  // What came while held is taken now, by the handlers; the real-time
+  // signals stay blocked while their descriptor reads them.
+  if (held) {
+    sigset_t mask = mask_before;
+    if (real_time_fd >= 0) AddRealTimeSignals(mask);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+  }
   return true;
 }
 
@@ -199,14 +232,15 @@ void Uninstall() {
     if (handled.action != Action::kIgnore) Handle(handled.number, SIG_DFL, 0);
   if (real_time_fd < 0) {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, SIG_DFL, 0);
-    return;
+  } else {
+    // Those that came since the last wait are dropped, as a handled one
+    // that no wait took is; from here on they act by default again.
+    ReadRealTimeSignals();
+    close(real_time_fd);
+    real_time_fd = -1;
   }
-  // Those that came since the last wait are dropped, as a handled one that
-  // no wait took is; from here on they act by default again.
-  ReadRealTimeSignals();
-  close(real_time_fd);
-  real_time_fd = -1;
-  sigprocmask(SIG_SETMASK, &mask_before_real_time, nullptr);
+  if (held) sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  held = false;
 }
 
 int WakeFd() { return wake_fd; }

@@ -23,10 +23,17 @@ namespace vemo::terminal_signals {
 // handler, which reports the reason and exits with status 1; main calls it
 // first, so that a write to a closed pipe fails with EPIPE from the start.
 void SetUpForTheWholeRun();
-// Opens the wake-up descriptor and installs every handler (the real-time signals
-// are blocked and read from RealTimeSignalFd instead); false, with errno set,
-// when the descriptor cannot be made (none left), as the wait would then
-// sleep through a signal.
+// Before the terminal changes: the crash handlers of the signals the
+// program's own instructions raise, and every other handled signal blocked
+// with one call, so that one sent before Install is held, not lost or
+// acted on by default.
+void Hold();
+// Holds first, when Hold has not run; opens the wake-up descriptor,
+// installs every other handler (the real-time signals stay blocked and are
+// read from RealTimeSignalFd instead) and unblocks the rest, so that what
+// was held is handled now. False, with errno set, when the descriptor
+// cannot be made (none left), as the wait would then sleep through a
+// signal; the signals stay held until Uninstall.
 bool Install();
 // Puts the default dispositions and the signal mask back, but for the
 // ignored signals.

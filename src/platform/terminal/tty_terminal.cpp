@@ -76,11 +76,9 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   }
   s.description = std::move(*read.description);
   const TerminalDescription& d = s.description;
-  if (!signals::Install()) {
-    s.failure = std::string("cannot set up the terminal: ") + std::strerror(errno);
-    signals::Uninstall();
-    return;
-  }
+  // The handlers cost more than the first frame's write: until they are
+  // set up after it, the signals are held.
+  signals::Hold();
   s.active = true;
   // A constructor that throws has no destructor run: out of memory on the
   // way in must still put the terminal back.
@@ -96,6 +94,12 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
                                       .has_kmous = d.mouse_key,
                                       .has_xm = d.mouse_string});
     Enter();
+    if (!signals::Install()) {
+      std::string failure = std::string("cannot set up the terminal: ") + std::strerror(errno);
+      Restore();
+      s.failure = std::move(failure);
+      return;
+    }
     if (named_utf8 && !TakeLocaleCharset()) UseCharsetOfLocale(false);
   } catch (...) {
     s.on_screen = true;  // part of Enter may have run: undo all of it
