@@ -177,41 +177,50 @@ std::optional<std::string> CompiledTerminfo::ExtendedString(std::string_view nam
 std::vector<std::string> TerminfoCandidates(const std::string& term, const char* terminfo,
                                             const char* home, const char* terminfo_dirs) {
   std::vector<std::string> files;
+  ForEachTerminfoCandidate(term, terminfo, home, terminfo_dirs, [&files](const std::string& path) {
+    files.push_back(path);
+    return false;
+  });
+  return files;
+}
+
+bool ForEachTerminfoCandidate(const std::string& term, const char* terminfo, const char* home,
+                              const char* terminfo_dirs,
+                              const std::function<bool(const std::string& path)>& visit) {
   if (term.empty() || term.size() > 255 || term.find('/') != std::string::npos || term[0] == '.')
-    return files;
-  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
-  std::vector<std::string> dirs;
-  if (terminfo != nullptr && *terminfo != '\0') dirs.emplace_back(terminfo);
-  if (home != nullptr && *home != '\0') dirs.push_back(std::string(home) + "/.terminfo");
+    return false;
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(term[0]);
+  const char hex[3] = {kHex[first >> 4], kHex[first & 0xF], '\0'};
+  std::string path;
+  // Under the name's first letter, then under its code, in dir + suffix.
+  const auto in = [&](std::string_view dir, std::string_view suffix = {}) {
+    for (const std::string_view letters :
+         {std::string_view(term).substr(0, 1), std::string_view(hex)}) {
+      path.assign(dir).append(suffix).append("/").append(letters).append("/").append(term);
+      if (visit(path)) return true;
+    }
+    return false;
+  };
+  const auto system = [&] {
+    for (const std::string_view dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
+      if (in(dir)) return true;
+    return false;
+  };
+  if (terminfo != nullptr && *terminfo != '\0' && in(terminfo)) return true;
+  if (home != nullptr && *home != '\0' && in(home, "/.terminfo")) return true;
   if (terminfo_dirs != nullptr && *terminfo_dirs != '\0') {
     const std::string_view list(terminfo_dirs);
     std::size_t start = 0;
     for (;;) {
       const std::size_t end = std::min(list.find(':', start), list.size());
       const std::string_view dir = list.substr(start, end - start);
-      if (dir.empty())
-        dirs.insert(dirs.end(), system.begin(), system.end());
-      else
-        dirs.emplace_back(dir);
+      if (dir.empty() ? system() : in(dir)) return true;
       if (end >= list.size()) break;
       start = end + 1;
     }
   }
-  dirs.insert(dirs.end(), system.begin(), system.end());
-  static constexpr char kHex[] = "0123456789abcdef";
-  const auto first = static_cast<unsigned char>(term[0]);
-  const char hex[3] = {kHex[first >> 4], kHex[first & 0xF], '\0'};
-  const auto file = [&term](const std::string& dir, std::string_view letters) {
-    std::string path;
-    path.reserve(dir.size() + letters.size() + term.size() + 2);
-    return path.append(dir).append("/").append(letters).append("/").append(term);
-  };
-  files.reserve(2 * dirs.size());
-  for (const std::string& dir : dirs) {
-    files.push_back(file(dir, term.substr(0, 1)));
-    files.push_back(file(dir, hex));
-  }
-  return files;
+  return system();
 }
 
 }  // namespace vemo

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,5 +62,11 @@ class CompiledTerminfo {
 // hexadecimal code. None for a name that could leave those directories.
 std::vector<std::string> TerminfoCandidates(const std::string& term, const char* terminfo,
                                             const char* home, const char* terminfo_dirs);
+// The same files in the same order, one at a time in one path, until
+// visit returns true; true when it did. A start that stops at the first
+// file that holds the entry makes no path it does not try.
+bool ForEachTerminfoCandidate(const std::string& term, const char* terminfo, const char* home,
+                              const char* terminfo_dirs,
+                              const std::function<bool(const std::string& path)>& visit);
 
 }  // namespace vemo

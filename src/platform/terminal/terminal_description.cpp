@@ -54,6 +54,7 @@ const NamedKey kKeys[] = {
 std::string WithoutPadding(const std::optional<std::string>& value) {
   std::string out;
   if (!value) return out;
+  if (value->find("$<") == std::string::npos) return *value;  // most have none
   out.reserve(value->size());
   for (std::size_t i = 0; i < value->size(); ++i) {
     if (value->compare(i, 2, "$<") == 0) {
@@ -113,10 +114,20 @@ std::optional<std::string> ReadEntryFile(const std::string& path) {
     std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
     ssize_t n = 0;
-    while (got < data.size() &&
-           ((n = read(fd, data.data() + got, data.size() - got)) > 0 || (n < 0 && errno == EINTR)))
-      if (n > 0) got += static_cast<std::size_t>(n);
-    if (n == 0 && got <= static_cast<std::size_t>(st.st_size)) {
+    // A read that brings all the bytes the size said, and no more, is the
+    // whole file: no second read for its end.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    while (got < data.size()) {
+      n = read(fd, data.data() + got, data.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+      if (got == size) {
+        n = 0;
+        break;
+      }
+    }
+    if (n == 0 && got <= size) {
       data.resize(got);
       bytes = std::move(data);
     }
@@ -131,23 +142,22 @@ std::optional<std::string> ReadEntryFile(const std::string& path) {
 
 DescriptionRead ReadTerminalDescription(const std::string& term) {
   DescriptionRead read;
-  for (const std::string& path : TerminfoCandidates(
-           term, std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
-    errno = 0;
-    std::optional<std::string> bytes = ReadEntryFile(path);
-    if (!bytes) {
-      if (OutOfResources(errno)) {
-        read.failure = std::string("cannot read the terminal description: ") + std::strerror(errno);
-        return read;
-      }
-      continue;
-    }
-    if (const std::optional<CompiledTerminfo> entry = CompiledTerminfo::Parse(*std::move(bytes))) {
-      read.description = Describe(*entry);
-      return read;
-    }
-  }
-  read.failure = "cannot use this terminal (TERM=" + term + ")";
+  const bool found = ForEachTerminfoCandidate(
+      term, std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"),
+      [&read](const std::string& path) {
+        errno = 0;
+        std::optional<std::string> bytes = ReadEntryFile(path);
+        if (!bytes) {
+          if (!OutOfResources(errno)) return false;
+          read.failure =
+              std::string("cannot read the terminal description: ") + std::strerror(errno);
+          return true;
+        }
+        const std::optional<CompiledTerminfo> entry = CompiledTerminfo::Parse(*std::move(bytes));
+        if (entry) read.description = Describe(*entry);
+        return entry.has_value();
+      });
+  if (!found) read.failure = "cannot use this terminal (TERM=" + term + ")";
   return read;
 }
 
