@@ -112,10 +112,10 @@ void FrameEncoder::Cells(const CellGrid* shown, const CellGrid& next, const Scre
     const int line = layout.top + row - 1;
     for (int col = 1; col <= CellGrid::kCols; ++col) {
       const Cell cell = next.At(row, col);
-      const auto changed = [&](int c) {
-        return shown == nullptr || shown->At(row, c) != next.At(row, c);
-      };
-      if (!changed(col)) continue;
+      // Nothing shown (the first frame, a cleared screen): every cell, with
+      // no call per cell to say so.
+      const auto changed = [&](int c) { return shown->At(row, c) != next.At(row, c); };
+      if (shown != nullptr && !changed(col)) continue;
       const int column = layout.left + col - 1;
       if (cursor_known_ && line_ == line && column_ < column) {
         const int from = column_ - layout.left + 1;
@@ -125,7 +125,7 @@ void FrameEncoder::Cells(const CellGrid* shown, const CellGrid& next, const Scre
       Put(line, column, cell, columns, out);
       int same = 0;
       while (col + same < CellGrid::kCols && next.At(row, col + same + 1) == cell &&
-             changed(col + same + 1))
+             (shown == nullptr || changed(col + same + 1)))
         ++same;
       Repeat(cell, same, columns, out);
       col += same;
@@ -185,19 +185,18 @@ void FrameEncoder::Repeat(Cell cell, int times, int columns, std::string& out) {
   const std::string rep = kCsi + std::to_string(times) + 'b';
   if (repeat_ && g.size == 1 && rep.size() < static_cast<std::size_t>(times)) {
     out += rep;
-    for (int i = 0; i < times; ++i) Advance(columns);
-    return;
+  } else if (g.size == 1) {
+    out.append(static_cast<std::size_t>(times), g.bytes[0]);
+  } else {
+    for (int i = 0; i < times; ++i) out += g.view();
   }
-  for (int i = 0; i < times; ++i) {
-    out += g.view();
-    Advance(columns);
-  }
+  Advance(columns, times);
 }
 
 // After a glyph in the terminal's last column the cursor waits to wrap, and
 // terminals differ on where it then is: the next cell is addressed afresh.
-void FrameEncoder::Advance(int columns) {
-  ++column_;
+void FrameEncoder::Advance(int columns, int cells) {
+  column_ += cells;
   if (column_ >= columns) cursor_known_ = false;
 }
 

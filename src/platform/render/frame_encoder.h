@@ -112,7 +112,7 @@ class FrameEncoder {
   void SetStyle(const Style& want, std::string& out);
   void AppendColour(int pc_colour, bool background, std::string& out) const;
   void SetLineDrawing(bool on, std::string& out);
-  void Advance(int columns);
+  void Advance(int columns, int cells = 1);
 
   ColourMode mode_;
   bool repeat_;
