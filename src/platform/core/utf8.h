@@ -49,7 +49,7 @@ inline Utf8Character DecodeUtf8(std::string_view bytes) {
 
 // Puts the character's bytes in out, which has room for four; gives how
 // many. The code must be a Unicode scalar value.
-inline std::size_t EncodeUtf8(char32_t code, char* out) {
+constexpr std::size_t EncodeUtf8(char32_t code, char* out) {
   if (code < 0x80) {
     out[0] = static_cast<char>(code);
     return 1;

@@ -15,11 +15,19 @@ constexpr int kMaxRewrite = 8;
 
 bool Printable(char c) { return c >= 0x20 && c < 0x7F; }
 
-FrameEncoder::Glyph Utf8Glyph(char32_t cp) {
+constexpr FrameEncoder::Glyph Utf8Glyph(char32_t cp) {
   FrameEncoder::Glyph g;
   g.size = static_cast<decltype(g.size)>(EncodeUtf8(cp, g.bytes.data()));
   return g;
 }
+
+// Every code's glyph in UTF-8, made by the compiler: a start copies it.
+constexpr std::array<FrameEncoder::Glyph, 256> kUtf8Glyphs = [] {
+  std::array<FrameEncoder::Glyph, 256> glyphs{};
+  for (std::size_t code = 0; code < glyphs.size(); ++code)
+    glyphs[code] = Utf8Glyph(kCp437Glyphs[code]);
+  return glyphs;
+}();
 
 FrameEncoder::Glyph AsciiGlyph(char c, bool line_drawing) {
   FrameEncoder::Glyph g;
@@ -53,12 +61,12 @@ void FrameEncoder::BuildGlyphs(const EncoderSetup& setup) {
   const bool has_set = !setup.utf8 && !set.enter.empty() && !set.leave.empty();
   acs_enter_ = has_set ? set.enter : std::string();
   acs_leave_ = has_set ? set.leave : std::string();
+  if (setup.utf8) {
+    glyphs_ = kUtf8Glyphs;
+    return;
+  }
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
-    if (setup.utf8) {
-      glyphs_[byte] = Utf8Glyph(Cp437ToUnicode(byte));
-      continue;
-    }
     const NarrowGlyph narrow = NarrowGlyphOf(byte);
     const char mapped =
         has_set && narrow.line_drawing ? MappedLetter(set.map, narrow.line_drawing) : '\0';
@@ -124,9 +132,14 @@ void FrameEncoder::Cells(const CellGrid* shown, const CellGrid& next, const Scre
       }
       Put(line, column, cell, columns, out);
       int same = 0;
-      while (col + same < CellGrid::kCols && next.At(row, col + same + 1) == cell &&
-             (shown == nullptr || changed(col + same + 1)))
-        ++same;
+      if (shown == nullptr) {
+        const Cell* const after = &next.At(row, col) + 1;
+        while (col + same < CellGrid::kCols && after[same] == cell) ++same;
+      } else {
+        while (col + same < CellGrid::kCols && next.At(row, col + same + 1) == cell &&
+               changed(col + same + 1))
+          ++same;
+      }
       Repeat(cell, same, columns, out);
       col += same;
     }
