@@ -65,7 +65,8 @@ FileStamp StampOfFile(FileReader& file) {
   return ReadPieces(file, [](std::string_view) { return true; });
 }
 
-bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp) {
+bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp,
+               const PieceCheck& accept) {
   std::size_t piece = 0;
   std::size_t at = 0;
   bool same = true;
@@ -76,7 +77,8 @@ bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp) {
         break;
       }
       const std::size_t n = std::min(read.size(), pieces[piece].size() - at);
-      same = n == 0 || std::memcmp(read.data(), pieces[piece].data() + at, n) == 0;
+      same = n == 0 || (std::memcmp(read.data(), pieces[piece].data() + at, n) == 0 &&
+                        (!accept || accept(piece, read.substr(0, n))));
       read.remove_prefix(n);
       at += n;
       if (at == pieces[piece].size()) {

@@ -101,31 +101,25 @@ void TaskStore::LoadList() {
   ShowEntries();
 }
 
-// Bytes that a load reads back as they were written: an entry without
-// them is one line of the file, and the lines kept after the entries come
-// back alike.
-bool TaskStore::ReadsBackAsWritten() const {
-  for (const SharedText& entry : entries_)
-    if (entry->find('\r') != std::string::npos || entry->find('\n') != std::string::npos ||
-        entry->find('\x1a') != std::string::npos)
-      return false;
-  return true;
-}
-
 void TaskStore::ReadBack() {
   // The key traps are served as a load serves them, before the file is
   // looked at: a command that changes an entry meanwhile makes the file
   // differ from the entries, and the file is loaded.
   for (int n = 0; n < kEntries; ++n) service_point_();
+  // An entry that a load would read otherwise (a CR, an LF or a Ctrl-Z of
+  // its own) makes the file loaded too. It is told in the comparison's one
+  // pass over the file, from the bytes just read, not in passes of its own
+  // over a large entry.
+  const PieceCheck loads_back = [](std::size_t piece, std::string_view bytes) {
+    return !IsEntryPiece(piece) || LoadsBackAsWritten(bytes);
+  };
   std::optional<FileStamp> written;
-  if (ReadsBackAsWritten()) {
-    recovery_.UntilDone([&] {
-      const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
-      FileStamp stamp;
-      written.reset();
-      if (FileHolds(*file, Pieces(), stamp)) written = stamp;
-    });
-  }
+  recovery_.UntilDone([&] {
+    const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
+    FileStamp stamp;
+    written.reset();
+    if (FileHolds(*file, Pieces(), stamp, loads_back)) written = stamp;
+  });
   if (!written) return LoadList();
   // What a load of these bytes gives, from the entries already here.
   MoveNonEmptyUp(entries_);

@@ -145,7 +145,6 @@ class TaskStore {
   // of it gives, with no second copy; otherwise it is loaded. A read that
   // fails leaves the entries as they are.
   void ReadBack();
-  bool ReadsBackAsWritten() const;
   // Theirs' texts without a row appended to the file beside the list.
   void KeepAside(std::vector<std::string> texts, OutsideChange& change);
 
