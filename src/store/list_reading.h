@@ -55,5 +55,7 @@ FileStamp StampOfFile(FileReader& file);
 using PieceCheck = std::function<bool(std::size_t piece, std::string_view bytes)>;
 bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp,
                const PieceCheck& accept = {});
+// The same when the stamp is known already: the bytes are only compared.
+bool FileHolds(FileReader& file, const BytePieces& pieces);
 
 }  // namespace vemo

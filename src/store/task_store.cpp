@@ -11,6 +11,7 @@
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/list_reading.h"
+#include "store/written_digest.h"
 
 namespace vemo {
 
@@ -104,25 +105,29 @@ void TaskStore::LoadList() {
   ShowEntries();
 }
 
-void TaskStore::ReadBack() {
+void TaskStore::ReadBack(WrittenDigest* made) {
   // The key traps are served as a load serves them, before the file is
   // looked at: a command that changes an entry meanwhile makes the file
   // differ from the entries, and the file is loaded.
   for (int n = 0; n < kEntries; ++n) service_point_();
   // An entry that a load would read otherwise (a CR, an LF or a Ctrl-Z of
-  // its own) makes the file loaded too. It is told in the comparison's one
-  // pass over the file, from the bytes just read, not in passes of its own
-  // over a large entry.
+  // its own) makes the file loaded too. Without the save's digest it is
+  // told in the comparison's one pass over the file, from the bytes just
+  // read, not in passes of its own over a large entry.
   const PieceCheck loads_back = [](std::size_t piece, std::string_view bytes) {
     return !IsEntryPiece(piece) || LoadsBackAsWritten(bytes);
   };
   std::optional<FileStamp> written;
   std::uint64_t sighting = 0;
   recovery_.UntilDone([&] {
+    const BytePieces pieces = Pieces();
+    const PiecesDigest* digest = made != nullptr ? made->Of(pieces) : nullptr;
+    written.reset();
+    if (digest != nullptr && !digest->loads_back) return;  // then loaded below
     const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
     FileStamp stamp;
-    written.reset();
-    if (FileHolds(*file, Pieces(), stamp, loads_back)) written = stamp;
+    if (digest != nullptr ? FileHolds(*file, pieces) : FileHolds(*file, pieces, stamp, loads_back))
+      written = digest != nullptr ? digest->stamp : stamp;
     sighting = file->sighting();
   });
   if (!written) return LoadList();
@@ -145,6 +150,12 @@ void TaskStore::ShowEntries() {
 
 BytePieces TaskStore::Pieces() const { return EncodedPieces(EntryTexts(), *extra_lines_); }
 
+std::vector<SharedText> TaskStore::HeldTexts() const {
+  std::vector<SharedText> texts(entries_.begin(), entries_.end());
+  texts.push_back(extra_lines_);
+  return texts;
+}
+
 // Making the pieces, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is
 // either as it was or holds them.
@@ -156,8 +167,10 @@ std::optional<PlatformError> TaskStore::SaveListOnce(const std::function<void()>
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
         const BytePieces pieces = PiecesToSave();
         if (before_writing) before_writing();
+        // What the read-back needs besides the file, worked out meanwhile.
+        WrittenDigest digest(pieces, HeldTexts());
         files_.ReplaceFile(file_name_, pieces);  // the bytes go before the read-back
-        ReadBack();
+        ReadBack(&digest);
       },
       file_name_);
 }
