@@ -167,9 +167,10 @@ std::optional<PlatformError> TaskStore::SaveListOnce(const std::function<void()>
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
         const BytePieces pieces = PiecesToSave();
         if (before_writing) before_writing();
-        // What the read-back needs besides the file, worked out meanwhile.
+        // What the read-back needs besides the file, worked out while the
+        // disk takes the bytes.
         WrittenDigest digest(pieces, HeldTexts());
-        files_.ReplaceFile(file_name_, pieces);  // the bytes go before the read-back
+        files_.ReplaceFileMeanwhile(file_name_, pieces, [&digest] { digest.Start(); });
         ReadBack(&digest);
       },
       file_name_);

@@ -24,7 +24,10 @@ PiecesDigest DigestOf(const BytePieces& pieces) {
 // The worker takes no signal: each one the program handles stays with the
 // thread that runs the program.
 WrittenDigest::WrittenDigest(BytePieces pieces, std::vector<SharedText> texts)
-    : pieces_(std::move(pieces)), texts_(std::move(texts)) {
+    : pieces_(std::move(pieces)), texts_(std::move(texts)) {}
+
+void WrittenDigest::Start() {
+  if (done_ || worker_.joinable()) return;
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
@@ -39,7 +42,9 @@ WrittenDigest::WrittenDigest(BytePieces pieces, std::vector<SharedText> texts)
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-WrittenDigest::~WrittenDigest() { Finish(); }
+WrittenDigest::~WrittenDigest() {
+  if (worker_.joinable()) worker_.join();
+}
 
 void WrittenDigest::Finish() {
   if (done_) return;

@@ -2,8 +2,9 @@
 // stamp of the bytes written (content_hash.h) and whether a load of them
 // gives back the entries as they are (no entry holds a CR, an LF or a
 // Ctrl-Z). Worked out on a thread of its own while the disk takes the
-// write, so that the read-back after it only reads and compares, and a
-// large entry is not gone through twice more with the file.
+// write (after the bytes went to the system, so that the two do not share
+// the memory's bandwidth), so that the read-back after it only reads and
+// compares, and a large entry is not gone through twice more with the file.
 #pragma once
 
 #include <thread>
@@ -24,14 +25,16 @@ PiecesDigest DigestOf(const BytePieces& pieces);
 
 class WrittenDigest {
  public:
-  // Starts on the pieces, views of the texts held: they are held here too,
-  // so that none goes (and no other text takes its place) meanwhile.
-  // Where no thread can be started, Of() works it out.
+  // For the pieces, views of the texts held: they are held here too, so
+  // that none goes (and no other text takes its place) meanwhile.
   WrittenDigest(BytePieces pieces, std::vector<SharedText> texts);
   ~WrittenDigest();
   WrittenDigest(const WrittenDigest&) = delete;
   WrittenDigest& operator=(const WrittenDigest&) = delete;
 
+  // Starts working it out on a thread of its own. Where none can be
+  // started, or when this is never called, Of() works it out.
+  void Start();
   // The digest of these pieces, or nothing when they are not the ones
   // given (an entry changed since, so they are other views).
   const PiecesDigest* Of(const BytePieces& pieces);

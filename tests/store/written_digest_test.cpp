@@ -52,13 +52,15 @@ TEST(WrittenDigest, TheStampOfTheBytesWrittenAndWhetherTheEntriesLoadBack) {
     entries[0] = c.first;
     entries[12] = "thirteen";
     const BytePieces pieces = EncodedPieces(entries, c.rest);
-    std::vector<SharedText> held;
-    WrittenDigest digest(pieces, held);
-    const PiecesDigest* made = digest.Of(pieces);
-    ASSERT_NE(made, nullptr);
-    BytesReader file(EncodeEntries(entries, c.rest));
-    EXPECT_EQ(made->stamp, StampOfFile(file));
-    EXPECT_EQ(made->loads_back, c.loads_back);
+    for (const bool started : {false, true}) {
+      WrittenDigest digest(pieces, {});
+      if (started) digest.Start();  // on its own thread, else when asked
+      const PiecesDigest* made = digest.Of(pieces);
+      ASSERT_NE(made, nullptr);
+      BytesReader file(EncodeEntries(entries, c.rest));
+      EXPECT_EQ(made->stamp, StampOfFile(file)) << started;
+      EXPECT_EQ(made->loads_back, c.loads_back) << started;
+    }
   });
 }
 
