@@ -26,8 +26,15 @@ PiecesDigest DigestOf(const BytePieces& pieces) {
 WrittenDigest::WrittenDigest(BytePieces pieces, std::vector<SharedText> texts)
     : pieces_(std::move(pieces)), texts_(std::move(texts)) {}
 
+// A list of short lines is hashed at once when asked for: a thread would
+// cost more than the work.
+constexpr std::size_t kBytesWorthAThread = 1 << 20;
+
 void WrittenDigest::Start() {
   if (done_ || worker_.joinable()) return;
+  std::size_t bytes = 0;
+  for (const std::string_view piece : pieces_) bytes += piece.size();
+  if (bytes < kBytesWorthAThread) return;
   sigset_t all;
   sigset_t before;
   sigfillset(&all);

@@ -32,8 +32,8 @@ class WrittenDigest {
   WrittenDigest(const WrittenDigest&) = delete;
   WrittenDigest& operator=(const WrittenDigest&) = delete;
 
-  // Starts working it out on a thread of its own. Where none can be
-  // started, or when this is never called, Of() works it out.
+  // Starts working it out on a thread of its own, for pieces of a
+  // megabyte or more. Where none is started, Of() works it out.
   void Start();
   // The digest of these pieces, or nothing when they are not the ones
   // given (an entry changed since, so they are other views).

@@ -42,6 +42,8 @@ TEST(WrittenDigest, TheStampOfTheBytesWrittenAndWhetherTheEntriesLoadBack) {
   };
   const Case cases[] = {
       {"plain entries", std::string(100000, 'x'), "", true},
+      {"an entry large enough for a thread of its own", std::string(3 << 20, 'x'), "", true},
+      {"an LF in a large entry", std::string(3 << 20, 'x') + "\n", "", false},
       {"a Ctrl-Z and CRs in the lines kept after them", "one", "14\r\n\x1a\r\n", true},
       {"an LF in an entry", "one\ntwo", "", false},
       {"a CR at the end of an entry", "one\r", "", false},
