@@ -46,6 +46,7 @@ class Console;
 class ErrorRecovery;
 struct ListContents;
 struct SharedReading;
+class WrittenDigest;
 // The thirteen entries' texts, as views of where they are held.
 using TextRows = std::array<std::string_view, 13>;
 
@@ -83,7 +84,10 @@ class TaskStore {
   // went through (and the file was read back), else why it failed; the
   // entries and the old file are then as they were. Running out of memory
   // on the way is such a failure (error 7), not the end of the program.
-  std::optional<PlatformError> SaveListOnce();
+  // before_writing runs once the file has been looked at for another
+  // program's change, right before it is written (the way out stops the
+  // list's watch there, which that look may still ask).
+  std::optional<PlatformError> SaveListOnce(const std::function<void()>& before_writing = {});
   // The entries written once to a file of the program's own when the data
   // file must not or cannot take them (FileSystem::KeepElsewhere), without
   // loading them back. Nothing when they went there, and `where` names the
@@ -120,11 +124,13 @@ class TaskStore {
   void ShowEntries();
   void ShowChangedRows(const std::array<bool, kEntries>& changed);
   // The file read now, when it is not as last seen, beside KnownTexts():
-  // its lines (not yet moved up) and the rest; stamp is what it was read as.
-  std::optional<SharedReading> ReadIfChanged(FileStamp& stamp);
+  // its lines (not yet moved up) and the rest; stamp is what it was read
+  // as, sighting the file system's number for that reading.
+  std::optional<SharedReading> ReadIfChanged(FileStamp& stamp, std::uint64_t& sighting);
   std::vector<std::string_view> KnownTexts() const;
   // Their change, if any, taken in.
-  OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp);
+  OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp,
+                       std::uint64_t sighting);
   struct TakenTexts {
     std::array<SharedText, kEntries> entries;
     std::array<SharedText, kEntries> bases;
@@ -143,9 +149,11 @@ class TaskStore {
   // After a save: the file is read back a piece at a time and compared with
   // the pieces written. When it holds them the entries become what a load
   // of it gives, with no second copy; otherwise it is loaded. A read that
-  // fails leaves the entries as they are.
-  void ReadBack();
-  bool ReadsBackAsWritten() const;
+  // fails leaves the entries as they are. The save's digest of the pieces,
+  // when they are still the ones written, gives their stamp.
+  void ReadBack(WrittenDigest* made = nullptr);
+  // The texts the pieces are views of.
+  std::vector<SharedText> HeldTexts() const;
   // Theirs' texts without a row appended to the file beside the list.
   void KeepAside(std::vector<std::string> texts, OutsideChange& change);
 
@@ -168,6 +176,10 @@ class TaskStore {
   // The file as last read or written, by its size and hash: the file's
   // bytes are never held to tell whether it has changed.
   FileStamp seen_;
+  // The file system's number for the reading that saw those bytes, for
+  // asking whether the file can have changed since (FileSystem::
+  // UnchangedSince); 0 when there is none.
+  std::uint64_t seen_sighting_ = 0;
   std::vector<std::string> to_keep_;  // texts the side file could not take yet
   std::set<std::string> kept_;        // texts the side file holds from this run
   OutsideChange save_merge_;
