@@ -95,7 +95,6 @@ int RunOnTerminal(const std::string& data_file, const vemo::InstanceLock& lock) 
   // Another program's writes show at once.
   vemo::InotifyListWatch watch(data_file, lock.RealDataFile());
   platform.SetListWatch(&watch);
-  files.SetWriteWitness(data_file, &watch);  // a save reads no file it can vouch for
   vemo::App app(platform, data_file);
   const int status = app.Run();
   terminal.Restore();

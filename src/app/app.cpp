@@ -202,7 +202,8 @@ bool App::ShowWhereTheMergePutTexts(const TaskStore::OutsideChange& change) {
 // their rows the user is shown where, and the next Escape quits.
 bool App::SaveForExit() {
   platform_.console().SetColors(0, 7);
-  const std::optional<PlatformError> failure = store_.SaveListOnce(StopListWatch());
+  platform_.SuspendListWatch();
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
   if (failure) {
     platform_.ResumeListWatch();
     ShowSaveFailure(session_, *failure);
@@ -220,21 +221,13 @@ bool App::SaveForExit() {
 // save that cannot go to the data file (a full disk, the file swapped for
 // a link) still puts the entries on disk, where the report says.
 std::optional<PlatformError> App::SaveForStopSignal() {
-  const std::optional<PlatformError> failure = store_.SaveListOnce(StopListWatch());
+  platform_.SuspendListWatch();
+  const std::optional<PlatformError> failure = store_.SaveListOnce();
   if (!failure) {
     NoteTextsKeptAside(store_.TakeSaveMerge());
     return std::nullopt;
   }
-  platform_.SuspendListWatch();  // also when the save failed before it wrote
   return KeepAfterAFailedSave(*failure);
-}
-
-// The way out stops the list's watch when the save has looked at the file
-// and is about to write it: the kernel lets the watches go during the
-// write, not when the program ends, and the look before it may still ask
-// the watch whether the file can have changed.
-std::function<void()> App::StopListWatch() {
-  return [this] { platform_.SuspendListWatch(); };
 }
 
 void App::NoteTextsKeptAside(const TaskStore::OutsideChange& change) {

@@ -48,8 +48,6 @@ class App {
   bool ShowWhereTheMergePutTexts(const TaskStore::OutsideChange& change);
   bool SaveForExit();
   std::optional<PlatformError> SaveForStopSignal();
-  // What both saves on the way out run right before they write.
-  std::function<void()> StopListWatch();
   void NoteTextsKeptAside(const TaskStore::OutsideChange& change);
   // The entries to a file of the program's own after the data file could
   // not take them; the failure back when they could go nowhere.

@@ -22,28 +22,22 @@ TaskStore::OutsideChange TaskStore::TakeOutsideChange() {
   if (!loaded_) return {};
   std::optional<SharedReading> theirs;
   FileStamp stamp;
-  std::uint64_t sighting = 0;
   try {
-    theirs = ReadIfChanged(stamp, sighting);
+    theirs = ReadIfChanged(stamp);
   } catch (const PlatformError&) {
     return {};  // gone or unreadable for now: what is shown stays
   }
-  return TakeIn(std::move(theirs), stamp, sighting);
+  return TakeIn(std::move(theirs), stamp);
 }
 
 TaskStore::OutsideChange TaskStore::TakeSaveMerge() { return std::exchange(save_merge_, {}); }
 
 // Hashed as it is read, the file is held only when it has changed; then it
 // is read again, into its lines, beside the texts held here.
-std::optional<SharedReading> TaskStore::ReadIfChanged(FileStamp& stamp, std::uint64_t& sighting) {
-  const std::unique_ptr<FileReader> looked = files_.OpenFile(file_name_);
-  stamp = StampOfFile(*looked);
-  sighting = looked->sighting();
+std::optional<SharedReading> TaskStore::ReadIfChanged(FileStamp& stamp) {
+  stamp = StampOfFile(*files_.OpenFile(file_name_));
   if (stamp == seen_) return std::nullopt;
-  const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
-  SharedReading read = ReadLinesBeside(*file, KnownTexts(), stamp);
-  sighting = file->sighting();
-  return read;
+  return ReadLinesBeside(*files_.OpenFile(file_name_), KnownTexts(), stamp);
 }
 
 // The entries, their bases where they differ, then the lines kept after
@@ -75,15 +69,9 @@ void TaskStore::TakeInBeforeSave() {
   if (!loaded_) return;
   OutsideChange change;
   try {
-    // A file that no program can have written since it was last read here
-    // is not read again: a large list is written without being read whole
-    // first. Asked under the write guard, which other writers of the list
-    // wait for.
-    FileStamp stamp = seen_;
-    std::uint64_t sighting = seen_sighting_;
-    std::optional<SharedReading> theirs;
-    if (!files_.UnchangedSince(file_name_, seen_sighting_)) theirs = ReadIfChanged(stamp, sighting);
-    change = TakeIn(std::move(theirs), stamp, sighting);
+    FileStamp stamp;
+    std::optional<SharedReading> theirs = ReadIfChanged(stamp);
+    change = TakeIn(std::move(theirs), stamp);
   } catch (const PlatformError& error) {
     if (error.number() != kFileNotFound) throw;
     // Removed: the save makes it again, once the texts kept for the side
@@ -98,13 +86,10 @@ void TaskStore::TakeInBeforeSave() {
 }
 
 TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
-                                           const FileStamp& stamp, std::uint64_t sighting) {
+                                           const FileStamp& stamp) {
   OutsideChange change;
   if (!to_keep_.empty()) KeepAside({}, change);
-  if (!theirs) {
-    seen_sighting_ = sighting;  // a reading of the bytes last seen
-    return change;
-  }
+  if (!theirs) return change;
   change.taken = true;
   // Theirs as views: of the lines read, or of the texts here the file
   // still holds, which were not read a second time.
@@ -145,7 +130,6 @@ TaskStore::OutsideChange TaskStore::TakeIn(std::optional<SharedReading> theirs,
   base_changed_ = std::move(taken.bases);
   extra_lines_ = std::move(taken.rest);
   seen_ = stamp;
-  seen_sighting_ = sighting;
   ShowChangedRows(changed);
   return change;
 }

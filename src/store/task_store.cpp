@@ -79,13 +79,11 @@ std::array<SharedText, TaskStore::kEntries> TaskStore::NoTexts() {
 void TaskStore::LoadList() {
   SharedReading read;
   FileStamp stamp;
-  std::uint64_t sighting = 0;
   recovery_.UntilDone([&] {
     const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
     // Read beside the texts held: a load after a save that does not read
     // back as written takes from them what the file still holds.
     read = ReadLinesBeside(*file, KnownTexts(), stamp);
-    sighting = file->sighting();
   });
   const std::vector<std::string_view> known = KnownTexts();
   TextRows rows;  // a file that ends early gives empty entries for its missing lines
@@ -99,7 +97,6 @@ void TaskStore::LoadList() {
   MoveNonEmptyUp(entries_);
   base_changed_ = {};
   seen_ = stamp;
-  seen_sighting_ = sighting;
   history_.Clear();  // the entries may have moved up
   loaded_ = true;
   ShowEntries();
@@ -118,7 +115,6 @@ void TaskStore::ReadBack(WrittenDigest* made) {
     return !IsEntryPiece(piece) || LoadsBackAsWritten(bytes);
   };
   std::optional<FileStamp> written;
-  std::uint64_t sighting = 0;
   recovery_.UntilDone([&] {
     const BytePieces pieces = Pieces();
     const PiecesDigest* digest = made != nullptr ? made->Of(pieces) : nullptr;
@@ -128,14 +124,12 @@ void TaskStore::ReadBack(WrittenDigest* made) {
     FileStamp stamp;
     if (digest != nullptr ? FileHolds(*file, pieces) : FileHolds(*file, pieces, stamp, loads_back))
       written = digest != nullptr ? digest->stamp : stamp;
-    sighting = file->sighting();
   });
   if (!written) return LoadList();
   // What a load of these bytes gives, from the entries already here.
   MoveNonEmptyUp(entries_);
   base_changed_ = {};
   seen_ = *written;
-  seen_sighting_ = sighting;
   history_.Clear();
   loaded_ = true;
   ShowEntries();
@@ -159,14 +153,13 @@ std::vector<SharedText> TaskStore::HeldTexts() const {
 // Making the pieces, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is
 // either as it was or holds them.
-std::optional<PlatformError> TaskStore::SaveListOnce(const std::function<void()>& before_writing) {
+std::optional<PlatformError> TaskStore::SaveListOnce() {
   return recovery_.Once(
       [&] {
         // Under the guard up to the read-back, so the entries loaded back
         // are the ones written.
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
         const BytePieces pieces = PiecesToSave();
-        if (before_writing) before_writing();
         // What the read-back needs besides the file, worked out while the
         // disk takes the bytes.
         WrittenDigest digest(pieces, HeldTexts());

@@ -84,10 +84,7 @@ class TaskStore {
   // went through (and the file was read back), else why it failed; the
   // entries and the old file are then as they were. Running out of memory
   // on the way is such a failure (error 7), not the end of the program.
-  // before_writing runs once the file has been looked at for another
-  // program's change, right before it is written (the way out stops the
-  // list's watch there, which that look may still ask).
-  std::optional<PlatformError> SaveListOnce(const std::function<void()>& before_writing = {});
+  std::optional<PlatformError> SaveListOnce();
   // The entries written once to a file of the program's own when the data
   // file must not or cannot take them (FileSystem::KeepElsewhere), without
   // loading them back. Nothing when they went there, and `where` names the
@@ -124,13 +121,11 @@ class TaskStore {
   void ShowEntries();
   void ShowChangedRows(const std::array<bool, kEntries>& changed);
   // The file read now, when it is not as last seen, beside KnownTexts():
-  // its lines (not yet moved up) and the rest; stamp is what it was read
-  // as, sighting the file system's number for that reading.
-  std::optional<SharedReading> ReadIfChanged(FileStamp& stamp, std::uint64_t& sighting);
+  // its lines (not yet moved up) and the rest; stamp is what it was read as.
+  std::optional<SharedReading> ReadIfChanged(FileStamp& stamp);
   std::vector<std::string_view> KnownTexts() const;
   // Their change, if any, taken in.
-  OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp,
-                       std::uint64_t sighting);
+  OutsideChange TakeIn(std::optional<SharedReading> theirs, const FileStamp& stamp);
   struct TakenTexts {
     std::array<SharedText, kEntries> entries;
     std::array<SharedText, kEntries> bases;
@@ -176,10 +171,6 @@ class TaskStore {
   // The file as last read or written, by its size and hash: the file's
   // bytes are never held to tell whether it has changed.
   FileStamp seen_;
-  // The file system's number for the reading that saw those bytes, for
-  // asking whether the file can have changed since (FileSystem::
-  // UnchangedSince); 0 when there is none.
-  std::uint64_t seen_sighting_ = 0;
   std::vector<std::string> to_keep_;  // texts the side file could not take yet
   std::set<std::string> kept_;        // texts the side file holds from this run
   OutsideChange save_merge_;

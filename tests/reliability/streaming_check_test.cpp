@@ -9,13 +9,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <string>
 
-#include "platform/posix/files/inotify_list_watch.h"
 #include "platform/posix/files/posix_file_system.h"
-#include "support/case_table.h"
 #include "support/headless_app.h"
 #include "support/headless_store.h"
 #include "support/temp_files.h"
@@ -106,66 +102,6 @@ TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
     EXPECT_TRUE(store_.Entry(2) == large) << c.name;
     EXPECT_EQ(store_.unsaved(), !c.saved) << c.name;
   }
-}
-
-// With the list's watch running, a save whose file no program wrote since
-// it was read writes without reading it first, and reads it back; a write
-// by another program in any way, the watch running or not, is read and
-// merged with the edit here.
-TEST_F(StreamingCheckTest, AFileTheWatchVouchesForIsNotReadFirstAndEveryOtherWriteIsMerged) {
-  const std::string large(300000, 'L');
-  const std::string mine = "mine\r\n" + large + "\r\n" + CrLfs(11);
-  std::string theirs = mine;
-  theirs[100000] = 'T';  // in the large line, the same length
-  struct Case {
-    const char* name;
-    std::function<void(InotifyListWatch& watch)> write;
-    bool merged;
-  };
-  const Case cases[] = {
-      {"nothing written", [](InotifyListWatch&) {}, false},
-      {"written in place, the same size, its time given back",
-       [&](InotifyListWatch&) { WriteKeepingTheTime(theirs); }, true},
-      {"a new file renamed over it",
-       [&](InotifyListWatch&) {
-         WriteBytes(file_ + ".new", theirs);
-         ASSERT_EQ(std::rename((file_ + ".new").c_str(), file_.c_str()), 0);
-       },
-       true},
-      {"written while the watch was stopped",
-       [&](InotifyListWatch& watch) {
-         watch.Suspend();
-         WriteKeepingTheTime(theirs);
-         watch.Resume();
-       },
-       true},
-  };
-  ForEachCase(cases, [&](const Case& c) {
-    WriteBytes(file_, mine);
-    InotifyListWatch watch(file_);
-    ASSERT_GE(watch.descriptor(), 0) << "no inotify on this system";
-    files_.SetWriteWitness(file_, &watch);
-    store_.LoadList();
-    store_.SetEntry(1, "mine, edited");
-    c.write(watch);
-    int reads_before_the_write = 0;
-    bool writing = false;
-    files_.SetFaultHook([&](std::string_view call) {
-      writing = writing || call == "mkstemp";
-      reads_before_the_write += call == "read" && !writing;
-      return 0;
-    });
-    EXPECT_EQ(store_.SaveListOnce(), std::nullopt);
-    files_.SetFaultHook({});
-    files_.SetWriteWitness(file_, nullptr);
-    EXPECT_EQ(reads_before_the_write > 0, c.merged);
-    EXPECT_EQ(store_.TakeSaveMerge().taken, c.merged);
-    const std::string& large_now = c.merged ? theirs : mine;
-    EXPECT_TRUE(ReadBytes(file_) == "mine, edited\r\n" + large_now.substr(6));
-    EXPECT_TRUE(store_.Entry(2) == large_now.substr(6, large.size()));
-    EXPECT_FALSE(store_.unsaved()) << "not read back";
-    EXPECT_FALSE(store_.TakeOutsideChange().taken) << "the file is as last seen";
-  });
 }
 
 }  // namespace

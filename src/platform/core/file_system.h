@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,9 +30,6 @@ class FileReader {
   // Up to `room` bytes into `into`; 0 once the whole file has been read.
   // Throws PlatformError as ReadFile does.
   virtual std::size_t Read(char* into, std::size_t room) = 0;
-  // Once the whole file has been read: a number for this reading that
-  // FileSystem::UnchangedSince can be asked about; 0 when there is none.
-  virtual std::uint64_t sighting() const { return 0; }
 };
 
 // Held while one writer reads the file, changes it and writes it back; let
@@ -78,13 +74,6 @@ class FileSystem {
   // with another size or time of change. False for a file that is gone or
   // was never read here.
   virtual bool ChangedOnDisk(const std::string& path) = 0;
-  // Whether the file is still, beyond doubt, as the reading that gave
-  // `sighting` found it: no program has written it since that reading
-  // began. False on any doubt, and wherever this cannot be told; the
-  // caller then reads the file. Only the last reading of a path is told.
-  virtual bool UnchangedSince(const std::string& /*path*/, std::uint64_t /*sighting*/) {
-    return false;
-  }
   // Writes the entries of the data file at path to a file of the program's
   // own when the data file must not or cannot take them: path +
   // ".vemo-unsaved" beside it, replacing an older one; when that cannot be

@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
-#include <string>
 #include <utility>
 
 #include "platform/posix/file_paths.h"
@@ -58,7 +56,6 @@ void InotifyListWatch::Watch(const std::string* real_data_file) {
 // which goes once.
 void InotifyListWatch::Suspend() {
   if (!fd_.valid()) return;
-  ++seen_;  // writes while stopped are seen by nobody
   std::vector<int> watches;
   for (const NameWatch& watched : names_) watches.push_back(watched.watch);
   if (file_watch_ >= 0) watches.push_back(file_watch_);
@@ -71,9 +68,7 @@ void InotifyListWatch::Suspend() {
 }
 
 void InotifyListWatch::Resume() {
-  if (!fd_.valid() || !names_.empty()) return;
-  ++seen_;
-  Watch();
+  if (fd_.valid() && names_.empty()) Watch();
 }
 
 void InotifyListWatch::WatchName(const std::string& path) {
@@ -100,13 +95,6 @@ void InotifyListWatch::WatchFile() {
 
 bool InotifyListWatch::TakeActivity() {
   if (!fd_.valid()) return false;
-  const bool activity = Drain();
-  return std::exchange(untold_, false) || activity;
-}
-
-// The kernel queues a write's event before the writer's call returns, so a
-// look that reads the queue to its end sees every write made before it.
-bool InotifyListWatch::Drain() {
   bool activity = false;
   bool renamed_in = false;
   alignas(inotify_event) char buffer[4096];
@@ -114,8 +102,7 @@ bool InotifyListWatch::Drain() {
     const auto got = SystemCall(
         fault_, "read", [&] { return ::read(fd_.get(), buffer, sizeof buffer); },
         OnInterrupt::kRetry);
-    if (!got.ok() && got.error() != EAGAIN) ++seen_;  // what it held is not known
-    if (!got.ok() || got.value() == 0) break;         // EAGAIN: all taken
+    if (!got.ok() || got.value() == 0) break;  // EAGAIN: all taken
     const ssize_t n = got.value();
     for (ssize_t at = 0; at < n;) {
       inotify_event event;
@@ -135,31 +122,8 @@ bool InotifyListWatch::Drain() {
       }
     }
   }
-  if (activity) ++seen_;
   if (renamed_in) WatchFile();
   return activity;
-}
-
-// The file open for reading is the one the file's own watch is on when
-// placing a watch on it gives that watch back; a watch placed on another
-// file is taken away again.
-std::optional<std::uint64_t> InotifyListWatch::MarkFor(int fd) {
-  if (!fd_.valid() || file_watch_ < 0) return std::nullopt;
-  const std::string opened = "/proc/self/fd/" + std::to_string(fd);
-  const auto added = SystemCall(fault_, "inotify_add_watch", [&] {
-    return ::inotify_add_watch(fd_.get(), opened.c_str(), kFileEvents | IN_MASK_ADD);
-  });
-  if (!added.ok()) return std::nullopt;
-  if (added.value() == file_watch_) return seen_;
-  SystemCall(fault_, "inotify_rm_watch",
-             [&] { return ::inotify_rm_watch(fd_.get(), added.value()); });
-  return std::nullopt;
-}
-
-bool InotifyListWatch::QuietSince(std::uint64_t mark) {
-  if (!fd_.valid() || file_watch_ < 0) return false;
-  if (Drain()) untold_ = true;
-  return seen_ == mark;
 }
 
 }  // namespace vemo

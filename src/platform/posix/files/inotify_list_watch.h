@@ -11,19 +11,16 @@
 // of them.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/list_watch.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/fault_hook.h"
-#include "platform/posix/files/write_witness.h"
 
 namespace vemo {
 
-class InotifyListWatch final : public ListWatch, public WriteWitness {
+class InotifyListWatch final : public ListWatch {
  public:
   explicit InotifyListWatch(const std::string& data_file, FaultHook fault = {});
   // The same for a data file whose place at the end of its links the
@@ -38,10 +35,6 @@ class InotifyListWatch final : public ListWatch, public WriteWitness {
   bool TakeActivity() override;
   void Suspend() override;
   void Resume() override;
-  // A mark only while the file's own watch is on the file open as fd. Its
-  // call name is "inotify_add_watch", as for every watch placed.
-  std::optional<std::uint64_t> MarkFor(int fd) override;
-  bool QuietSince(std::uint64_t mark) override;
 
  private:
   InotifyListWatch(const std::string& data_file, const std::string* real_data_file,
@@ -59,19 +52,12 @@ class InotifyListWatch final : public ListWatch, public WriteWitness {
     std::string name;
   };
   void WatchName(const std::string& path);
-  // Reads every event queued: whether one is activity. Each activity, a
-  // read that fails and a stop or resume counts in seen_.
-  bool Drain();
 
   FaultHook fault_;  // before the descriptor, which closes through it
   std::string path_;
   Descriptor fd_{-1, fault_};
   std::vector<NameWatch> names_;
   int file_watch_ = -1;
-  std::uint64_t seen_ = 0;
-  // Activity a witness's look took from the kernel, still to be told by
-  // TakeActivity.
-  bool untold_ = false;
 };
 
 }  // namespace vemo

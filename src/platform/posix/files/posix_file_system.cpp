@@ -1,8 +1,6 @@
 #include "platform/posix/files/posix_file_system.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,22 +84,6 @@ bool StatOfName(int dir_fd, const std::string& name, struct stat& st, const Faul
                       true);
 }
 
-// A file system whose files only this kernel writes, so that the list's
-// watch hears of every write: on a network or FUSE file system another
-// machine or a daemon writes behind the kernel's back.
-bool LocalFileSystem(int fd, const FaultHook& fault) {
-  struct statfs fs {};
-  if (!SystemCall(fault, "fstatfs", [&] { return ::fstatfs(fd, &fs); }).ok()) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC: return true;
-    default: return false;
-  }
-}
-
 bool TooLarge(off_t size) { return size > PosixFileSystem::kMaxDataFileBytes; }
 
 [[noreturn]] void RefuseTooLarge(const std::string& path) {
@@ -162,17 +144,15 @@ bool CheckFileToReplace(int dir_fd, const std::string& name, const std::string& 
 class PosixFileSystem::Reader final : public FileReader {
  public:
   Reader(PosixFileSystem& files, std::string path, std::string place, bool follow, Descriptor file,
-         const struct stat& st, std::optional<std::uint64_t> mark)
+         const struct stat& st)
       : files_(files),
         path_(std::move(path)),
         place_(std::move(place)),
         follow_(follow),
         file_(std::move(file)),
-        st_(st),
-        mark_(mark) {}
+        st_(st) {}
 
   std::size_t size() const override { return static_cast<std::size_t>(st_.st_size); }
-  std::uint64_t sighting() const override { return sighting_; }
 
   std::size_t Read(char* into, std::size_t room) override {
     const auto read = SystemCall(
@@ -192,10 +172,8 @@ class PosixFileSystem::Reader final : public FileReader {
     const auto it = files_.known_.find(path_);
     if (follow_ && it != files_.known_.end() && DirectoryOf(real) != it->second.directory)
       RefuseSwappedDirectory(DirectoryOf(place_));
-    sighting_ = ++files_.sightings_;
     files_.known_[path_] =
-        Known{DirectoryOf(real), BaseOf(real), st_.st_dev, st_.st_ino, st_.st_size,
-              st_.st_mtim,       st_.st_ctim,  sighting_,  mark_};
+        Known{DirectoryOf(real), BaseOf(real), st_.st_dev, st_.st_ino, st_.st_size, st_.st_mtim};
   }
 
   PosixFileSystem& files_;
@@ -204,9 +182,7 @@ class PosixFileSystem::Reader final : public FileReader {
   const bool follow_;
   const Descriptor file_;
   const struct stat st_;
-  const std::optional<std::uint64_t> mark_;
   std::size_t got_ = 0;
-  std::uint64_t sighting_ = 0;
 };
 
 std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
@@ -238,9 +214,7 @@ std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
   if (!S_ISREG(st.st_mode))
     throw PlatformError(kPathAccessError, WhatIsNotRegular(path, st.st_mode), true);
   if (TooLarge(st.st_size)) RefuseTooLarge(path);
-  const std::optional<std::uint64_t> mark =
-      witness_ != nullptr && path == witnessed_ ? witness_->MarkFor(file.get()) : std::nullopt;
-  return std::make_unique<Reader>(*this, path, place, follow != 0, std::move(file), st, mark);
+  return std::make_unique<Reader>(*this, path, place, follow != 0, std::move(file), st);
 }
 
 std::string PosixFileSystem::ReadFile(const std::string& path) {
@@ -289,9 +263,6 @@ void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd)
   where.inode = st.st_ino;
   where.size = st.st_size;
   where.modified = st.st_mtim;
-  where.changed = st.st_ctim;
-  where.sighting = 0;  // what it holds now is told by reading it back
-  where.mark.reset();
   known_[path] = std::move(where);
 }
 
@@ -369,30 +340,6 @@ bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
   if (!S_ISREG(now.st_mode)) return false;
   return now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
          now.st_mtim.tv_sec != seen.modified.tv_sec || now.st_mtim.tv_nsec != seen.modified.tv_nsec;
-}
-
-bool PosixFileSystem::UnchangedSince(const std::string& path, std::uint64_t sighting) {
-  const auto it = known_.find(path);
-  if (witness_ == nullptr || sighting == 0 || it == known_.end() ||
-      it->second.sighting != sighting || !it->second.mark)
-    return false;
-  const Known& seen = it->second;
-  const auto opened = SystemCall(fault_, "open", [&] {
-    return ::open(seen.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  });
-  if (!opened.ok()) return false;
-  const Descriptor dir{opened.value(), fault_};
-  struct stat now {};
-  if (!StatOfName(dir.get(), seen.name, now, fault_) || !LocalFileSystem(dir.get(), fault_))
-    return false;
-  const auto same = [](const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  };
-  if (now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
-      !same(now.st_mtim, seen.modified) || !same(now.st_ctim, seen.changed))
-    return false;
-  // Asked last: a write up to this moment is in what it takes first.
-  return witness_->QuietSince(*seen.mark);
 }
 
 std::unique_ptr<WriteGuard> PosixFileSystem::GuardWrites(const std::string& path) {

@@ -33,13 +33,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/file_system.h"
 #include "platform/posix/fault_hook.h"
-#include "platform/posix/files/write_witness.h"
 
 namespace vemo {
 
@@ -73,20 +71,6 @@ class PosixFileSystem final : public FileSystem {
   // makes a temporary file and "access" for faccessat.
   void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
 
-  // The witness of the writes to the data file at path (the list's watch):
-  // each reading of it is marked, and UnchangedSince asks the witness.
-  // Without one, UnchangedSince is always false.
-  void SetWriteWitness(const std::string& path, WriteWitness* witness) {
-    witnessed_ = path;
-    witness_ = witness;
-  }
-  // True only when all of these hold: the file is the one that reading
-  // read (the same device, inode, size and times of change, to the
-  // nanosecond), on a file system whose every write this kernel sees (not
-  // a network or FUSE one), and the witness has seen nothing happen to it
-  // since that reading began.
-  bool UnchangedSince(const std::string& path, std::uint64_t sighting) override;
-
  private:
   // Where a path's file really is, and the file it was when last read or
   // written.
@@ -97,11 +81,6 @@ class PosixFileSystem final : public FileSystem {
     ino_t inode = 0;
     off_t size = 0;
     struct timespec modified {};
-    struct timespec changed {};
-    // The reading that found it so, and the witness's mark at its start;
-    // none after a write of this program's own.
-    std::uint64_t sighting = 0;
-    std::optional<std::uint64_t> mark{};
   };
 
   class Reader;
@@ -111,9 +90,6 @@ class PosixFileSystem final : public FileSystem {
 
   FaultHook fault_;
   std::map<std::string, Known> known_;
-  std::string witnessed_;
-  WriteWitness* witness_ = nullptr;
-  std::uint64_t sightings_ = 0;
 };
 
 }  // namespace vemo

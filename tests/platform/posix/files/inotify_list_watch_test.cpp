@@ -11,9 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -211,104 +209,6 @@ TEST(InotifyListWatch, AFailedCallLeavesAWatchThatIsUsableOrNone) {
   EXPECT_FALSE(watch.TakeActivity());
   reads_fail = false;
   EXPECT_TRUE(watch.TakeActivity()) << "the activity was lost with the failed read";
-}
-
-// A save may leave the file unread only while the watch vouches for it:
-// every write to the marked file after the mark, however it is made, ends
-// the quiet; what happens beside it (the save's own guard and temporary)
-// does not. The activity a look takes is still told to the main loop.
-TEST(InotifyListWatch, AMarkStaysQuietUntilTheMarkedFileIsWritten) {
-  const auto in_place = [](const TempDir& d, const char* bytes, off_t at) {
-    const int fd = ::open((d / "L.DAT").c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes, std::strlen(bytes), at),
-              static_cast<ssize_t>(std::strlen(bytes)));
-    ::close(fd);
-  };
-  const Write cases[] = {
-      {"nothing", [](const TempDir&) {}, false},
-      {"the save's guard and temporary beside it",
-       [](const TempDir& d) {
-         WriteBytes(d / ".L.DAT.vemo-guard", "");
-         WriteBytes(d / ".L.DAT.vemo-save-AbC123", "x");
-         ::unlink((d / ".L.DAT.vemo-save-AbC123").c_str());
-       },
-       false},
-      {"one byte written in place, the same size", [&](const TempDir& d) { in_place(d, "O", 0); },
-       true},
-      {"the same bytes written over themselves", [&](const TempDir& d) { in_place(d, "one", 0); },
-       true},
-      {"cut short", [](const TempDir& d) { ::truncate((d / "L.DAT").c_str(), 1); }, true},
-      {"a new file renamed over it",
-       [](const TempDir& d) {
-         WriteBytes(d / "L.DAT.new", "one\r\n");
-         std::rename((d / "L.DAT.new").c_str(), (d / "L.DAT").c_str());
-       },
-       true},
-      {"written through another name",
-       [&](const TempDir& d) {
-         ASSERT_EQ(::link((d / "L.DAT").c_str(), (d / "L2").c_str()), 0);
-         const int fd = ::open((d / "L2").c_str(), O_WRONLY);
-         ASSERT_EQ(::pwrite(fd, "x", 1, 2), 1);
-         ::close(fd);
-       },
-       true},
-  };
-  ForEachCase(cases, [&](const Write& c) {
-    TempDir dir;
-    WriteBytes(dir / "L.DAT", "one\r\n");
-    InotifyListWatch watch(dir / "L.DAT");
-    ASSERT_GE(watch.descriptor(), 0) << "no inotify on this system";
-    const int fd = ::open((dir / "L.DAT").c_str(), O_RDONLY);
-    const std::optional<std::uint64_t> mark = watch.MarkFor(fd);
-    ::close(fd);
-    ASSERT_TRUE(mark.has_value()) << "the list's own file gave no mark";
-    c.act(dir);
-    EXPECT_EQ(watch.QuietSince(*mark), !c.activity);
-    EXPECT_EQ(watch.QuietSince(*mark), !c.activity) << "asked again";
-    EXPECT_EQ(watch.TakeActivity(), c.activity) << "the look kept the activity from the loop";
-  });
-}
-
-// No mark for a file the watch is not on, nor while it is stopped; a stop,
-// a resume or a read of the events that fails ends the quiet of a mark
-// given before, and the mark of a file made while stopped is no mark.
-TEST(InotifyListWatch, NoMarkForAnotherFileAndNoQuietOverAStopOrAFailedRead) {
-  TempDir dir;
-  WriteBytes(dir / "L.DAT", "one\r\n");
-  WriteBytes(dir / "OTHER", "other\r\n");
-  bool reads_fail = false;
-  InotifyListWatch watch(dir / "L.DAT", [&reads_fail](std::string_view call) {
-    return call == "read" && reads_fail ? EIO : 0;
-  });
-  ASSERT_GE(watch.descriptor(), 0) << "no inotify on this system";
-  const auto mark_of = [&watch, &dir](const char* name) {
-    const int fd = ::open((dir / name).c_str(), O_RDONLY);
-    const std::optional<std::uint64_t> mark = watch.MarkFor(fd);
-    ::close(fd);
-    return mark;
-  };
-  EXPECT_FALSE(mark_of("OTHER").has_value()) << "a mark for a file not watched";
-  EXPECT_FALSE(watch.TakeActivity()) << "the look at another file left activity";
-  EXPECT_FALSE(Readable(watch.descriptor()));
-
-  std::optional<std::uint64_t> mark = mark_of("L.DAT");
-  ASSERT_TRUE(mark.has_value());
-  watch.Suspend();
-  EXPECT_FALSE(mark_of("L.DAT").has_value()) << "a mark while stopped";
-  EXPECT_FALSE(watch.QuietSince(*mark)) << "quiet while stopped";
-  watch.Resume();
-  EXPECT_FALSE(watch.QuietSince(*mark)) << "quiet over a stop";
-
-  mark = mark_of("L.DAT");
-  ASSERT_TRUE(mark.has_value());
-  reads_fail = true;
-  EXPECT_FALSE(watch.QuietSince(*mark)) << "quiet after a read that failed";
-  reads_fail = false;
-  EXPECT_FALSE(watch.QuietSince(*mark));
-  mark = mark_of("L.DAT");
-  ASSERT_TRUE(mark.has_value());
-  EXPECT_TRUE(watch.QuietSince(*mark));
 }
 
 }  // namespace

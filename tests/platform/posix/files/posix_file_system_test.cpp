@@ -9,10 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/core/errors.h"
@@ -105,102 +102,6 @@ TEST_F(PosixFileSystemTest, AFileLargerThanAnyTaskListIsRefusedBeforeItIsRead) {
         "VEMO.DAT in " + dir_ +
             " is larger than 64 MB, far more than a task list; vemo does not load it")
         << size;
-  }
-}
-
-// A witness that says what the test tells it.
-class ToldWitness final : public WriteWitness {
- public:
-  std::optional<std::uint64_t> MarkFor(int) override {
-    ++marks_given;
-    return gives_marks ? std::optional<std::uint64_t>(kMark) : std::nullopt;
-  }
-  bool QuietSince(std::uint64_t mark) override { return quiet && mark == kMark; }
-
-  static constexpr std::uint64_t kMark = 7;
-  bool gives_marks = true;
-  bool quiet = true;
-  int marks_given = 0;
-};
-
-// The file read to its end; the reading's sighting.
-std::uint64_t ReadToTheEnd(FileSystem& files, const std::string& path) {
-  const std::unique_ptr<FileReader> file = files.OpenFile(path);
-  char piece[64];
-  while (file->Read(piece, sizeof piece) != 0) {
-  }
-  return file->sighting();
-}
-
-// The file may go unread only when it is the very file the reading found,
-// with the same size and times, and the witness heard of no write: either
-// alone is not enough.
-TEST_F(PosixFileSystemTest, UnchangedSinceNeedsTheSameFileAndAQuietWitness) {
-  const std::string path = Path("VEMO.DAT");
-  struct Case {
-    const char* name;
-    std::function<void(const std::string& path, ToldWitness& witness)> change;
-    bool unchanged;
-  };
-  const Case cases[] = {
-      {"nothing happened", [](const std::string&, ToldWitness&) {}, true},
-      // Only the witness can tell this one: a write in place within the
-      // same tick of the file's clock leaves the same size and times.
-      {"the witness heard of a write", [](const std::string&, ToldWitness& w) { w.quiet = false; },
-       false},
-      {"no mark given for the reading", nullptr, false},
-      {"renamed over, the same bytes",
-       [](const std::string& p, ToldWitness&) {
-         WriteBytes(p + ".new", "tasks\r\n");
-         fs::rename(p + ".new", p);
-       },
-       false},
-      {"written in place, its times given back",
-       [](const std::string& p, ToldWitness&) {
-         struct stat before {};
-         ASSERT_EQ(stat(p.c_str(), &before), 0);
-         WriteBytes(p, "taskS\r\n");
-         const struct timespec times[2] = {before.st_atim, before.st_mtim};
-         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
-       },
-       false},
-      {"grown", [](const std::string& p, ToldWitness&) { std::ofstream(p, std::ios::app) << "x"; },
-       false},
-      {"removed", [](const std::string& p, ToldWitness&) { fs::remove(p); }, false},
-      {"saved here since",
-       [this](const std::string& p, ToldWitness&) { files_.ReplaceFile(p, "tasks\r\n"); }, false},
-      {"read again since: the older reading is not told",
-       [this](const std::string& p, ToldWitness&) { ReadToTheEnd(files_, p); }, false},
-  };
-  ForEachCase(cases, [&](const Case& c) {
-    fs::remove_all(path);
-    WriteBytes(path, "tasks\r\n");
-    files_ = PosixFileSystem();
-    ToldWitness witness;
-    witness.gives_marks = c.change != nullptr;
-    files_.SetWriteWitness(path, &witness);
-    const std::uint64_t sighting = ReadToTheEnd(files_, path);
-    EXPECT_NE(sighting, 0u);
-    if (c.change) c.change(path, witness);
-    EXPECT_EQ(files_.UnchangedSince(path, sighting), c.unchanged);
-  });
-
-  // Another file is never marked; without a witness nothing is unchanged.
-  WriteBytes(Path("OTHER"), "x\r\n");
-  files_ = PosixFileSystem();
-  ToldWitness witness;
-  files_.SetWriteWitness(path, &witness);
-  EXPECT_FALSE(files_.UnchangedSince(Path("OTHER"), ReadToTheEnd(files_, Path("OTHER"))));
-  EXPECT_EQ(witness.marks_given, 0);
-  PosixFileSystem unwitnessed;
-  EXPECT_FALSE(unwitnessed.UnchangedSince(path, ReadToTheEnd(unwitnessed, path)));
-  // A look that fails is a doubt.
-  for (const char* call : {"open", "openat", "fstat", "fstatfs"}) {
-    const std::uint64_t sighting = ReadToTheEnd(files_, path);
-    files_.SetFaultHook([call](std::string_view named) { return named == call ? EIO : 0; });
-    EXPECT_FALSE(files_.UnchangedSince(path, sighting)) << call;
-    files_.SetFaultHook({});
-    EXPECT_TRUE(files_.UnchangedSince(path, sighting)) << call;
   }
 }
 
