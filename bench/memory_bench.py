@@ -22,8 +22,11 @@ Vemo's load is the time from the title screen's key to the main screen,
 its save the time from Escape to the first byte of the way out (nothing is
 drawn while it saves and reads back), each less the same with a list of
 thirteen short entries, so that neither the paint nor the Escape key's
-delay counts; the medians of a few rounds, each after a sync so that no
-earlier write is still going to the disk:
+delay counts; the medians of fifteen rounds, each after a sync so that no
+earlier write is still going to the disk, the floor's run right after
+Vemo's in one round and right before it in the next (a disk whose fsync
+takes from 30 to 250 ms from one minute to the next moves a median of a
+few rounds by more than what it measures):
 
     name: vemo V unit, floor F unit, ratio R (target ...)
 
@@ -235,11 +238,16 @@ def floor(floor_binary, mode, path):
     return float(out.stdout) / 1000
 
 
+def floor_round(floor_binary, data, figures):
+    figures["floor load"].append(floor(floor_binary, "read", data))
+    figures["floor save"].append(floor(floor_binary, "save", data))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", nargs="?", default="build/release/vemo")
     parser.add_argument("floor", nargs="?", default="build/release/bench/file_floor")
-    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--rounds", type=int, default=15)
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     floor_binary = os.path.abspath(args.floor)
@@ -255,20 +263,25 @@ def main():
                 sys.exit("memory_bench: %s: the file written is not the large line and its entries"
                          % name)
             case_peaks[name] = peak
-        for _ in range(args.rounds):
+        has_floor = os.path.exists(floor_binary)
+        for n in range(args.rounds):
             with open(data, "wb") as f:
                 f.write(SMALL)
             small_load, small_save, _ = run_vemo(binary, work)
             write_large_file(data)
+            # Every other round the floor goes first: the disk's and the
+            # memory's state after one program's run then meets both alike.
+            floor_first = has_floor and n % 2 == 1
+            if floor_first:
+                floor_round(floor_binary, data, figures)
             load, save, peak = run_vemo(binary, work)
             if not saved_as_expected(data):
                 sys.exit("memory_bench: the saved file is not the large line and its entries")
             peaks.append(peak)
             figures["load"].append(load - small_load)
             figures["save"].append(save - small_save)
-            if os.path.exists(floor_binary):
-                figures["floor load"].append(floor(floor_binary, "read", data))
-                figures["floor save"].append(floor(floor_binary, "save", data))
+            if has_floor and not floor_first:
+                floor_round(floor_binary, data, figures)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -127,6 +127,12 @@ BytePieces EncodedPieces(const TextRows& entries, std::string_view rest) {
   return pieces;
 }
 
+bool LoadsBackAsWritten(std::string_view entry_bytes) {
+  for (const char ends : {list_bytes::kCr, list_bytes::kLf, list_bytes::kCtrlZ})
+    if (entry_bytes.find(ends) != std::string_view::npos) return false;
+  return true;
+}
+
 std::string GlyphInLocale(char32_t glyph) {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};

@@ -85,6 +85,14 @@ std::string EncodeList(const ListContents& contents);
 // entries and the rest are held: never a second copy of them.
 BytePieces EncodedPieces(const EntryArray& entries, std::string_view rest);
 BytePieces EncodedPieces(const TextRows& entries, std::string_view rest);
+// Whether piece n of EncodedPieces is an entry's text (the others are the
+// line ends and the rest).
+constexpr bool IsEntryPiece(std::size_t n) {
+  return n < std::size_t{2} * TaskStore::kEntries && n % 2 == 0;
+}
+// Whether bytes of an entry come back from a load of the file as they
+// were written: they hold nothing that ends a line or the data.
+bool LoadsBackAsWritten(std::string_view entry_bytes);
 
 // The entries as views of where they are held.
 TextRows ViewsOf(const EntryArray& entries);

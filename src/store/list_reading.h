@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,14 @@ FileStamp StampOfFile(FileReader& file);
 
 // Whether the file holds exactly these pieces, one after another, and
 // nothing more. The stamp is the file's when it does; reading stops at the
-// first byte that differs.
-bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp);
+// first byte that differs. Each run of bytes found to match is also shown
+// to accept, with the index of the piece it belongs to, while it is still
+// in the processor's cache; a false answer stops the reading as a byte
+// that differs does.
+using PieceCheck = std::function<bool(std::size_t piece, std::string_view bytes)>;
+bool FileHolds(FileReader& file, const BytePieces& pieces, FileStamp& stamp,
+               const PieceCheck& accept = {});
+// The same when the stamp is known already: the bytes are only compared.
+bool FileHolds(FileReader& file, const BytePieces& pieces);
 
 }  // namespace vemo

@@ -11,6 +11,7 @@
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/list_reading.h"
+#include "store/written_digest.h"
 
 namespace vemo {
 
@@ -101,31 +102,29 @@ void TaskStore::LoadList() {
   ShowEntries();
 }
 
-// Bytes that a load reads back as they were written: an entry without
-// them is one line of the file, and the lines kept after the entries come
-// back alike.
-bool TaskStore::ReadsBackAsWritten() const {
-  for (const SharedText& entry : entries_)
-    if (entry->find('\r') != std::string::npos || entry->find('\n') != std::string::npos ||
-        entry->find('\x1a') != std::string::npos)
-      return false;
-  return true;
-}
-
-void TaskStore::ReadBack() {
+void TaskStore::ReadBack(WrittenDigest* made) {
   // The key traps are served as a load serves them, before the file is
   // looked at: a command that changes an entry meanwhile makes the file
   // differ from the entries, and the file is loaded.
   for (int n = 0; n < kEntries; ++n) service_point_();
+  // An entry that a load would read otherwise (a CR, an LF or a Ctrl-Z of
+  // its own) makes the file loaded too. Without the save's digest it is
+  // told in the comparison's one pass over the file, from the bytes just
+  // read, not in passes of its own over a large entry.
+  const PieceCheck loads_back = [](std::size_t piece, std::string_view bytes) {
+    return !IsEntryPiece(piece) || LoadsBackAsWritten(bytes);
+  };
   std::optional<FileStamp> written;
-  if (ReadsBackAsWritten()) {
-    recovery_.UntilDone([&] {
-      const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
-      FileStamp stamp;
-      written.reset();
-      if (FileHolds(*file, Pieces(), stamp)) written = stamp;
-    });
-  }
+  recovery_.UntilDone([&] {
+    const BytePieces pieces = Pieces();
+    const PiecesDigest* digest = made != nullptr ? made->Of(pieces) : nullptr;
+    written.reset();
+    if (digest != nullptr && !digest->loads_back) return;  // then loaded below
+    const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
+    FileStamp stamp;
+    if (digest != nullptr ? FileHolds(*file, pieces) : FileHolds(*file, pieces, stamp, loads_back))
+      written = digest != nullptr ? digest->stamp : stamp;
+  });
   if (!written) return LoadList();
   // What a load of these bytes gives, from the entries already here.
   MoveNonEmptyUp(entries_);
@@ -145,6 +144,12 @@ void TaskStore::ShowEntries() {
 
 BytePieces TaskStore::Pieces() const { return EncodedPieces(EntryTexts(), *extra_lines_); }
 
+std::vector<SharedText> TaskStore::HeldTexts() const {
+  std::vector<SharedText> texts(entries_.begin(), entries_.end());
+  texts.push_back(extra_lines_);
+  return texts;
+}
+
 // Making the pieces, writing them or reading them back: when memory runs
 // out in any of these the entries in memory are whole, and the old file is
 // either as it was or holds them.
@@ -154,8 +159,12 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
         // Under the guard up to the read-back, so the entries loaded back
         // are the ones written.
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
-        files_.ReplaceFile(file_name_, PiecesToSave());  // the bytes go before the read-back
-        ReadBack();
+        const BytePieces pieces = PiecesToSave();
+        // What the read-back needs besides the file, worked out while the
+        // disk takes the bytes.
+        WrittenDigest digest(pieces, HeldTexts());
+        files_.ReplaceFileMeanwhile(file_name_, pieces, [&digest] { digest.Start(); });
+        ReadBack(&digest);
       },
       file_name_);
 }

@@ -46,6 +46,7 @@ class Console;
 class ErrorRecovery;
 struct ListContents;
 struct SharedReading;
+class WrittenDigest;
 // The thirteen entries' texts, as views of where they are held.
 using TextRows = std::array<std::string_view, 13>;
 
@@ -143,9 +144,11 @@ class TaskStore {
   // After a save: the file is read back a piece at a time and compared with
   // the pieces written. When it holds them the entries become what a load
   // of it gives, with no second copy; otherwise it is loaded. A read that
-  // fails leaves the entries as they are.
-  void ReadBack();
-  bool ReadsBackAsWritten() const;
+  // fails leaves the entries as they are. The save's digest of the pieces,
+  // when they are still the ones written, gives their stamp.
+  void ReadBack(WrittenDigest* made = nullptr);
+  // The texts the pieces are views of.
+  std::vector<SharedText> HeldTexts() const;
   // Theirs' texts without a row appended to the file beside the list.
   void KeepAside(std::vector<std::string> texts, OutsideChange& change);
 

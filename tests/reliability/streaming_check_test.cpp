@@ -4,6 +4,7 @@
 // part-way loses no entry.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,31 @@ TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
     EXPECT_TRUE(store_.Entry(2) == large) << c.name;
     EXPECT_EQ(store_.unsaved(), !c.saved) << c.name;
   }
+}
+
+// Another program's stores through a shared mapping of the file raise no
+// file event, and on a page already dirty change neither its size nor its
+// times: the save still reads the file, and merges them with the edit here.
+TEST_F(StreamingCheckTest, AChangeThroughASharedMappingIsMergedAtTheSave) {
+  const std::string large(300000, 'L');
+  const std::string mine = "mine\r\n" + large + "\r\n" + CrLfs(11);
+  WriteBytes(file_, mine);
+  const int fd = open(file_.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* const mapped = mmap(nullptr, mine.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* const bytes = static_cast<char*>(mapped);
+  bytes[100001] = 'L';  // the page dirtied before the load, with the same byte
+  store_.LoadList();
+  store_.SetEntry(1, "mine, edited");
+  bytes[100000] = 'T';
+  EXPECT_EQ(store_.SaveListOnce(), std::nullopt);
+  munmap(mapped, mine.size());
+  EXPECT_TRUE(store_.TakeSaveMerge().taken);
+  std::string theirs = mine;
+  theirs[100000] = 'T';
+  EXPECT_TRUE(ReadBytes(file_) == "mine, edited\r\n" + theirs.substr(6));
 }
 
 }  // namespace

@@ -290,6 +290,35 @@ TEST(FileHolds, TheFileIsComparedWithThePiecesWrittenByteForByte) {
   }
 }
 
+// The check sees every byte of each piece once, whatever the reads give,
+// and a refusal counts as a byte that differs.
+TEST(FileHolds, TheCheckSeesEachPieceWholeAndARefusalMeansNotHeld) {
+  const std::string large = std::string(100000, 'x') + "!";
+  const BytePieces written = {"one", "\r\n", "", "two", "\r\n", large};
+  const std::string file = "one\r\ntwo\r\n" + large;
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, std::size_t{65536}}) {
+    std::vector<std::string> seen(written.size());
+    PiecesOf all(file, piece);
+    FileStamp stamp;
+    EXPECT_TRUE(FileHolds(all, written, stamp,
+                          [&](std::size_t n, std::string_view bytes) {
+                            seen.at(n) += bytes;
+                            return true;
+                          }))
+        << "pieces of " << piece;
+    for (std::size_t n = 0; n < written.size(); ++n)
+      EXPECT_EQ(seen[n], written[n]) << "piece " << n << ", pieces of " << piece;
+    for (const char refused : {'o', '!'}) {
+      PiecesOf again(file, piece);
+      EXPECT_FALSE(FileHolds(again, written, stamp,
+                             [&](std::size_t, std::string_view bytes) {
+                               return bytes.find(refused) == std::string_view::npos;
+                             }))
+          << refused << ", pieces of " << piece;
+    }
+  }
+}
+
 TEST(ContentHash, TheSameBytesHashAlikeHoweverTheyAreSplitAndOtherBytesDiffer) {
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 7 + 3);

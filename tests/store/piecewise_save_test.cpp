@@ -64,24 +64,31 @@ TEST_F(PiecewiseSaveTest, TheKeptLinesAreWrittenByteForByteAndTheEntriesBecomeWh
       {"an edit that puts a Ctrl-Z in an entry", "a\r\nb\r\n", 1, "x\x1ay",
        "x\x1ay\r\nb\r\n" + CrLfs(11)},
   };
-  for (const Case& c : cases) {
-    files_.Put("VEMO.DAT", c.file);
-    store_.LoadList();
-    if (c.edit != 0) store_.SetEntry(c.edit, c.text);
-    store_.SaveList();
-    EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name;
-    EXPECT_EQ(Entries(), LoadedFresh()) << c.name;
-    EXPECT_FALSE(store_.unsaved()) << c.name;
-    EXPECT_FALSE(store_.TakeOutsideChange().taken) << c.name << ": the file is as last seen";
-    // The next save writes what it would write after a start of the
-    // program on this file.
-    HeadlessStore fresh;
-    fresh.files_.Put("VEMO.DAT", files_.Get("VEMO.DAT"));
-    fresh.store_.LoadList();
-    fresh.store_.SaveList();
-    store_.SaveList();
-    EXPECT_EQ(files_.Get("VEMO.DAT"), fresh.files_.Get("VEMO.DAT")) << c.name << ", saved again";
-  }
+  // The save at Escape reads back with the digest it made while writing;
+  // the one that is tried until it goes through, without.
+  for (const bool once : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(once ? "saved once" : "saved until done");
+      files_.Put("VEMO.DAT", c.file);
+      store_.LoadList();
+      if (c.edit != 0) store_.SetEntry(c.edit, c.text);
+      if (once)
+        EXPECT_EQ(store_.SaveListOnce(), std::nullopt);
+      else
+        store_.SaveList();
+      EXPECT_EQ(files_.Get("VEMO.DAT"), c.saved) << c.name;
+      EXPECT_EQ(Entries(), LoadedFresh()) << c.name;
+      EXPECT_FALSE(store_.unsaved()) << c.name;
+      EXPECT_FALSE(store_.TakeOutsideChange().taken) << c.name << ": the file is as last seen";
+      // The next save writes what it would write after a start of the
+      // program on this file.
+      HeadlessStore fresh;
+      fresh.files_.Put("VEMO.DAT", files_.Get("VEMO.DAT"));
+      fresh.store_.LoadList();
+      fresh.store_.SaveList();
+      store_.SaveList();
+      EXPECT_EQ(files_.Get("VEMO.DAT"), fresh.files_.Get("VEMO.DAT")) << c.name << ", saved again";
+    }
 }
 
 // The file holds the new entries whatever the read-back meets, and the

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,15 @@ class FileSystem {
   virtual void ReplaceFile(const std::string& path, const BytePieces& pieces) = 0;
   void ReplaceFile(const std::string& path, std::string_view bytes) {
     ReplaceFile(path, BytePieces{bytes});
+  }
+  // ReplaceFile that runs written once the bytes are with the system and
+  // before the wait for the disk to hold them, so that other work can go
+  // on meanwhile; it may not run when the replace fails. By default after
+  // the replace.
+  virtual void ReplaceFileMeanwhile(const std::string& path, const BytePieces& pieces,
+                                    const std::function<void()>& written) {
+    ReplaceFile(path, pieces);
+    written();
   }
   // ReplaceFile for a file of the program's own beside the data file: one
   // it makes gets no permission the data file does not have.

@@ -19,7 +19,8 @@ mode_t CurrentUmask() {
 
 // Everything up to the rename, on the temporary file.
 KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
-                         const std::vector<std::string_view>& pieces, const FaultHook& fault) {
+                         const std::vector<std::string_view>& pieces, const FaultHook& fault,
+                         const std::function<void()>& written) {
   if (old != nullptr) {
     if (const KeptAll kept = KeepOwnerModeAndAttributes(old_fd, *old, fd, fault);
         !kept.ok() || !kept.value())
@@ -30,6 +31,7 @@ KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
     if (!changed.ok()) return KeptAll::Failed(changed.error());
   }
   if (const int err = WriteAll(fd, pieces, fault)) return KeptAll::Failed(err);
+  if (written) written();
   const auto synced = SystemCall(fault, "fsync", [fd] { return ::fsync(fd); });
   return synced.ok() ? KeptAll::Done(true) : KeptAll::Failed(synced.error());
 }
@@ -37,12 +39,13 @@ KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
 }  // namespace
 
 KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
-                        const std::vector<std::string_view>& pieces, const FaultHook& fault) {
+                        const std::vector<std::string_view>& pieces, const FaultHook& fault,
+                        const std::function<void()>& written) {
   std::string temp;
   const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
   if (!made.ok()) return KeptAll::Failed(made.error());
   Descriptor file{made.value(), fault};
-  KeptAll result = PrepareTemporary(file.get(), old_fd, old, pieces, fault);
+  KeptAll result = PrepareTemporary(file.get(), old_fd, old, pieces, fault, written);
   const int closed = file.Close();
   const auto going = [&result] { return result.ok() && result.value(); };
   if (going() && closed != 0) result = KeptAll::Failed(closed);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@ namespace vemo {
 // there now, or -1 and nullptr when there is none (it gets the usual mode of a new file). Returns
 // true when done, false when a new file could not get all the old one had (nothing is changed
 // then), else the errno of the failure; no temporary file is left either way.
+// written, when given, runs once the pieces are written, before the fsync.
 KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
-                        const std::vector<std::string_view>& pieces, const FaultHook& fault);
+                        const std::vector<std::string_view>& pieces, const FaultHook& fault,
+                        const std::function<void()>& written = {});
 
 }  // namespace vemo

@@ -267,6 +267,11 @@ void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd)
 }
 
 void PosixFileSystem::ReplaceFile(const std::string& path, const BytePieces& pieces) {
+  ReplaceFileMeanwhile(path, pieces, {});
+}
+
+void PosixFileSystem::ReplaceFileMeanwhile(const std::string& path, const BytePieces& pieces,
+                                           const std::function<void()>& written) {
   // The place the file was loaded from, not wherever the path's links point
   // now; a path never loaded (a file to create) is located now.
   const auto it = known_.find(path);
@@ -284,7 +289,7 @@ void PosixFileSystem::ReplaceFile(const std::string& path, const BytePieces& pie
   bool replaced = false;
   if (!existed || old.st_nlink == 1) {
     const KeptAll renamed = ReplaceByRename(dir_fd, where.name, old_file.get(),
-                                            existed ? &old : nullptr, pieces, fault_);
+                                            existed ? &old : nullptr, pieces, fault_, written);
     if (!renamed.ok()) ThrowSaveError(renamed.error(), target);
     replaced = renamed.value();
   }
@@ -297,6 +302,7 @@ void PosixFileSystem::ReplaceFile(const std::string& path, const BytePieces& pie
       Remember(path, where, dir_fd);
       throw;
     }
+    if (written) written();
   }
   Remember(path, where, dir_fd);
 }

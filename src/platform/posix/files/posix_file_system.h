@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
   using FileSystem::ReplaceFile;
   void ReplaceFile(const std::string& path, const BytePieces& pieces) override;
+  // written runs before the new file's fsync; a file written in place runs
+  // it after.
+  void ReplaceFileMeanwhile(const std::string& path, const BytePieces& pieces,
+                            const std::function<void()>& written) override;
   void ReplaceFileBeside(const std::string& data_file, const std::string& path,
                          std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
