@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,24 @@ class InstanceLockTest : public testing::Test {
   // A child process that takes the lock and then sleeps until killed;
   // returns once the child holds it.
   void StartHolder() {
+    StartHolderOf([this] {
+      static std::optional<InstanceLock> held;  // kept by the child until it is killed
+      held.emplace(file_);
+      return held->state() == InstanceLock::State::kHeld;
+    });
+  }
+
+  // The same for any lock the child takes, without ending it: `take`
+  // returns whether the child holds it.
+  template <typename Take>
+  void StartHolderOf(Take take) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     child_ = fork();
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
       close(ready[0]);
-      InstanceLock lock(file_);
-      const char state = lock.state() == InstanceLock::State::kHeld ? 'h' : 'x';
+      const char state = take() ? 'h' : 'x';
       if (write(ready[1], &state, 1) != 1) _exit(2);
       for (;;) pause();
     }
@@ -197,23 +208,12 @@ TEST_F(InstanceLockTest, ALockFileTakenBetweenTheLookAndItsMakingIsARefusal) {
   InstanceLock late(file_, InstanceLock::Taking::kLookFirst);
   ASSERT_EQ(late.state(), InstanceLock::State::kHeld);
   const std::string lock_file = dir_ + "/.VEMO.DAT.vemo-lock";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  child_ = fork();
-  ASSERT_GE(child_, 0);
-  if (child_ == 0) {
+  StartHolderOf([&] {
     const int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     struct flock whole {};
     whole.l_type = F_WRLCK;
-    const char state = fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 'h' : 'x';
-    if (write(ready[1], &state, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char state = 0;
-  ASSERT_EQ(read(ready[0], &state, 1), 1);
-  close(ready[0]);
-  ASSERT_EQ(state, 'h');
+    return fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0;
+  });
   EXPECT_FALSE(late.FinishTaking());
   EXPECT_EQ(late.state(), InstanceLock::State::kInUse);
   EXPECT_NE(late.Report().find("is in use by another vemo"), std::string::npos) << late.Report();
