@@ -94,6 +94,12 @@ int RunOnTerminal(const std::string& data_file, vemo::InstanceLock& lock) {
   }
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
+  // A list made at the start, saved, or replaced by another program is
+  // another file: a hard link made to it later must meet this vemo's lock
+  // too.
+  files.SetOnFileSeen([&](const std::string& path) {
+    if (path == data_file) lock.FollowDataFile();
+  });
   const std::unique_ptr<vemo::PrinterPort> printer = vemo::MakePrinterFromEnvironment();
   vemo::KeyDecoder keys(vemo::EscapeDelayFromEnvironment());
   keys.SetTypedCharset(terminal.TypedTextCharset());

@@ -63,6 +63,29 @@ class ListLock(E2ETest):
                          ["VEMO.DAT", "home.dat", "status", "stty.after", "stty.before",
                           "work.dat"])
 
+    def test_a_hard_link_to_the_list_in_a_new_file_is_refused(self):
+        """The list made after the start, then another program's new file
+        renamed over it: a hard link made to either file meets the lock."""
+        s = self.start()  # no list: the load after the title makes it
+        self.past_title(s)
+        self.assertTrue(os.path.exists(s.path("VEMO.DAT")), "the list was not made")
+        other = self.new_directory("vemo-e2e-other-")
+
+        def second_vemo_by_a_new_hard_link(name):
+            os.link(s.path("VEMO.DAT"), os.path.join(other, name))
+            r = run(["-f", name], other)
+            self.assertEqual(r.status, 1, r.stderr)
+            self.assertIn(IN_USE, r.stderr)
+
+        second_vemo_by_a_new_hard_link("made later.dat")
+        with open(s.path("theirs.new"), "wb") as f:
+            f.write(data_file([b"theirs"]))
+        os.rename(s.path("theirs.new"), s.path("VEMO.DAT"))
+        s.wait_text("theirs")
+        second_vemo_by_a_new_hard_link("replaced.dat")
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(), 0)
+
     def test_two_starts_at_once_end_with_one_running(self):
         """Started together, on a list that is there and on one not made
         yet: one shows its title, the other is refused with the terminal as

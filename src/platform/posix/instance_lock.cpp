@@ -215,6 +215,29 @@ SystemCallResult<int> InstanceLock::OpenLockFile(bool may_create, bool& created)
   });
 }
 
+bool InstanceLock::FollowDataFile() {
+  if (state_ != State::kHeld) return false;
+  struct stat now {};
+  if (!SystemCall(fault_, "fstatat",
+                  [&] { return ::fstatat(dir_.get(), real_name_.c_str(), &now, 0); })
+           .ok() ||
+      !S_ISREG(now.st_mode))
+    return false;
+  if (data_file_lock_.valid() && SameFile(now, list_)) return true;
+  const struct stat before = list_;
+  const bool existed = list_exists_;
+  list_ = now;
+  list_exists_ = true;
+  // Let go only once the new file is locked: closing the old one's
+  // descriptor releases its lock.
+  Descriptor old = std::move(data_file_lock_);
+  if (LockDataFile() == 0 && data_file_lock_.valid()) return true;
+  data_file_lock_ = std::move(old);
+  list_ = before;
+  list_exists_ = existed;
+  return false;
+}
+
 // The list itself, for its other names, which have other lock files; also
 // when it has one name now, since a hard link may be made while it runs.
 // 0 when it is locked or need not be, else the errno of the lock.

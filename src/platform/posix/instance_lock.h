@@ -69,6 +69,12 @@ class InstanceLock {
   // and Report() saying why: a vemo that started meanwhile by another way
   // to the list holds it, or the file cannot be made.
   bool FinishTaking();
+  // After a save made the list or replaced its file: the list's own lock
+  // moves to the file now at its place, so that a hard link made to it
+  // later meets this lock too. False when that file cannot be locked (a
+  // vemo on a hard link made in between holds it); the lock on the file
+  // before stays then.
+  bool FollowDataFile();
   // The errno of the failed open or lock when state() is kNoLock.
   int error() const { return error_; }
   // What could not be locked, or what is in use, for the report.

@@ -200,6 +200,44 @@ TEST_F(InstanceLockTest, ALookFirstGuardsTheListBeforeItsLockFileIsMade) {
   });
 }
 
+// A list made after the start, or replaced by a new file, is guarded for
+// a hard link made to it afterwards once the lock has followed it; a new
+// file that another vemo locked first (by a link made in between) is not
+// taken from it.
+TEST_F(InstanceLockTest, TheListsOwnLockFollowsTheListToItsNewFile) {
+  using State = InstanceLock::State;
+  InstanceLock mine(file_);
+  ASSERT_EQ(mine.state(), State::kHeld);
+  const auto link_to_list = [&](const char* name) {
+    std::string link = dir_ + "/" + name;
+    EXPECT_EQ(::link(file_.c_str(), link.c_str()), 0);
+    return link;
+  };
+  const auto replace_list = [&] {
+    WriteBytes(dir_ + "/new", "tasks\r\n");
+    ASSERT_EQ(std::rename((dir_ + "/new").c_str(), file_.c_str()), 0);
+  };
+
+  WriteBytes(file_, "made\r\n");
+  EXPECT_TRUE(mine.FollowDataFile());
+  EXPECT_EQ(InstanceLock(link_to_list("made later.dat")).state(), State::kInUse);
+
+  replace_list();
+  EXPECT_TRUE(mine.FollowDataFile());
+  EXPECT_TRUE(mine.FollowDataFile()) << "the same file again";
+  EXPECT_EQ(InstanceLock(link_to_list("replaced.dat")).state(), State::kInUse);
+
+  replace_list();
+  const std::string first_there = link_to_list("taken first.dat");
+  StartHolderOf([&] {
+    static std::optional<InstanceLock> held;
+    held.emplace(first_there);
+    return held->state() == State::kHeld;
+  });
+  EXPECT_FALSE(mine.FollowDataFile());
+  EXPECT_EQ(mine.state(), State::kHeld);
+}
+
 // Between the look and the lock file's making another vemo may take it
 // (by another name of the list, whose own lock is not this one): the late
 // taking is then the refusal the look would have been.

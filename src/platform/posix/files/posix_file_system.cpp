@@ -207,6 +207,7 @@ std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
     ReadFailed(opened.error(), path);
   }
   Descriptor file{opened.value(), fault_};
+  if (on_file_seen_) on_file_seen_(path);
   struct stat st {};
   if (const auto status = SystemCall(fault_, "fstat", [&] { return ::fstat(file.get(), &st); });
       !status.ok())
@@ -305,6 +306,7 @@ void PosixFileSystem::ReplaceFileMeanwhile(const std::string& path, const BytePi
     if (written) written();
   }
   Remember(path, where, dir_fd);
+  if (on_file_seen_) on_file_seen_(path);
 }
 
 std::string PosixFileSystem::KeepElsewhere(const std::string& path, const BytePieces& pieces) {

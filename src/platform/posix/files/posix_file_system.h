@@ -70,6 +70,12 @@ class PosixFileSystem final : public FileSystem {
   // "realpath", ...), "mkstemp" for the open that
   // makes a temporary file and "access" for faccessat.
   void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
+  // Told the path of each file opened to be read, and of each one a save
+  // has made or replaced once its bytes are there: the list's own lock
+  // follows the list to a new file, another program's or this one's.
+  void SetOnFileSeen(std::function<void(const std::string& path)> seen) {
+    on_file_seen_ = std::move(seen);
+  }
 
  private:
   // Where a path's file really is, and the file it was when last read or
@@ -89,6 +95,7 @@ class PosixFileSystem final : public FileSystem {
   void Remember(const std::string& path, Known where, int dir_fd);
 
   FaultHook fault_;
+  std::function<void(const std::string& path)> on_file_seen_;
   std::map<std::string, Known> known_;
 };
 
