@@ -231,7 +231,15 @@ bool InstanceLock::FollowDataFile() {
   // Let go only once the new file is locked: closing the old one's
   // descriptor releases its lock.
   Descriptor old = std::move(data_file_lock_);
-  if (LockDataFile() == 0 && data_file_lock_.valid()) return true;
+  if (LockDataFile() == 0 && data_file_lock_.valid()) {
+    // The name is opened again to be locked: the file locked must be the
+    // one looked at, not one renamed into its place in between.
+    struct stat locked {};
+    if (SystemCall(fault_, "fstat", [&] { return ::fstat(data_file_lock_.get(), &locked); }).ok() &&
+        SameFile(locked, now))
+      return true;
+    data_file_lock_.Close();
+  }
   data_file_lock_ = std::move(old);
   list_ = before;
   list_exists_ = existed;

@@ -236,6 +236,8 @@ TEST_F(InstanceLockTest, TheListsOwnLockFollowsTheListToItsNewFile) {
   });
   EXPECT_FALSE(mine.FollowDataFile());
   EXPECT_EQ(mine.state(), State::kHeld);
+  EXPECT_EQ(InstanceLock(dir_ + "/replaced.dat").state(), State::kInUse)
+      << "the file before keeps its lock";
 }
 
 // Between the look and the lock file's making another vemo may take it
