@@ -69,9 +69,10 @@ class InstanceLock {
   // and Report() saying why: a vemo that started meanwhile by another way
   // to the list holds it, or the file cannot be made.
   bool FinishTaking();
-  // After a save made the list or replaced its file: the list's own lock
-  // moves to the file now at its place, so that a hard link made to it
-  // later meets this lock too. False when that file cannot be locked (a
+  // Each time the list is read or saved: when the file at its place is
+  // another one now (the list made at the start, a save's new file or
+  // another program's), the list's own lock moves to it, so that a hard
+  // link made to it later meets this lock too. False when that file cannot be locked (a
   // vemo on a hard link made in between holds it); the lock on the file
   // before stays then.
   bool FollowDataFile();
