@@ -13,27 +13,10 @@
 #include <vector>
 
 #include "support/case_table.h"
+#include "support/pieces_reader.h"
 
 namespace vemo {
 namespace {
-
-// A file given in pieces of one size.
-class PiecesOf final : public FileReader {
- public:
-  PiecesOf(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
-  std::size_t size() const override { return bytes_.size(); }
-  std::size_t Read(char* into, std::size_t room) override {
-    const std::size_t n = std::min({room, piece_, bytes_.size() - at_});
-    std::memcpy(into, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t piece_;
-  std::size_t at_ = 0;
-};
 
 // What LineReader makes of the whole bytes.
 ListContents WholeReading(std::string_view bytes) {

@@ -1,4 +1,4 @@
-// The save's digest of what it writes, worked out beside the write: the
+// The save's digest of what it writes, worked out while the disk takes it: the
 // same stamp as the bytes read back would give, an entry that a load would
 // read otherwise told, and given only for the very pieces it was made of.
 #include "store/written_digest.h"
@@ -12,26 +12,10 @@
 #include "store/list_codec.h"
 #include "store/list_reading.h"
 #include "support/case_table.h"
+#include "support/pieces_reader.h"
 
 namespace vemo {
 namespace {
-
-// The bytes given in pieces of a few bytes, as a file read.
-class BytesReader final : public FileReader {
- public:
-  explicit BytesReader(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t size() const override { return bytes_.size(); }
-  std::size_t Read(char* into, std::size_t room) override {
-    const std::size_t n = std::min({room, std::size_t{5}, bytes_.size() - at_});
-    bytes_.copy(into, n, at_);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
 
 TEST(WrittenDigest, TheStampOfTheBytesWrittenAndWhetherTheEntriesLoadBack) {
   struct Case {
@@ -59,7 +43,7 @@ TEST(WrittenDigest, TheStampOfTheBytesWrittenAndWhetherTheEntriesLoadBack) {
       if (started) digest.Start();  // on its own thread, else when asked
       const PiecesDigest* made = digest.Of(pieces);
       ASSERT_NE(made, nullptr);
-      BytesReader file(EncodeEntries(entries, c.rest));
+      PiecesOf file(EncodeEntries(entries, c.rest), 5);
       EXPECT_EQ(made->stamp, StampOfFile(file)) << started;
       EXPECT_EQ(made->loads_back, c.loads_back) << started;
     }
