@@ -52,7 +52,6 @@ std::vector<std::string_view> TaskStore::KnownTexts() const {
 }
 
 BytePieces TaskStore::PiecesToSave() {
-  save_merge_ = {};
   // A writer that takes no guard (an editor, a sync tool) may write while
   // the pieces are made: then the file is taken in again, a few times at
   // most, so the rename goes over nothing this program has not merged. The
@@ -78,6 +77,10 @@ void TaskStore::TakeInBeforeSave() {
     // file are there.
     if (!to_keep_.empty()) KeepAside({}, change);
   }
+  NoteSaveMerge(change);
+}
+
+void TaskStore::NoteSaveMerge(const OutsideChange& change) {
   save_merge_.taken = save_merge_.taken || change.taken;
   save_merge_.merged = save_merge_.merged || change.merged;
   save_merge_.placed.insert(save_merge_.placed.end(), change.placed.begin(), change.placed.end());

@@ -11,6 +11,7 @@
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/list_reading.h"
+#include "store/replaced_file_look.h"
 #include "store/written_digest.h"
 
 namespace vemo {
@@ -159,6 +160,8 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
         // Under the guard up to the read-back, so the entries loaded back
         // are the ones written.
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
+        save_merge_ = {};
+        if (loaded_ && HeldBytes() >= kBytesWorthAThread && SaveLookingMeanwhile()) return;
         const BytePieces pieces = PiecesToSave();
         // What the read-back needs besides the file, worked out while the
         // disk takes the bytes.
@@ -167,6 +170,36 @@ std::optional<PlatformError> TaskStore::SaveListOnce() {
         ReadBack(&digest);
       },
       file_name_);
+}
+
+// A large list on the rename path: before the write only the cheap look
+// (the file's identity, size and time of change), and the look at its bytes
+// while the disk takes the new ones (store/replaced_file_look.h), so that a
+// change made meanwhile is still seen, never written over. False when the
+// file was not replaced, because it changed after all or is written in
+// place: nothing has changed then, and the plain save follows, whose look
+// takes the change in.
+bool TaskStore::SaveLookingMeanwhile() {
+  if (files_.ChangedOnDisk(file_name_)) {
+    TakeInBeforeSave();
+  } else if (!to_keep_.empty()) {
+    OutsideChange change;
+    KeepAside({}, change);
+    NoteSaveMerge(change);
+  }
+  for (int n = 0; n < kEntries; ++n) service_point_();
+  const BytePieces pieces = Pieces();
+  WrittenDigest digest(pieces, HeldTexts());
+  ReplacedFileLook look(seen_, digest);
+  if (!files_.ReplaceFileWatched(file_name_, pieces, look)) return false;
+  ReadBack(&digest);
+  return true;
+}
+
+std::size_t TaskStore::HeldBytes() const {
+  std::size_t bytes = extra_lines_->size();
+  for (const SharedText& entry : entries_) bytes += entry->size();
+  return bytes;
 }
 
 std::optional<PlatformError> TaskStore::KeepElsewhereOnce(std::string& where) {
@@ -184,6 +217,7 @@ void TaskStore::SaveList() {
   recovery_.UntilDone(
       [&] {
         const std::unique_ptr<WriteGuard> guard = files_.GuardWrites(file_name_);
+        save_merge_ = {};
         files_.ReplaceFile(file_name_, PiecesToSave());
       },
       During::kSave);

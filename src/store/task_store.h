@@ -139,6 +139,10 @@ class TaskStore {
   // are.
   BytePieces PiecesToSave();
   void TakeInBeforeSave();
+  // What a save took in, added to what it took in before (save_merge_).
+  void NoteSaveMerge(const OutsideChange& change);
+  bool SaveLookingMeanwhile();
+  std::size_t HeldBytes() const;
   // Each entry and CR LF, then the lines kept after them.
   BytePieces Pieces() const;
   // After a save: the file is read back a piece at a time and compared with

@@ -7,6 +7,7 @@
 // compares, and a large entry is not gone through twice more with the file.
 #pragma once
 
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct PiecesDigest {
 };
 
 PiecesDigest DigestOf(const BytePieces& pieces);
+
+// A list of short lines is hashed at once when asked for, and its file
+// looked at before it is written: a thread would cost more than the work.
+constexpr std::size_t kBytesWorthAThread = 1 << 20;
 
 class WrittenDigest {
  public:

@@ -69,20 +69,22 @@ TEST_F(StreamingCheckTest, AChangeTheFilesTimesCannotShowIsToldByItsBytes) {
   EXPECT_TRUE(ReadBytes(file_) == "mine, edited\r\n" + large + "\r\n" + CrLfs(11));
 }
 
-// The look before the save fails part-way: the save fails and the file and
-// the entries stay as they were. The read-back fails part-way: it is tried
-// again, and the entries are the ones saved.
+// The look at the file the save replaces, made while the disk takes the
+// new bytes, fails part-way: the save fails, the file and the entries stay
+// as they were and no temporary file is left. The read-back fails
+// part-way: it is tried again, and the entries are the ones saved.
 TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
   const std::string large(2000000, 'L');  // more than one piece
   const std::string old = "first\r\n" + large + "\r\n" + CrLfs(11);
   const std::string saved = "first, edited\r\n" + large + "\r\n" + CrLfs(11);
+  enum class Step { kLook, kReadBack };
   struct Case {
     const char* name;
-    bool after_the_write;  // the read-back's second read, else the look's
+    Step failing;  // whose second read fails
     bool saved;
   };
-  const Case cases[] = {{"the look's second read", false, false},
-                        {"the read-back's second read", true, true}};
+  const Case cases[] = {{"the look's second read", Step::kLook, false},
+                        {"the read-back's second read", Step::kReadBack, true}};
   for (const Case& c : cases) {
     WriteBytes(file_, old);
     files_.SetFaultHook({});
@@ -90,9 +92,12 @@ TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
     store_.SetEntry(1, "first, edited");
     int reads = 0;
     bool written = false;
+    bool renamed = false;
     files_.SetFaultHook([&](std::string_view call) {
-      if (call == "writev") written = true;
-      if (call != "read" || written != c.after_the_write) return 0;
+      written = written || call == "writev";
+      renamed = renamed || call == "rename";
+      const bool counted = c.failing == Step::kLook ? written && !renamed : renamed;
+      if (call != "read" || !counted) return 0;
       return ++reads == 2 ? EIO : 0;
     });
     const std::optional<PlatformError> failed = store_.SaveListOnce();
@@ -102,6 +107,7 @@ TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
     EXPECT_EQ(store_.Entry(1), "first, edited") << c.name;
     EXPECT_TRUE(store_.Entry(2) == large) << c.name;
     EXPECT_EQ(store_.unsaved(), !c.saved) << c.name;
+    EXPECT_EQ(NamesIn(temp_.path()), std::vector<std::string>{"VEMO.DAT"}) << c.name;
   }
 }
 

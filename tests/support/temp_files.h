@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vemo {
 
@@ -24,5 +25,7 @@ class TempDir {
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
+// The names a directory holds, sorted: what a save left beside the file.
+std::vector<std::string> NamesIn(const std::string& directory);
 
 }  // namespace vemo

@@ -30,6 +30,29 @@ class FileReader {
   // Up to `room` bytes into `into`; 0 once the whole file has been read.
   // Throws PlatformError as ReadFile does.
   virtual std::size_t Read(char* into, std::size_t room) = 0;
+  // For a file read on another thread than the one that opened it: called
+  // on the opening thread once the reading is over, it throws what a read
+  // would have thrown there (a test's fault hook sees such reads only
+  // then). Nothing for a file read where it was opened.
+  virtual void Settle() {}
+};
+
+// What a watched replace (FileSystem::ReplaceFileWatched) tells its caller
+// on the way, so that the file to be replaced is looked at while the disk
+// takes the new bytes.
+class ReplaceWatch {
+ public:
+  virtual ~ReplaceWatch() = default;
+  // The new bytes are with the system; the wait for the disk to hold them
+  // follows. old is the file they are to replace, open on a descriptor of
+  // its own and read from its start: it may be read on another thread,
+  // whose reads touch nothing else of the file system, and is settled
+  // (FileReader::Settle) on this one. Null when the name holds no file.
+  virtual void Written(std::unique_ptr<FileReader> old) = 0;
+  // Right before the new file takes the name, once the name is found to
+  // hold the file given to Written still (or still none): whether it may.
+  // What it throws leaves the old file too, and the new one is removed.
+  virtual bool MayReplace() = 0;
 };
 
 // Held while one writer reads the file, changes it and writes it back; let
@@ -62,6 +85,17 @@ class FileSystem {
                                     const std::function<void()>& written) {
     ReplaceFile(path, pieces);
     written();
+  }
+  // ReplaceFile that shows watch the file it replaces while the disk takes
+  // the new bytes, and replaces it only when watch says it may and the
+  // name still holds it. False when it did not replace the file: watch
+  // said no, another file took the name meanwhile, or the file would be
+  // written in place (it has several names), which is no replace to watch;
+  // the old file is then as it was and no new one is left. By default
+  // never watched: always false, with nothing done.
+  virtual bool ReplaceFileWatched(const std::string& /*path*/, const BytePieces& /*pieces*/,
+                                  ReplaceWatch& /*watch*/) {
+    return false;
   }
   // ReplaceFile for a file of the program's own beside the data file: one
   // it makes gets no permission the data file does not have.

@@ -62,6 +62,31 @@ std::unique_ptr<FileReader> MemoryFileSystem::OpenFile(const std::string& path) 
 }
 
 void MemoryFileSystem::ReplaceFile(const std::string& path, const BytePieces& pieces) {
+  StartReplace(path);
+  Store(path, pieces);
+}
+
+// The file it replaces is given to watch as it is now, in a copy of its
+// own, so that reading it on another thread shares nothing with this one.
+bool MemoryFileSystem::ReplaceFileWatched(const std::string& path, const BytePieces& pieces,
+                                          ReplaceWatch& watch) {
+  ++watched_replaces_;
+  StartReplace(path);
+  const bool existed = Exists(path);
+  const int version = existed ? versions_[path] : 0;
+  watch.Written(existed ? std::make_unique<PieceReader>(files_[path], 0, 0) : nullptr);
+  if (auto during = during_write_.find(path); during != during_write_.end()) {
+    const auto action = std::move(during->second);
+    during_write_.erase(during);
+    action(*this);
+  }
+  const bool still_there = Exists(path) == existed && (!existed || versions_[path] == version);
+  if (!still_there || !watch.MayReplace()) return false;
+  Store(path, pieces);
+  return true;
+}
+
+void MemoryFileSystem::StartReplace(const std::string& path) {
   ++replaces_;
   if (!guarded_) ++unguarded_replaces_;
   if (out_of_memory_replaces_ > 0) {
@@ -73,6 +98,9 @@ void MemoryFileSystem::ReplaceFile(const std::string& path, const BytePieces& pi
     replace_failures_.pop_front();
     ThrowFileError(err, "cannot write " + path);  // the old file stays as it was
   }
+}
+
+void MemoryFileSystem::Store(const std::string& path, const BytePieces& pieces) {
   std::string bytes;
   for (const std::string_view piece : pieces) bytes += piece;
   files_[path] = std::move(bytes);

@@ -22,6 +22,10 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
   using FileSystem::ReplaceFile;
   void ReplaceFile(const std::string& path, const BytePieces& pieces) override;
+  // A replace like ReplaceFile, with its failures, that another program's
+  // write meanwhile (DuringNextWrite) keeps from replacing the file.
+  bool ReplaceFileWatched(const std::string& path, const BytePieces& pieces,
+                          ReplaceWatch& watch) override;
   bool ChangedOnDisk(const std::string& path) override;
   // Beside the data file only: a replace like any other, which can fail.
   using FileSystem::KeepElsewhere;
@@ -45,6 +49,11 @@ class MemoryFileSystem final : public FileSystem {
   void AfterNextReplace(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
     after_replace_[path] = std::move(action);
   }
+  // The same while the disk takes this program's next watched replace of
+  // path: after the bytes are written, before the file is replaced.
+  void DuringNextWrite(const std::string& path, std::function<void(MemoryFileSystem&)> action) {
+    during_write_[path] = std::move(action);
+  }
   bool Exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& Get(const std::string& path) const { return files_.at(path); }
   void Remove(const std::string& path) { files_.erase(path); }
@@ -67,13 +76,19 @@ class MemoryFileSystem final : public FileSystem {
 
   int reads() const { return reads_; }
   int replaces() const { return replaces_; }
+  int watched_replaces() const { return watched_replaces_; }
 
  private:
+  // A replace's count and its failures on request; then the new bytes.
+  void StartReplace(const std::string& path);
+  void Store(const std::string& path, const BytePieces& pieces);
+
   std::map<std::string, std::string> files_;
   std::map<std::string, int> versions_;  // writes of each file, by anyone
   std::map<std::string, int> seen_;      // the version this program last read or wrote
   std::map<std::string, std::function<void(MemoryFileSystem&)>> after_read_;
   std::map<std::string, std::function<void(MemoryFileSystem&)>> after_replace_;
+  std::map<std::string, std::function<void(MemoryFileSystem&)>> during_write_;
   std::deque<int> read_failures_;
   std::deque<int> replace_failures_;
   struct PartWay {
@@ -83,6 +98,7 @@ class MemoryFileSystem final : public FileSystem {
   int out_of_memory_replaces_ = 0;
   int reads_ = 0;
   int replaces_ = 0;
+  int watched_replaces_ = 0;
   int unguarded_replaces_ = 0;
   bool guarded_ = false;
 };

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/posix/descriptor.h"
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/temporary_file.h"
@@ -36,30 +38,71 @@ KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
   return synced.ok() ? KeptAll::Done(true) : KeptAll::Failed(synced.error());
 }
 
+// Whether the name still holds the file it held when the save began (or
+// still none): a file another program renamed over it, removed or wrote
+// meanwhile is not replaced unseen.
+RenameResult StillThere(int dir_fd, const std::string& name, const struct stat* old,
+                        const FaultHook& fault) {
+  struct stat now {};
+  const auto status = SystemCall(
+      fault, "fstatat", [&] { return ::fstatat(dir_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW); });
+  if (!status.ok() && status.error() != ENOENT) return RenameResult::Failed(status.error());
+  const bool same = old == nullptr ? !status.ok()
+                                   : status.ok() && now.st_dev == old->st_dev &&
+                                         now.st_ino == old->st_ino && now.st_size == old->st_size &&
+                                         now.st_mtim.tv_sec == old->st_mtim.tv_sec &&
+                                         now.st_mtim.tv_nsec == old->st_mtim.tv_nsec;
+  return RenameResult::Done(same ? Renamed::kDone : Renamed::kRefused);
+}
+
+// The temporary file's name until the rename has it, then nothing: it is
+// removed on every other way out, also when a step throws.
+class TemporaryName {
+ public:
+  TemporaryName(int dir_fd, const FaultHook& fault) : dir_fd_(dir_fd), fault_(fault) {}
+  ~TemporaryName() {
+    if (!name_.empty()) RemoveName(dir_fd_, name_, fault_);
+  }
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+  std::string& name() { return name_; }
+  void Release() { name_.clear(); }
+
+ private:
+  const int dir_fd_;
+  const FaultHook& fault_;
+  std::string name_;
+};
+
 }  // namespace
 
-KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
-                        const std::vector<std::string_view>& pieces, const FaultHook& fault,
-                        const std::function<void()>& written) {
-  std::string temp;
-  const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp, fault);
-  if (!made.ok()) return KeptAll::Failed(made.error());
+RenameResult ReplaceByRename(int dir_fd, const std::string& name, int old_fd,
+                             const struct stat* old, const std::vector<std::string_view>& pieces,
+                             const FaultHook& fault, const RenameSteps& steps) {
+  TemporaryName temp(dir_fd, fault);
+  const auto made = CreateUniqueFile(dir_fd, SaveTemporaryPrefix(name), temp.name(), fault);
+  if (!made.ok()) {
+    temp.name().clear();  // nothing was made
+    return RenameResult::Failed(made.error());
+  }
   Descriptor file{made.value(), fault};
-  KeptAll result = PrepareTemporary(file.get(), old_fd, old, pieces, fault, written);
+  const KeptAll prepared = PrepareTemporary(file.get(), old_fd, old, pieces, fault, steps.written);
   const int closed = file.Close();
-  const auto going = [&result] { return result.ok() && result.value(); };
-  if (going() && closed != 0) result = KeptAll::Failed(closed);
-  if (going()) {
-    const auto renamed = SystemCall(
-        fault, "rename", [&] { return ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()); });
-    if (!renamed.ok()) result = KeptAll::Failed(renamed.error());
+  if (!prepared.ok()) return RenameResult::Failed(prepared.error());
+  if (!prepared.value()) return RenameResult::Done(Renamed::kKeepsInPlace);
+  if (closed != 0) return RenameResult::Failed(closed);
+  if (steps.may_rename) {
+    const RenameResult there = StillThere(dir_fd, name, old, fault);
+    if (!there.ok() || there.value() != Renamed::kDone) return there;
+    if (!steps.may_rename()) return RenameResult::Done(Renamed::kRefused);
   }
-  if (!going()) {
-    RemoveName(dir_fd, temp, fault);
-    return result;
-  }
+  const auto renamed = SystemCall(fault, "rename", [&] {
+    return ::renameat(dir_fd, temp.name().c_str(), dir_fd, name.c_str());
+  });
+  if (!renamed.ok()) return RenameResult::Failed(renamed.error());
+  temp.Release();
   SyncDirectory(dir_fd);  // makes the rename itself durable
-  return result;
+  return RenameResult::Done(Renamed::kDone);
 }
 
 }  // namespace vemo

@@ -15,13 +15,29 @@
 
 namespace vemo {
 
+// What the caller of a replace is told on the way; either may be empty.
+struct RenameSteps {
+  // Runs once the pieces are written, before the fsync.
+  std::function<void()> written;
+  // Given, it runs right before the rename, once the name is found to hold
+  // the old file still (the same file, size and time of change), or still
+  // none: whether the rename may go ahead.
+  std::function<bool()> may_rename;
+};
+
+enum class Renamed {
+  kDone,
+  kKeepsInPlace,  // a new file could not get all the old one had
+  kRefused,       // the name holds another file now, or may_rename said no
+};
+using RenameResult = SystemCallResult<Renamed>;
+
 // Replaces name in dir_fd with the pieces, written one after another. old_fd and old are the file
-// there now, or -1 and nullptr when there is none (it gets the usual mode of a new file). Returns
-// true when done, false when a new file could not get all the old one had (nothing is changed
-// then), else the errno of the failure; no temporary file is left either way.
-// written, when given, runs once the pieces are written, before the fsync.
-KeptAll ReplaceByRename(int dir_fd, const std::string& name, int old_fd, const struct stat* old,
-                        const std::vector<std::string_view>& pieces, const FaultHook& fault,
-                        const std::function<void()>& written = {});
+// there now, or -1 and nullptr when there is none (it gets the usual mode of a new file). Nothing
+// is changed unless it is kDone, and no temporary file is left either way, also when a step
+// throws.
+RenameResult ReplaceByRename(int dir_fd, const std::string& name, int old_fd,
+                             const struct stat* old, const std::vector<std::string_view>& pieces,
+                             const FaultHook& fault, const RenameSteps& steps = {});
 
 }  // namespace vemo

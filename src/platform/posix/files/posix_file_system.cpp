@@ -17,6 +17,7 @@
 #include "platform/posix/files/in_place_save.h"
 #include "platform/posix/files/keep_elsewhere.h"
 #include "platform/posix/files/link_checks.h"
+#include "platform/posix/files/replaced_file_reader.h"
 #include "platform/posix/files/save_error.h"
 #include "platform/posix/files/write_guard.h"
 #include "platform/posix/system_call.h"
@@ -268,11 +269,44 @@ void PosixFileSystem::Remember(const std::string& path, Known where, int dir_fd)
 }
 
 void PosixFileSystem::ReplaceFile(const std::string& path, const BytePieces& pieces) {
-  ReplaceFileMeanwhile(path, pieces, {});
+  Replace(path, pieces, {}, nullptr);
 }
 
 void PosixFileSystem::ReplaceFileMeanwhile(const std::string& path, const BytePieces& pieces,
                                            const std::function<void()>& written) {
+  Replace(path, pieces, written, nullptr);
+}
+
+bool PosixFileSystem::ReplaceFileWatched(const std::string& path, const BytePieces& pieces,
+                                         ReplaceWatch& watch) {
+  return Replace(path, pieces, {}, &watch);
+}
+
+// The steps of a watched rename: the file to be replaced is shown to watch
+// once the new bytes are written, and watch has the last word before the
+// rename.
+RenameSteps PosixFileSystem::WatchedSteps(ReplaceWatch& watch, int old_fd, const struct stat* old,
+                                          const std::string& target, bool& no_look) const {
+  ReplaceWatch* const watching = &watch;
+  bool* const unseen = &no_look;
+  const std::string* const name = &target;
+  RenameSteps steps;
+  steps.written = [this, watching, unseen, name, old_fd, old] {
+    std::unique_ptr<FileReader> reader;
+    if (old != nullptr) {
+      reader = ReplacedFileReader::Open(old_fd, old->st_size, *name, fault_);
+      // Without its own descriptor the file cannot be looked at meanwhile:
+      // it is not replaced unseen.
+      *unseen = reader == nullptr;
+    }
+    watching->Written(std::move(reader));
+  };
+  steps.may_rename = [watching, unseen] { return !*unseen && watching->MayReplace(); };
+  return steps;
+}
+
+bool PosixFileSystem::Replace(const std::string& path, const BytePieces& pieces,
+                              const std::function<void()>& written, ReplaceWatch* watch) {
   // The place the file was loaded from, not wherever the path's links point
   // now; a path never loaded (a file to create) is located now.
   const auto it = known_.find(path);
@@ -286,15 +320,23 @@ void PosixFileSystem::ReplaceFileMeanwhile(const std::string& path, const BytePi
   const bool existed = CheckFileToReplace(dir_fd, where.name, target, fault_, old, old_file);
 
   // A file with one name is replaced; one with several, or one a new file
-  // could not match, is written in place.
+  // could not match, is written in place, which a watched replace leaves
+  // to its caller's plain save.
   bool replaced = false;
   if (!existed || old.st_nlink == 1) {
-    const KeptAll renamed = ReplaceByRename(dir_fd, where.name, old_file.get(),
-                                            existed ? &old : nullptr, pieces, fault_, written);
+    bool no_look = false;
+    const RenameSteps steps =
+        watch != nullptr
+            ? WatchedSteps(*watch, old_file.get(), existed ? &old : nullptr, target, no_look)
+            : RenameSteps{written, {}};
+    const RenameResult renamed = ReplaceByRename(dir_fd, where.name, old_file.get(),
+                                                 existed ? &old : nullptr, pieces, fault_, steps);
     if (!renamed.ok()) ThrowSaveError(renamed.error(), target);
-    replaced = renamed.value();
+    if (renamed.value() == Renamed::kRefused) return false;
+    replaced = renamed.value() == Renamed::kDone;
   }
   if (!replaced) {
+    if (watch != nullptr) return false;
     try {
       SaveInPlace(dir_fd, where.name, old_file.get(), pieces, target, fault_);
     } catch (const PlatformError&) {
@@ -307,6 +349,7 @@ void PosixFileSystem::ReplaceFileMeanwhile(const std::string& path, const BytePi
   }
   Remember(path, where, dir_fd);
   if (on_file_seen_) on_file_seen_(path);
+  return true;
 }
 
 std::string PosixFileSystem::KeepElsewhere(const std::string& path, const BytePieces& pieces) {

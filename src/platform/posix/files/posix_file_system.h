@@ -38,6 +38,7 @@
 
 #include "platform/core/file_system.h"
 #include "platform/posix/fault_hook.h"
+#include "platform/posix/files/atomic_replace.h"
 
 namespace vemo {
 
@@ -57,6 +58,12 @@ class PosixFileSystem final : public FileSystem {
   // it after.
   void ReplaceFileMeanwhile(const std::string& path, const BytePieces& pieces,
                             const std::function<void()>& written) override;
+  // The file to be replaced is given to watch (on a descriptor of its own,
+  // posix/files/replaced_file_reader.h) before the new one's fsync; the
+  // name is checked to hold it still (the same file, size and time of
+  // change) before watch is asked, right before the rename.
+  bool ReplaceFileWatched(const std::string& path, const BytePieces& pieces,
+                          ReplaceWatch& watch) override;
   void ReplaceFileBeside(const std::string& data_file, const std::string& path,
                          std::string_view bytes) override;
   bool ChangedOnDisk(const std::string& path) override;
@@ -92,6 +99,11 @@ class PosixFileSystem final : public FileSystem {
   class Reader;
 
   Known Locate(const std::string& path) const;
+  // ReplaceFileMeanwhile with written, or ReplaceFileWatched with watch.
+  bool Replace(const std::string& path, const BytePieces& pieces,
+               const std::function<void()>& written, ReplaceWatch* watch);
+  RenameSteps WatchedSteps(ReplaceWatch& watch, int old_fd, const struct stat* old,
+                           const std::string& target, bool& no_look) const;
   void Remember(const std::string& path, Known where, int dir_fd);
 
   FaultHook fault_;

@@ -1,0 +1,45 @@
+// The save's look for another program's change of a large list, taken while
+// the disk takes the new bytes rather than before they are written: the
+// file the save is to replace is read and hashed on a thread of its own and
+// compared with the stamp of the file as last read or written here. The
+// save replaces it only when the two are alike; else the change is taken
+// in and the save made again. The save's digest of its pieces
+// (written_digest.h) is started at the same moment.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "platform/core/file_system.h"
+#include "store/content_hash.h"
+#include "store/written_digest.h"
+
+namespace vemo {
+
+class ReplacedFileLook final : public ReplaceWatch {
+ public:
+  ReplacedFileLook(const FileStamp& seen, WrittenDigest& digest);
+  // Waits for the thread, on every way out of a save.
+  ~ReplacedFileLook() override;
+  ReplacedFileLook(const ReplacedFileLook&) = delete;
+  ReplacedFileLook& operator=(const ReplacedFileLook&) = delete;
+
+  void Written(std::unique_ptr<FileReader> old) override;
+  // True when the file holds what was last seen, or there is none. Throws
+  // what reading it threw (a read that failed, no memory).
+  bool MayReplace() override;
+
+ private:
+  void Look();
+
+  const FileStamp seen_;
+  WrittenDigest& digest_;
+  std::unique_ptr<FileReader> old_;
+  FileStamp found_;
+  std::exception_ptr failure_;
+  std::thread worker_;
+  bool looked_ = false;
+};
+
+}  // namespace vemo
