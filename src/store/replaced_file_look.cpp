@@ -43,4 +43,9 @@ bool ReplacedFileLook::MayReplace() {
   return found_ == seen_;
 }
 
+std::unique_ptr<FileReader> ReplacedFileLook::TakeOld() {
+  if (worker_.joinable()) worker_.join();
+  return std::move(old_);
+}
+
 }  // namespace vemo

@@ -29,6 +29,10 @@ class ReplacedFileLook final : public ReplaceWatch {
   // True when the file holds what was last seen, or there is none. Throws
   // what reading it threw (a read that failed, no memory).
   bool MayReplace() override;
+  // The file looked at, once the look is over; null when there was none.
+  // After the replace its descriptor may be the file's last: the system
+  // frees a large file's cached pages at that close.
+  std::unique_ptr<FileReader> TakeOld();
 
  private:
   void Look();

@@ -11,6 +11,7 @@
 #include "store/list_field.h"
 #include "store/list_layout.h"
 #include "store/list_reading.h"
+#include "store/quiet_thread.h"
 #include "store/replaced_file_look.h"
 #include "store/written_digest.h"
 
@@ -192,9 +193,26 @@ bool TaskStore::SaveLookingMeanwhile() {
   WrittenDigest digest(pieces, HeldTexts());
   ReplacedFileLook look(seen_, digest);
   if (!files_.ReplaceFileWatched(file_name_, pieces, look)) return false;
+  LetGo(look.TakeOld());
   ReadBack(&digest);
   return true;
 }
+
+// The system frees a large file's cached pages at its last close, which
+// would keep the save's end waiting.
+void TaskStore::LetGo(std::unique_ptr<FileReader> replaced) {
+  FinishLastSave();
+  if (replaced == nullptr) return;
+  std::shared_ptr<FileReader> held(std::move(replaced));
+  // Without a thread it is closed here, as the function goes.
+  letting_go_ = StartQuietThread([held = std::move(held)]() mutable { held.reset(); });
+}
+
+void TaskStore::FinishLastSave() {
+  if (letting_go_.joinable()) letting_go_.join();
+}
+
+TaskStore::~TaskStore() { FinishLastSave(); }
 
 std::size_t TaskStore::HeldBytes() const {
   std::size_t bytes = extra_lines_->size();

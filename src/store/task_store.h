@@ -27,10 +27,12 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -74,6 +76,9 @@ class TaskStore {
   // are served) and shows the entries on `console`.
   TaskStore(FileSystem& files, Console& console, std::function<void()> service_point,
             ErrorRecovery& recovery);
+  ~TaskStore();
+  TaskStore(const TaskStore&) = delete;
+  TaskStore& operator=(const TaskStore&) = delete;
 
   void SetFileName(std::string name) { file_name_ = std::move(name); }
   const std::string& file_name() const { return file_name_; }
@@ -85,6 +90,10 @@ class TaskStore {
   // entries and the old file are then as they were. Running out of memory
   // on the way is such a failure (error 7), not the end of the program.
   std::optional<PlatformError> SaveListOnce();
+  // Waits for what a save leaves to finish on its own: the close, on a
+  // thread of its own, of the large file it replaced, whose cached pages
+  // the system frees then. The next such save and the store's end wait too.
+  void FinishLastSave();
   // The entries written once to a file of the program's own when the data
   // file must not or cannot take them (FileSystem::KeepElsewhere), without
   // loading them back. Nothing when they went there, and `where` names the
@@ -143,6 +152,7 @@ class TaskStore {
   void NoteSaveMerge(const OutsideChange& change);
   bool SaveLookingMeanwhile();
   std::size_t HeldBytes() const;
+  void LetGo(std::unique_ptr<FileReader> replaced);
   // Each entry and CR LF, then the lines kept after them.
   BytePieces Pieces() const;
   // After a save: the file is read back a piece at a time and compared with
@@ -181,6 +191,7 @@ class TaskStore {
   // The file's bytes after its thirteenth line, written back as they are.
   SharedText extra_lines_ = NoText();
   EntryHistory history_;
+  std::thread letting_go_;  // closing the file the last save replaced
 };
 
 }  // namespace vemo

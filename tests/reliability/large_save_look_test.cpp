@@ -126,6 +126,7 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
     const int threads = RunningThreads();
     const int descriptors = OpenDescriptors();
     EXPECT_EQ(SaveActingAt(c.at, c.theirs), std::nullopt);
+    store_.FinishLastSave();
     EXPECT_TRUE(ReadBytes(file_) == c.saved);
     EXPECT_EQ(store_.TakeSaveMerge().taken, c.taken);
     EXPECT_FALSE(store_.unsaved());
@@ -133,6 +134,25 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
     EXPECT_EQ(RunningThreads(), threads);
     EXPECT_EQ(OpenDescriptors(), descriptors);
   });
+}
+
+// The file a save replaced is closed on a thread of its own after the
+// rename: the next save waits for it, and so does FinishLastSave; after it
+// no descriptor and no thread of the saves is left.
+TEST_F(LargeSaveLookTest, TheReplacedFileIsLetGoOfOnceTheSaveIsOver) {
+  WriteBytes(file_, old_);
+  store_.LoadList();
+  const int threads = RunningThreads();
+  const int descriptors = OpenDescriptors();
+  for (const char* edit : {"second, mine", "second, mine again"}) {
+    store_.SetEntry(2, edit);
+    EXPECT_EQ(store_.SaveListOnce(), std::nullopt);
+    EXPECT_TRUE(ReadBytes(file_) == big_ + "\r\n" + edit + "\r\n" + CrLfs(11));
+  }
+  store_.FinishLastSave();
+  EXPECT_EQ(RunningThreads(), threads);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(NamesIn(temp_.path()), std::vector<std::string>{"VEMO.DAT"});
 }
 
 // A step that fails is a failed save that changes nothing; a descriptor
