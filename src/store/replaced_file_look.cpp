@@ -2,49 +2,62 @@
 
 #include <utility>
 
+#include "platform/core/errors.h"
 #include "store/list_reading.h"
 #include "store/quiet_thread.h"
 
 namespace vemo {
 
-ReplacedFileLook::ReplacedFileLook(const FileStamp& seen, WrittenDigest& digest)
-    : seen_(seen), digest_(digest) {}
+ReplacedFileLook::ReplacedFileLook(const FileStamp& seen, WrittenDigest& digest, BytePieces pieces)
+    : seen_(seen), digest_(digest), pieces_(std::move(pieces)) {}
 
-ReplacedFileLook::~ReplacedFileLook() {
+ReplacedFileLook::~ReplacedFileLook() { Join(); }
+
+void ReplacedFileLook::Join() {
   if (worker_.joinable()) worker_.join();
 }
 
-void ReplacedFileLook::Written(std::unique_ptr<FileReader> old) {
+void ReplacedFileLook::Written(std::unique_ptr<FileReader> old,
+                               std::unique_ptr<FileReader> written) {
   digest_.Start();
+  if (worker_.joinable()) return;
   old_ = std::move(old);
-  if (old_ == nullptr || worker_.joinable()) return;
-  // Without a thread the file is read when the answer is asked for.
+  written_ = std::move(written);
+  // Without a thread the file is read when the answer is asked for, and
+  // the new one is read back after the rename.
   worker_ = StartQuietThread([this] { Look(); });
+  if (!worker_.joinable()) written_.reset();
 }
 
 // On the worker: what goes wrong is kept for the saving thread to throw.
 void ReplacedFileLook::Look() {
-  try {
-    found_ = StampOfFile(*old_);
-  } catch (...) {
-    failure_ = std::current_exception();
+  if (old_ != nullptr) {
+    try {
+      found_ = StampOfFile(*old_);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
   }
   looked_ = true;
+  if (failure_ || written_ == nullptr || !(old_ == nullptr || found_ == seen_)) return;
+  try {
+    written_holds_pieces_ = FileHolds(*written_, pieces_);
+  } catch (...) {
+    written_holds_pieces_ = false;  // read back after the rename
+  }
 }
 
 bool ReplacedFileLook::MayReplace() {
+  Join();
+  if (!looked_) Look();
   if (old_ == nullptr) return true;  // the name holds no file to miss a change of
-  if (worker_.joinable())
-    worker_.join();
-  else if (!looked_)
-    Look();
   old_->Settle();
   if (failure_) std::rethrow_exception(failure_);
   return found_ == seen_;
 }
 
 std::unique_ptr<FileReader> ReplacedFileLook::TakeOld() {
-  if (worker_.joinable()) worker_.join();
+  Join();
   return std::move(old_);
 }
 

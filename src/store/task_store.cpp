@@ -104,7 +104,7 @@ void TaskStore::LoadList() {
   ShowEntries();
 }
 
-void TaskStore::ReadBack(WrittenDigest* made) {
+void TaskStore::ReadBack(WrittenDigest* made, bool read_meanwhile) {
   // The key traps are served as a load serves them, before the file is
   // looked at: a command that changes an entry meanwhile makes the file
   // differ from the entries, and the file is loaded.
@@ -122,6 +122,12 @@ void TaskStore::ReadBack(WrittenDigest* made) {
     const PiecesDigest* digest = made != nullptr ? made->Of(pieces) : nullptr;
     written.reset();
     if (digest != nullptr && !digest->loads_back) return;  // then loaded below
+    // Read back already, from the system's cache while the disk took it, and
+    // still the file under the name: it is not read a second time.
+    if (digest != nullptr && read_meanwhile && !files_.ChangedOnDisk(file_name_)) {
+      written = digest->stamp;
+      return;
+    }
     const std::unique_ptr<FileReader> file = files_.OpenFile(file_name_);
     FileStamp stamp;
     if (digest != nullptr ? FileHolds(*file, pieces) : FileHolds(*file, pieces, stamp, loads_back))
@@ -191,10 +197,10 @@ bool TaskStore::SaveLookingMeanwhile() {
   for (int n = 0; n < kEntries; ++n) service_point_();
   const BytePieces pieces = Pieces();
   WrittenDigest digest(pieces, HeldTexts());
-  ReplacedFileLook look(seen_, digest);
+  ReplacedFileLook look(seen_, digest, pieces);
   if (!files_.ReplaceFileWatched(file_name_, pieces, look)) return false;
   LetGo(look.TakeOld());
-  ReadBack(&digest);
+  ReadBack(&digest, look.ReadBackMeanwhile());
   return true;
 }
 

@@ -159,8 +159,10 @@ class TaskStore {
   // the pieces written. When it holds them the entries become what a load
   // of it gives, with no second copy; otherwise it is loaded. A read that
   // fails leaves the entries as they are. The save's digest of the pieces,
-  // when they are still the ones written, gives their stamp.
-  void ReadBack(WrittenDigest* made = nullptr);
+  // when they are still the ones written, gives their stamp; read_meanwhile
+  // says the save read the file back before the rename, and then only its
+  // status is looked at (ReplacedFileLook::ReadBackMeanwhile).
+  void ReadBack(WrittenDigest* made = nullptr, bool read_meanwhile = false);
   // The texts the pieces are views of.
   std::vector<SharedText> HeldTexts() const;
   // Theirs' texts without a row appended to the file beside the list.

@@ -155,6 +155,54 @@ TEST_F(LargeSaveLookTest, TheReplacedFileIsLetGoOfOnceTheSaveIsOver) {
   EXPECT_EQ(NamesIn(temp_.path()), std::vector<std::string>{"VEMO.DAT"});
 }
 
+// The new file is read back while the disk takes it; after the rename only
+// its status is looked at. What the read-back decides is as when it reads
+// the file then: the entries are the ones written, unless a load of the file
+// gives others (an entry with an LF of its own, loaded as the file holds
+// it; another program's file put under the name right after the rename).
+TEST_F(LargeSaveLookTest, TheReadBackBeforeTheRenameDecidesAsOneAfterIt) {
+  const std::string theirs = big_ + "\r\ntheirs\r\n";
+  struct Case {
+    const char* name;
+    std::string edit;  // of row 2
+    bool theirs_after_the_rename;
+    std::string row2;  // after the save
+    bool read_after_the_rename;
+  };
+  const Case cases[] = {
+      {"nothing else", "second, mine", false, "second, mine", false},
+      {"an LF in an entry", "second\nthird", false, "second\nthird", true},
+      {"their file under the name right after the rename", "second, mine", true, "theirs", true},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    WriteBytes(file_, old_);
+    files_.SetFaultHook({});
+    store_.LoadList();
+    store_.SetEntry(2, c.edit);
+    bool renamed = false;
+    bool put = false;
+    int reads_after = 0;
+    files_.SetFaultHook([&](std::string_view call) {
+      if (renamed && call == "read") ++reads_after;
+      // Theirs goes under the name at the first call after the rename.
+      if (renamed && c.theirs_after_the_rename && !put) {
+        put = true;
+        RenameOver(theirs);
+      }
+      renamed = renamed || call == "rename";
+      return 0;
+    });
+    EXPECT_EQ(store_.SaveListOnce(), std::nullopt);
+    files_.SetFaultHook({});
+    EXPECT_EQ(store_.Entry(2), c.row2);
+    EXPECT_EQ(store_.Entry(3), "");
+    EXPECT_FALSE(store_.unsaved());
+    EXPECT_EQ(reads_after > 0, c.read_after_the_rename);
+    EXPECT_TRUE(ReadBytes(file_) ==
+                (c.theirs_after_the_rename ? theirs : big_ + "\r\n" + c.edit + "\r\n" + CrLfs(11)));
+  });
+}
+
 // A step that fails is a failed save that changes nothing; a descriptor
 // of its own for the look that cannot be had leaves the save to the look
 // before the write, and it goes through.

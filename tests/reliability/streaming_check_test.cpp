@@ -71,8 +71,10 @@ TEST_F(StreamingCheckTest, AChangeTheFilesTimesCannotShowIsToldByItsBytes) {
 
 // The look at the file the save replaces, made while the disk takes the
 // new bytes, fails part-way: the save fails, the file and the entries stay
-// as they were and no temporary file is left. The read-back fails
-// part-way: it is tried again, and the entries are the ones saved.
+// as they were and no temporary file is left. The read-back after the
+// rename (the new file could not be read back before it: no descriptor of
+// its own) fails part-way: it is tried again, and the entries are the
+// ones saved.
 TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
   const std::string large(2000000, 'L');  // more than one piece
   const std::string old = "first\r\n" + large + "\r\n" + CrLfs(11);
@@ -91,11 +93,14 @@ TEST_F(StreamingCheckTest, AReadThatFailsPartWayLosesNothing) {
     store_.LoadList();
     store_.SetEntry(1, "first, edited");
     int reads = 0;
+    int dups = 0;
     bool written = false;
     bool renamed = false;
     files_.SetFaultHook([&](std::string_view call) {
       written = written || call == "writev";
       renamed = renamed || call == "rename";
+      // The first is the old file's, the second the new one's.
+      if (call == "dup" && ++dups == 2 && c.failing == Step::kReadBack) return EMFILE;
       const bool counted = c.failing == Step::kLook ? written && !renamed : renamed;
       if (call != "read" || !counted) return 0;
       return ++reads == 2 ? EIO : 0;

@@ -48,11 +48,16 @@ class ReplaceWatch {
   // its own and read from its start: it may be read on another thread,
   // whose reads touch nothing else of the file system, and is settled
   // (FileReader::Settle) on this one. Null when the name holds no file.
-  virtual void Written(std::unique_ptr<FileReader> old) = 0;
+  // written is the new file, open the same way, to be read back from the
+  // system's cache meanwhile; its reads are not settled, and may be null.
+  virtual void Written(std::unique_ptr<FileReader> old, std::unique_ptr<FileReader> written) = 0;
   // Right before the new file takes the name, once the name is found to
   // hold the file given to Written still (or still none): whether it may.
   // What it throws leaves the old file too, and the new one is removed.
   virtual bool MayReplace() = 0;
+  // Right after the new file took the name: whether the name then held the
+  // file given as written (another program may have put one over it).
+  virtual void Replaced(bool holds_written) = 0;
 };
 
 // Held while one writer reads the file, changes it and writes it back; let

@@ -74,7 +74,9 @@ bool MemoryFileSystem::ReplaceFileWatched(const std::string& path, const BytePie
   StartReplace(path);
   const bool existed = Exists(path);
   const int version = existed ? versions_[path] : 0;
-  watch.Written(existed ? std::make_unique<PieceReader>(files_[path], 0, 0) : nullptr);
+  // The new bytes are not given to be read back meanwhile: the read-back
+  // reads the file after the replace.
+  watch.Written(existed ? std::make_unique<PieceReader>(files_[path], 0, 0) : nullptr, nullptr);
   if (auto during = during_write_.find(path); during != during_write_.end()) {
     const auto action = std::move(during->second);
     during_write_.erase(during);
@@ -83,6 +85,7 @@ bool MemoryFileSystem::ReplaceFileWatched(const std::string& path, const BytePie
   const bool still_there = Exists(path) == existed && (!existed || versions_[path] == version);
   if (!still_there || !watch.MayReplace()) return false;
   Store(path, pieces);
+  watch.Replaced(true);
   return true;
 }
 

@@ -22,7 +22,7 @@ mode_t CurrentUmask() {
 // Everything up to the rename, on the temporary file.
 KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
                          const std::vector<std::string_view>& pieces, const FaultHook& fault,
-                         const std::function<void()>& written) {
+                         const std::function<void(int)>& written) {
   if (old != nullptr) {
     if (const KeptAll kept = KeepOwnerModeAndAttributes(old_fd, *old, fd, fault);
         !kept.ok() || !kept.value())
@@ -33,9 +33,14 @@ KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
     if (!changed.ok()) return KeptAll::Failed(changed.error());
   }
   if (const int err = WriteAll(fd, pieces, fault)) return KeptAll::Failed(err);
-  if (written) written();
+  if (written) written(fd);
   const auto synced = SystemCall(fault, "fsync", [fd] { return ::fsync(fd); });
   return synced.ok() ? KeptAll::Done(true) : KeptAll::Failed(synced.error());
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // Whether the name still holds the file it held when the save began (or
@@ -47,11 +52,7 @@ RenameResult StillThere(int dir_fd, const std::string& name, const struct stat* 
   const auto status = SystemCall(
       fault, "fstatat", [&] { return ::fstatat(dir_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW); });
   if (!status.ok() && status.error() != ENOENT) return RenameResult::Failed(status.error());
-  const bool same = old == nullptr ? !status.ok()
-                                   : status.ok() && now.st_dev == old->st_dev &&
-                                         now.st_ino == old->st_ino && now.st_size == old->st_size &&
-                                         now.st_mtim.tv_sec == old->st_mtim.tv_sec &&
-                                         now.st_mtim.tv_nsec == old->st_mtim.tv_nsec;
+  const bool same = old == nullptr ? !status.ok() : status.ok() && SameFile(now, *old);
   return RenameResult::Done(same ? Renamed::kDone : Renamed::kRefused);
 }
 
@@ -87,6 +88,10 @@ RenameResult ReplaceByRename(int dir_fd, const std::string& name, int old_fd,
   }
   Descriptor file{made.value(), fault};
   const KeptAll prepared = PrepareTemporary(file.get(), old_fd, old, pieces, fault, steps.written);
+  struct stat written {};
+  const bool stated = prepared.ok() && steps.renamed && SystemCall(fault, "fstat", [&] {
+                                                          return ::fstat(file.get(), &written);
+                                                        }).ok();
   const int closed = file.Close();
   if (!prepared.ok()) return RenameResult::Failed(prepared.error());
   if (!prepared.value()) return RenameResult::Done(Renamed::kKeepsInPlace);
@@ -101,6 +106,7 @@ RenameResult ReplaceByRename(int dir_fd, const std::string& name, int old_fd,
   });
   if (!renamed.ok()) return RenameResult::Failed(renamed.error());
   temp.Release();
+  if (stated) steps.renamed(written);
   SyncDirectory(dir_fd);  // makes the rename itself durable
   return RenameResult::Done(Renamed::kDone);
 }

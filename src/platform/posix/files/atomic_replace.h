@@ -15,14 +15,19 @@
 
 namespace vemo {
 
-// What the caller of a replace is told on the way; either may be empty.
+// What the caller of a replace is told on the way; each may be empty.
 struct RenameSteps {
-  // Runs once the pieces are written, before the fsync.
-  std::function<void()> written;
+  // Runs once the pieces are written, before the fsync, with the
+  // temporary file's descriptor.
+  std::function<void(int temp_fd)> written;
   // Given, it runs right before the rename, once the name is found to hold
   // the old file still (the same file, size and time of change), or still
   // none: whether the rename may go ahead.
   std::function<bool()> may_rename;
+  // Given, it runs right after the rename with the status of the file
+  // written, taken before its descriptor was closed; not when that status
+  // could not be had.
+  std::function<void(const struct stat& written)> renamed;
 };
 
 enum class Renamed {
