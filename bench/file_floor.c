@@ -7,9 +7,10 @@
  *                          a new file beside it, written, fsync'd, closed,
  *                          renamed over FILE, and the directory fsync'd
  *                          (what makes the rename itself durable). The old
- *                          file stays open meanwhile, as Vemo's lock on the
- *                          list keeps it open, so that neither frees the old
- *                          file's cached pages in the part timed
+ *                          file stays open meanwhile, as Vemo keeps it open
+ *                          to the save's end (and closes it on a thread of
+ *                          its own), so that neither frees the old file's
+ *                          cached pages in the part timed
  *
  * Prints the milliseconds the timed part took.
  */
