@@ -111,25 +111,29 @@ class LiveList(E2ETest):
     def test_a_change_through_a_shared_mapping_is_merged_at_the_save(self):
         """Stores through a shared mapping of the list raise no file event,
         and on a page already dirty change neither its size nor its times:
-        the save still finds them and merges them with the edit here."""
-        long_line = b"x" * 9000
-        s = self.start(entries=[b"mine", long_line])
-        with open(s.path("VEMO.DAT"), "r+b") as f:
-            mapped = mmap.mmap(f.fileno(), 0)
-        self.addCleanup(mapped.close)
-        at = len(b"mine\r\n") + 5000  # in the long line, on its second page
-        mapped[at + 1:at + 2] = b"x"  # that page dirty before the load, its bytes the same
-        self.past_title(s)
-        s.send("F1")
-        s.wait_text("mine_")
-        s.send_text(" edited")
-        s.send("Enter")
-        self.wait_row(s, 1, "mine edited")
-        mapped[at:at + 1] = b"T"
-        s.send("Escape")
-        self.assertEqual(s.wait_exit(), 0)
-        theirs = long_line[:5000] + b"T" + long_line[5001:]
-        self.assertEqual(s.data(), data_file([b"mine edited", theirs]))
+        the save still finds them and merges them with the edit here, a
+        short list's look before the write as a long one's while the disk
+        takes it."""
+        for size in (9000, 2 << 20):
+            with self.subTest(long_line=size):
+                long_line = b"x" * size
+                s = self.start(entries=[b"mine", long_line])
+                with open(s.path("VEMO.DAT"), "r+b") as f:
+                    mapped = mmap.mmap(f.fileno(), 0)
+                self.addCleanup(mapped.close)
+                at = len(b"mine\r\n") + 5000  # in the long line, on its second page
+                mapped[at + 1:at + 2] = b"x"  # that page dirty before the load, its bytes the same
+                self.past_title(s)
+                s.send("F1")
+                s.wait_text("mine_")
+                s.send_text(" edited")
+                s.send("Enter")
+                self.wait_row(s, 1, "mine edited")
+                mapped[at:at + 1] = b"T"
+                s.send("Escape")
+                self.assertEqual(s.wait_exit(), 0)
+                theirs = long_line[:5000] + b"T" + long_line[5001:]
+                self.assertEqual(s.data(), data_file([b"mine edited", theirs]))
 
     def test_both_sides_changing_one_entry_keep_both_texts(self):
         s = self.start(entries=[b"call the garage", b"buy bread"])

@@ -4,6 +4,7 @@
 // written again; none is written over.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -84,27 +85,31 @@ TEST_F(LookWhileWritingTest, ASmallListIsLookedAtBeforeItIsWritten) {
   EXPECT_EQ(files_.Get("VEMO.DAT"), "first, mine\r\nsecond, theirs\r\n" + CrLfs(11));
 }
 
-// A failure while the disk takes the bytes, or of the replace itself, is a
-// failed save: the file and the entries stay as they were.
+// A failure of the replace, or of the look while the disk takes the bytes
+// (thrown on the look's own thread, then on the saving one), is a failed
+// save: the file and the entries stay as they were.
 TEST_F(LookWhileWritingTest, AFailedLargeSaveLeavesTheFileAndTheEntries) {
   const std::string big(kBytesWorthAThread + 1000, 'L');
   const std::string file = big + "\r\nsecond\r\n";
+  enum class Failing { kDiskFull, kMemory, kLookPartWay };
   struct Case {
     const char* name;
-    bool out_of_memory;
+    Failing failing;
+    int number;
   };
-  const Case cases[] = {{"a full disk", false}, {"no memory", true}};
+  const Case cases[] = {{"a full disk", Failing::kDiskFull, kDiskFull},
+                        {"no memory", Failing::kMemory, kOutOfMemory},
+                        {"the look's read part-way", Failing::kLookPartWay, kPathAccessError}};
   ForEachCase(cases, [&](const Case& c) {
     files_.Put("VEMO.DAT", file);
     store_.LoadList();
     store_.SetEntry(2, "second, mine");
-    if (c.out_of_memory)
-      files_.RunOutOfMemoryInReplaces();
-    else
-      files_.FailReplaces(ENOSPC);
+    if (c.failing == Failing::kMemory) files_.RunOutOfMemoryInReplaces();
+    if (c.failing == Failing::kDiskFull) files_.FailReplaces(ENOSPC);
+    if (c.failing == Failing::kLookPartWay) files_.FailReadPartWay(EIO, big.size() / 2);
     const std::optional<PlatformError> failed = store_.SaveListOnce();
     ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(failed->number(), c.out_of_memory ? kOutOfMemory : kDiskFull);
+    EXPECT_EQ(failed->number(), c.number);
     EXPECT_TRUE(files_.Get("VEMO.DAT") == file);
     EXPECT_EQ(store_.Entry(2), "second, mine");
     EXPECT_TRUE(store_.unsaved());

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/errors.h"
 
@@ -76,7 +77,10 @@ bool MemoryFileSystem::ReplaceFileWatched(const std::string& path, const BytePie
   const int version = existed ? versions_[path] : 0;
   // The new bytes are not given to be read back meanwhile: the read-back
   // reads the file after the replace.
-  watch.Written(existed ? std::make_unique<PieceReader>(files_[path], 0, 0) : nullptr, nullptr);
+  const PartWay failure = existed ? std::exchange(part_way_failure_, {}) : PartWay{};
+  watch.Written(
+      existed ? std::make_unique<PieceReader>(files_[path], failure.err, failure.after) : nullptr,
+      nullptr);
   if (auto during = during_write_.find(path); during != during_write_.end()) {
     const auto action = std::move(during->second);
     during_write_.erase(during);

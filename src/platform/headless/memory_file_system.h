@@ -64,8 +64,9 @@ class MemoryFileSystem final : public FileSystem {
   void FailReads(int err, int times = 1) {
     read_failures_.assign(static_cast<std::size_t>(times), err);
   }
-  // The next file opened to be read in pieces fails with this errno once
-  // `after` of its bytes have been read.
+  // The next file opened to be read in pieces, or given to a watched
+  // replace to be looked at, fails with this errno once `after` of its
+  // bytes have been read.
   void FailReadPartWay(int err, std::size_t after) { part_way_failure_ = {err, after}; }
   void FailReplaces(int err, int times = 1) {
     replace_failures_.assign(static_cast<std::size_t>(times), err);
