@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,8 +17,8 @@
 #include "platform/posix/files/in_place_save.h"
 #include "platform/posix/files/keep_elsewhere.h"
 #include "platform/posix/files/link_checks.h"
-#include "platform/posix/files/replaced_file_reader.h"
 #include "platform/posix/files/save_error.h"
+#include "platform/posix/files/watched_rename.h"
 #include "platform/posix/files/write_guard.h"
 #include "platform/posix/system_call.h"
 
@@ -283,37 +282,6 @@ bool PosixFileSystem::ReplaceFileWatched(const std::string& path, const BytePiec
   return Replace(path, pieces, {}, &watch);
 }
 
-// The steps of a watched rename: the file to be replaced and the new one
-// are shown to watch once the new bytes are written, watch has the last
-// word before the rename, and the new file's status is kept after it.
-RenameSteps PosixFileSystem::WatchedSteps(ReplaceWatch& watch, int old_fd, const struct stat* old,
-                                          const std::string& target, bool& no_look,
-                                          std::optional<struct stat>& written_status) const {
-  ReplaceWatch* const watching = &watch;
-  bool* const unseen = &no_look;
-  const std::string* const name = &target;
-  std::optional<struct stat>* const status = &written_status;
-  RenameSteps steps;
-  steps.written = [this, watching, unseen, name, old_fd, old](int temp_fd) {
-    std::unique_ptr<FileReader> replaced;
-    if (old != nullptr) {
-      replaced = ReplacedFileReader::Open(old_fd, old->st_size, *name, fault_);
-      // Without its own descriptor the file cannot be looked at meanwhile:
-      // it is not replaced unseen.
-      *unseen = replaced == nullptr;
-    }
-    // The new file's size is its length: the offset the write left.
-    const off_t size =
-        SystemCall(fault_, "lseek", [temp_fd] { return ::lseek(temp_fd, 0, SEEK_CUR); }).value();
-    std::unique_ptr<FileReader> made =
-        size >= 0 ? ReplacedFileReader::Open(temp_fd, size, *name, fault_) : nullptr;
-    watching->Written(std::move(replaced), std::move(made));
-  };
-  steps.may_rename = [watching, unseen] { return !*unseen && watching->MayReplace(); };
-  steps.renamed = [status](const struct stat& st) { *status = st; };
-  return steps;
-}
-
 bool PosixFileSystem::Replace(const std::string& path, const BytePieces& pieces,
                               const std::function<void()>& written, ReplaceWatch* watch) {
   // The place the file was loaded from, not wherever the path's links point
@@ -332,12 +300,11 @@ bool PosixFileSystem::Replace(const std::string& path, const BytePieces& pieces,
   // could not match, is written in place, which a watched replace leaves
   // to its caller's plain save.
   bool replaced = false;
-  std::optional<struct stat> written_status;
+  WatchedRename watched;
   if (!existed || old.st_nlink == 1) {
-    bool no_look = false;
     const RenameSteps steps = watch != nullptr
                                   ? WatchedSteps(*watch, old_file.get(), existed ? &old : nullptr,
-                                                 target, no_look, written_status)
+                                                 target, fault_, watched)
                                   : PlainSteps(written);
     const RenameResult renamed = ReplaceByRename(dir_fd, where.name, old_file.get(),
                                                  existed ? &old : nullptr, pieces, fault_, steps);
@@ -360,17 +327,9 @@ bool PosixFileSystem::Replace(const std::string& path, const BytePieces& pieces,
   Remember(path, where, dir_fd);
   // What ChangedOnDisk compares with from now on is the file written, not
   // one another program put under the name at once.
-  if (watch != nullptr) watch->Replaced(written_status && IsKnownAs(path, *written_status));
+  if (watch != nullptr) watch->Replaced(watched.written && IsKnownAs(path, *watched.written));
   if (on_file_seen_) on_file_seen_(path);
   return true;
-}
-
-RenameSteps PosixFileSystem::PlainSteps(const std::function<void()>& written) {
-  RenameSteps steps;
-  steps.written = [&written](int /*temp_fd*/) {
-    if (written) written();
-  };
-  return steps;
 }
 
 bool PosixFileSystem::IsKnownAs(const std::string& path, const struct stat& st) const {

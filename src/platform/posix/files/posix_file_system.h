@@ -33,13 +33,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/file_system.h"
 #include "platform/posix/fault_hook.h"
-#include "platform/posix/files/atomic_replace.h"
 
 namespace vemo {
 
@@ -103,10 +101,6 @@ class PosixFileSystem final : public FileSystem {
   // ReplaceFileMeanwhile with written, or ReplaceFileWatched with watch.
   bool Replace(const std::string& path, const BytePieces& pieces,
                const std::function<void()>& written, ReplaceWatch* watch);
-  RenameSteps WatchedSteps(ReplaceWatch& watch, int old_fd, const struct stat* old,
-                           const std::string& target, bool& no_look,
-                           std::optional<struct stat>& written_status) const;
-  static RenameSteps PlainSteps(const std::function<void()>& written);
   // Whether the file last read or written under path has this status.
   bool IsKnownAs(const std::string& path, const struct stat& st) const;
   void Remember(const std::string& path, Known where, int dir_fd);
