@@ -30,7 +30,16 @@ void ReplacedFileLook::Written(std::unique_ptr<FileReader> old,
 }
 
 // On the worker: what goes wrong is kept for the saving thread to throw.
+// The new file is read back first and the old one looked at last, so that
+// the look ends as near the rename as it can.
 void ReplacedFileLook::Look() {
+  if (written_ != nullptr) {
+    try {
+      written_holds_pieces_ = FileHolds(*written_, pieces_);
+    } catch (...) {
+      written_holds_pieces_ = false;  // read back after the rename
+    }
+  }
   if (old_ != nullptr) {
     try {
       found_ = StampOfFile(*old_);
@@ -39,12 +48,6 @@ void ReplacedFileLook::Look() {
     }
   }
   looked_ = true;
-  if (failure_ || written_ == nullptr || !(old_ == nullptr || found_ == seen_)) return;
-  try {
-    written_holds_pieces_ = FileHolds(*written_, pieces_);
-  } catch (...) {
-    written_holds_pieces_ = false;  // read back after the rename
-  }
 }
 
 bool ReplacedFileLook::MayReplace() {

@@ -3,9 +3,10 @@
 // file the save is to replace is read and hashed on a thread of its own and
 // compared with the stamp of the file as last read or written here. The
 // save replaces it only when the two are alike; else the change is taken
-// in and the save made again. The same thread then reads the new file back
+// in and the save made again. The same thread first reads the new file back
 // from the system's cache and compares it with the pieces written, so that
-// the read-back after the rename need not read it again. The save's digest
+// the read-back after the rename need not read it again, and looks at the
+// old file last, as near the rename as it can. The save's digest
 // of its pieces (written_digest.h) is started at the same moment.
 #pragma once
 

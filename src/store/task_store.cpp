@@ -1,6 +1,7 @@
 #include "store/task_store.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "platform/core/console.h"
@@ -209,9 +210,13 @@ bool TaskStore::SaveLookingMeanwhile() {
 void TaskStore::LetGo(std::unique_ptr<FileReader> replaced) {
   FinishLastSave();
   if (replaced == nullptr) return;
-  std::shared_ptr<FileReader> held(std::move(replaced));
-  // Without a thread it is closed here, as the function goes.
-  letting_go_ = StartQuietThread([held = std::move(held)]() mutable { held.reset(); });
+  // Without a thread, or the memory to hand it over, it is closed here, as
+  // the function goes: the file is saved either way.
+  try {
+    std::shared_ptr<FileReader> held(std::move(replaced));
+    letting_go_ = StartQuietThread([held = std::move(held)]() mutable { held.reset(); });
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void TaskStore::FinishLastSave() {

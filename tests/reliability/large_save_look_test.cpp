@@ -77,14 +77,20 @@ class LargeSaveLookTest : public testing::Test,
   }
 
   // Loaded, row 1 edited here, then saved with `act` run once, at the first
-  // call named `at`.
-  std::optional<PlatformError> SaveActingAt(const char* at, const std::function<void()>& act) {
+  // call named `at` (once a call named `after` was made, where one is named).
+  std::optional<PlatformError> SaveActingAt(const char* at, const std::function<void()>& act,
+                                            const char* after = nullptr) {
     WriteBytes(file_, old_);
     files_.SetFaultHook({});
     store_.LoadList();
     store_.SetEntry(2, "second, mine");
     bool acted = false;
+    bool past = after == nullptr;
     files_.SetFaultHook([&](std::string_view call) {
+      if (!past) {
+        past = call == after;
+        return 0;
+      }
       if (!acted && call == at) {
         acted = true;
         act();
@@ -111,6 +117,7 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
     std::function<void()> theirs;
     std::string saved;
     bool taken;
+    const char* after = nullptr;
   };
   const Case cases[] = {
       {"the bytes alone, as the new ones are written", "writev",
@@ -121,11 +128,16 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
        [&] { WriteWithANewTime(same_size); }, same_size_saved, true},
       {"removed during the fsync: made again", "fsync", [&] { std::remove(file_.c_str()); },
        big_ + "\r\nsecond, mine\r\n" + CrLfs(11), false},
+      // The look's reads are told to the hook as its answer is taken: a
+      // rename over the file then comes after the look is over, and only
+      // the name's check right before the rename can see it.
+      {"a new file renamed over it as the look's answer is taken", "read",
+       [&] { RenameOver(added); }, added_saved, true, "fsync"},
   };
   ForEachCase(cases, [&](const Case& c) {
     const int threads = RunningThreads();
     const int descriptors = OpenDescriptors();
-    EXPECT_EQ(SaveActingAt(c.at, c.theirs), std::nullopt);
+    EXPECT_EQ(SaveActingAt(c.at, c.theirs, c.after), std::nullopt);
     store_.FinishLastSave();
     EXPECT_TRUE(ReadBytes(file_) == c.saved);
     EXPECT_EQ(store_.TakeSaveMerge().taken, c.taken);

@@ -51,8 +51,9 @@ class ReplaceWatch {
   // written is the new file, open the same way, to be read back from the
   // system's cache meanwhile; its reads are not settled, and may be null.
   virtual void Written(std::unique_ptr<FileReader> old, std::unique_ptr<FileReader> written) = 0;
-  // Right before the new file takes the name, once the name is found to
-  // hold the file given to Written still (or still none): whether it may.
+  // Right before the new file takes the name: whether it may. The name is
+  // checked after it to hold the file given to Written still (or still
+  // none), so that the wait for a look here misses no change of the name.
   // What it throws leaves the old file too, and the new one is removed.
   virtual bool MayReplace() = 0;
   // Right after the new file took the name: whether the name then held the

@@ -86,8 +86,9 @@ bool MemoryFileSystem::ReplaceFileWatched(const std::string& path, const BytePie
     during_write_.erase(during);
     action(*this);
   }
+  if (!watch.MayReplace()) return false;
   const bool still_there = Exists(path) == existed && (!existed || versions_[path] == version);
-  if (!still_there || !watch.MayReplace()) return false;
+  if (!still_there) return false;
   Store(path, pieces);
   watch.Replaced(true);
   return true;

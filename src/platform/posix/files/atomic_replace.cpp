@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/posix/descriptor.h"
 #include "platform/posix/files/attribute_copy.h"
@@ -22,7 +23,8 @@ mode_t CurrentUmask() {
 // Everything up to the rename, on the temporary file.
 KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
                          const std::vector<std::string_view>& pieces, const FaultHook& fault,
-                         const std::function<void(int)>& written) {
+                         const std::function<void(int)>& written,
+                         std::optional<struct stat>* status) {
   if (old != nullptr) {
     if (const KeptAll kept = KeepOwnerModeAndAttributes(old_fd, *old, fd, fault);
         !kept.ok() || !kept.value())
@@ -33,6 +35,12 @@ KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
     if (!changed.ok()) return KeptAll::Failed(changed.error());
   }
   if (const int err = WriteAll(fd, pieces, fault)) return KeptAll::Failed(err);
+  // The new file's status as written, before anything reads it back: what
+  // tells, after the rename, that the name holds these very bytes.
+  if (status != nullptr) {
+    struct stat st {};
+    if (SystemCall(fault, "fstat", [&] { return ::fstat(fd, &st); }).ok()) *status = st;
+  }
   if (written) written(fd);
   const auto synced = SystemCall(fault, "fsync", [fd] { return ::fsync(fd); });
   return synced.ok() ? KeptAll::Done(true) : KeptAll::Failed(synced.error());
@@ -87,26 +95,26 @@ RenameResult ReplaceByRename(int dir_fd, const std::string& name, int old_fd,
     return RenameResult::Failed(made.error());
   }
   Descriptor file{made.value(), fault};
-  const KeptAll prepared = PrepareTemporary(file.get(), old_fd, old, pieces, fault, steps.written);
-  struct stat written {};
-  const bool stated = prepared.ok() && steps.renamed && SystemCall(fault, "fstat", [&] {
-                                                          return ::fstat(file.get(), &written);
-                                                        }).ok();
+  std::optional<struct stat> written;
+  const KeptAll prepared = PrepareTemporary(file.get(), old_fd, old, pieces, fault, steps.written,
+                                            steps.renamed ? &written : nullptr);
   const int closed = file.Close();
   if (!prepared.ok()) return RenameResult::Failed(prepared.error());
   if (!prepared.value()) return RenameResult::Done(Renamed::kKeepsInPlace);
   if (closed != 0) return RenameResult::Failed(closed);
   if (steps.may_rename) {
+    // The watch's word first, which may wait for its look to end; then the
+    // name, so that what another program did to it meanwhile is seen.
+    if (!steps.may_rename()) return RenameResult::Done(Renamed::kRefused);
     const RenameResult there = StillThere(dir_fd, name, old, fault);
     if (!there.ok() || there.value() != Renamed::kDone) return there;
-    if (!steps.may_rename()) return RenameResult::Done(Renamed::kRefused);
   }
   const auto renamed = SystemCall(fault, "rename", [&] {
     return ::renameat(dir_fd, temp.name().c_str(), dir_fd, name.c_str());
   });
   if (!renamed.ok()) return RenameResult::Failed(renamed.error());
   temp.Release();
-  if (stated) steps.renamed(written);
+  if (written) steps.renamed(*written);
   SyncDirectory(dir_fd);  // makes the rename itself durable
   return RenameResult::Done(Renamed::kDone);
 }

@@ -20,13 +20,13 @@ struct RenameSteps {
   // Runs once the pieces are written, before the fsync, with the
   // temporary file's descriptor.
   std::function<void(int temp_fd)> written;
-  // Given, it runs right before the rename, once the name is found to hold
-  // the old file still (the same file, size and time of change), or still
-  // none: whether the rename may go ahead.
+  // Given, it runs right before the rename: whether the rename may go
+  // ahead. Then the name is checked to hold the old file still (the same
+  // file, size and time of change), or still none; else no rename either.
   std::function<bool()> may_rename;
   // Given, it runs right after the rename with the status of the file
-  // written, taken before its descriptor was closed; not when that status
-  // could not be had.
+  // written, taken once its bytes were written and before anything read
+  // them back; not when that status could not be had.
   std::function<void(const struct stat& written)> renamed;
 };
 
