@@ -77,9 +77,10 @@ class LargeSaveLookTest : public testing::Test,
   }
 
   // Loaded, row 1 edited here, then saved with `act` run once, at the first
-  // call named `at` (once a call named `after` was made, where one is named).
+  // call named `at` (once a call named `after` was made, where one is named),
+  // which then fails with `fails` (0: it does not fail).
   std::optional<PlatformError> SaveActingAt(const char* at, const std::function<void()>& act,
-                                            const char* after = nullptr) {
+                                            const char* after = nullptr, int fails = 0) {
     WriteBytes(file_, old_);
     files_.SetFaultHook({});
     store_.LoadList();
@@ -94,6 +95,7 @@ class LargeSaveLookTest : public testing::Test,
       if (!acted && call == at) {
         acted = true;
         act();
+        return fails;
       }
       return 0;
     });
@@ -118,6 +120,7 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
     std::string saved;
     bool taken;
     const char* after = nullptr;
+    int fails = 0;
   };
   const Case cases[] = {
       {"the bytes alone, as the new ones are written", "writev",
@@ -133,11 +136,17 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
       // the name's check right before the rename can see it.
       {"a new file renamed over it as the look's answer is taken", "read",
        [&] { RenameOver(added); }, added_saved, true, "fsync"},
+      {"a new file renamed over it as the look at the old one fails", "read",
+       [&] { RenameOver(added); }, added_saved, true, "fsync", EIO},
+      // Their bytes written in place with the time of change put back: the
+      // time of the status change tells.
+      {"written in place as the look's answer is taken, the time put back", "read",
+       [&] { WriteKeepingTheTime(same_size); }, same_size_saved, true, "fsync"},
   };
   ForEachCase(cases, [&](const Case& c) {
     const int threads = RunningThreads();
     const int descriptors = OpenDescriptors();
-    EXPECT_EQ(SaveActingAt(c.at, c.theirs, c.after), std::nullopt);
+    EXPECT_EQ(SaveActingAt(c.at, c.theirs, c.after, c.fails), std::nullopt);
     store_.FinishLastSave();
     EXPECT_TRUE(ReadBytes(file_) == c.saved);
     EXPECT_EQ(store_.TakeSaveMerge().taken, c.taken);

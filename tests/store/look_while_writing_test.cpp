@@ -31,6 +31,7 @@ TEST_F(LookWhileWritingTest, AChangeMadeWhileTheDiskTakesALargeSaveIsTakenInAndS
     std::string saved;
     bool taken;
     bool merged;
+    bool look_fails = false;  // the look at the file it replaces fails part-way
   };
   const Case cases[] = {
       {"nothing unsaved: theirs loaded", "", "", big + "\r\nsecond\r\nthird\r\n",
@@ -45,12 +46,16 @@ TEST_F(LookWhileWritingTest, AChangeMadeWhileTheDiskTakesALargeSaveIsTakenInAndS
        big + "\r\nsecond, mine\r\nthird\r\nfourth\r\n" + CrLfs(9), true, true},
       {"the file removed: made again from the entries", "second, mine", "", "",
        big + "\r\nsecond, mine\r\n" + CrLfs(11), false, false},
+      {"their file put while the look at the old one fails: merged", "second, mine", "",
+       big + "\r\nsecond\r\nthird\r\n", big + "\r\nsecond, mine\r\nthird\r\n" + CrLfs(10), true,
+       true, true},
   };
   ForEachCase(cases, [&](const Case& c) {
     files_.Put("VEMO.DAT", file);
     store_.LoadList();
     if (!c.edit.empty()) store_.SetEntry(2, c.edit);
     if (!c.before.empty()) files_.Put("VEMO.DAT", c.before);
+    if (c.look_fails) files_.FailReadPartWay(EIO, big.size() / 2);
     files_.DuringNextWrite("VEMO.DAT", [&c](MemoryFileSystem& files) {
       if (c.during.empty())
         files.Remove("VEMO.DAT");

@@ -54,7 +54,9 @@ class ReplaceWatch {
   // Right before the new file takes the name: whether it may. The name is
   // checked after it to hold the file given to Written still (or still
   // none), so that the wait for a look here misses no change of the name.
-  // What it throws leaves the old file too, and the new one is removed.
+  // What it throws leaves the old file too, and the new one is removed; a
+  // PlatformError of a look at a file the name no longer holds counts as
+  // a no.
   virtual bool MayReplace() = 0;
   // Right after the new file took the name: whether the name then held the
   // file given as written (another program may have put one over it).

@@ -86,9 +86,17 @@ bool MemoryFileSystem::ReplaceFileWatched(const std::string& path, const BytePie
     during_write_.erase(during);
     action(*this);
   }
-  if (!watch.MayReplace()) return false;
-  const bool still_there = Exists(path) == existed && (!existed || versions_[path] == version);
-  if (!still_there) return false;
+  const auto still_there = [&] {
+    return Exists(path) == existed && (!existed || versions_[path] == version);
+  };
+  bool may = false;
+  try {
+    may = watch.MayReplace();
+  } catch (const PlatformError&) {
+    if (!still_there()) return false;  // theirs is taken in
+    throw;
+  }
+  if (!may || !still_there()) return false;
   Store(path, pieces);
   watch.Replaced(true);
   return true;

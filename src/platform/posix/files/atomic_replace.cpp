@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/core/errors.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/files/attribute_copy.h"
 #include "platform/posix/files/temporary_file.h"
@@ -46,9 +47,16 @@ KeptAll PrepareTemporary(int fd, int old_fd, const struct stat* old,
   return synced.ok() ? KeptAll::Done(true) : KeptAll::Failed(synced.error());
 }
 
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The same file, unchanged. The time of its last status change tells a
+// write whose maker put the time of change back (a copy that keeps times),
+// which no program can set.
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+         SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
 }
 
 // Whether the name still holds the file it held when the save began (or
@@ -104,8 +112,18 @@ RenameResult ReplaceByRename(int dir_fd, const std::string& name, int old_fd,
   if (closed != 0) return RenameResult::Failed(closed);
   if (steps.may_rename) {
     // The watch's word first, which may wait for its look to end; then the
-    // name, so that what another program did to it meanwhile is seen.
-    if (!steps.may_rename()) return RenameResult::Done(Renamed::kRefused);
+    // name, so that what another program did to it meanwhile is seen. A
+    // look that failed on a file the name no longer holds is no failure:
+    // the caller takes the change in.
+    bool may = false;
+    try {
+      may = steps.may_rename();
+    } catch (const PlatformError&) {
+      const RenameResult there = StillThere(dir_fd, name, old, fault);
+      if (there.ok() && there.value() == Renamed::kRefused) return there;
+      throw;
+    }
+    if (!may) return RenameResult::Done(Renamed::kRefused);
     const RenameResult there = StillThere(dir_fd, name, old, fault);
     if (!there.ok() || there.value() != Renamed::kDone) return there;
   }

@@ -22,8 +22,8 @@ struct WatchedRename {
   // No descriptor of its own could be had for the old file, so it could
   // not be looked at meanwhile: it is not replaced unseen.
   bool no_look = false;
-  // The new file's status, taken before its descriptor was closed; kept
-  // once the rename is made.
+  // The new file's status, taken once its bytes were written and before
+  // they were read back; kept once the rename is made.
   std::optional<struct stat> written;
 };
 
