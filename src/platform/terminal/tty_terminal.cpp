@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,7 @@ struct TtyTerminal::State {
   std::string failure;
   std::string term;
   TerminalDescription description;
+  std::optional<CompiledTerminfo> entry;  // for its key strings
   TerminalSize size;
   EncoderSetup encoder_setup;
   FrameEncoder encoder;
@@ -75,6 +77,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
     return;
   }
   s.description = std::move(*read.description);
+  s.entry = std::move(read.entry);
   const TerminalDescription& d = s.description;
   // The handlers cost more than the first frame's write: until they are
   // set up after it, the signals are held.
@@ -116,8 +119,11 @@ const std::string& TtyTerminal::failure() const { return state_->failure; }
 
 KeySequences TtyTerminal::ExtraKeySequences() const {
   KeySequences sequences = TerminalFamilyKeys(state_->term);
-  const KeySequences& own = state_->description.keys;
-  sequences.insert(sequences.end(), own.begin(), own.end());
+  if (state_->entry) {
+    KeySequences own = TerminfoKeys(*state_->entry);
+    sequences.insert(sequences.end(), std::make_move_iterator(own.begin()),
+                     std::make_move_iterator(own.end()));
+  }
   return sequences;
 }
 
