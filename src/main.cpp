@@ -74,24 +74,13 @@ void ReportEnding(const vemo::App& app) {
   if (!app.exit_note().empty()) vemo::Report(app.exit_note());
 }
 
-// The list on the real terminal, files, clock and printer, while the lock
-// is held. The data file is made ready once the terminal shows its first
-// frame, which needs nothing of it: the list is read after the title screen.
-int RunOnTerminal(const std::string& data_file, vemo::InstanceLock& lock) {
-  vemo::TtyTerminal terminal;
-  // Another vemo that reached the list meanwhile, by another of its names,
-  // or a lock file that cannot be made: the terminal is put back at once.
-  if (!lock.FinishTaking()) {
-    terminal.Restore();
-    vemo::Report(lock.Report());
-    return 1;
-  }
-  const std::vector<std::string> start_notes = vemo::PrepareDataFile(data_file, lock);
-  if (!terminal.active()) {
-    for (const std::string& note : start_notes) vemo::Report(note);
-    vemo::Report(terminal.failure());
-    return 1;
-  }
+// The list on the terminal that shows the first frame: its files, clock,
+// printer and keys. Kept out of RunOnTerminal, whose stack the first frame
+// is made on: these objects take some 7 KB of stack, pages the kernel would
+// otherwise have to give the program before that frame.
+[[gnu::noinline]] int RunList(vemo::TtyTerminal& terminal, const std::string& data_file,
+                              vemo::InstanceLock& lock,
+                              const std::vector<std::string>& start_notes) {
   vemo::SystemClock clock;
   vemo::PosixFileSystem files;
   // A list made at the start, saved, or replaced by another program is
@@ -114,6 +103,27 @@ int RunOnTerminal(const std::string& data_file, vemo::InstanceLock& lock) {
   for (const std::string& note : start_notes) vemo::Report(note);
   ReportEnding(app);
   return status;
+}
+
+// The list on the real terminal while the lock is held. The data file is
+// made ready once the terminal shows its first frame, which needs nothing
+// of it: the list is read after the title screen.
+int RunOnTerminal(const std::string& data_file, vemo::InstanceLock& lock) {
+  vemo::TtyTerminal terminal;
+  // Another vemo that reached the list meanwhile, by another of its names,
+  // or a lock file that cannot be made: the terminal is put back at once.
+  if (!lock.FinishTaking()) {
+    terminal.Restore();
+    vemo::Report(lock.Report());
+    return 1;
+  }
+  const std::vector<std::string> start_notes = vemo::PrepareDataFile(data_file, lock);
+  if (!terminal.active()) {
+    for (const std::string& note : start_notes) vemo::Report(note);
+    vemo::Report(terminal.failure());
+    return 1;
+  }
+  return RunList(terminal, data_file, lock, start_notes);
 }
 
 int Run(int argc, char** argv) {

@@ -13,7 +13,7 @@ namespace vemo {
 KeyLookup::KeyLookup() : nodes_(1) {
   for (const KeyRow& row : KeyRows()) {
     if (row.family != KeyFamily::kEvery) continue;
-    Node* node = Insert(row.bytes);
+    Node* node = Insert(row.bytes());
     node->fixed = node->whole = static_cast<std::int32_t>(keys_.size());
     keys_.push_back(row.key);
   }

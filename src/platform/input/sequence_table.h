@@ -11,6 +11,9 @@
 // the terminal's answers to queries.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -23,10 +26,30 @@ enum class KeyFamily : unsigned char {
   kShiftF1IsF11,  // the Linux console and rxvt: Shift+F1 sends F11's code
 };
 
+// A row's bytes held in the row itself: a table of pointers would be data
+// the loader writes into at every start, a page of it for these rows.
+class RowBytes {
+ public:
+  static constexpr std::size_t kCapacity = 6;
+
+  template <std::size_t N>
+  consteval RowBytes(const char (&text)[N])  // NOLINT(google-explicit-constructor)
+      : size_(static_cast<std::uint8_t>(N - 1)) {
+    static_assert(N - 1 <= kCapacity, "a longer sequence needs a larger RowBytes");
+    for (std::size_t i = 0; i + 1 < N; ++i) text_[i] = text[i];
+  }
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, kCapacity> text_{};
+  std::uint8_t size_;
+};
+
 struct KeyRow {
-  std::string_view bytes;
+  RowBytes sequence;
   KeyEvent key;
   KeyFamily family;
+  std::string_view bytes() const { return sequence.view(); }
 };
 
 // Every row, of every family.

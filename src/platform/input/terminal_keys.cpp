@@ -11,7 +11,7 @@ KeySequences TerminalFamilyKeys(std::string_view term) {
   const KeyFamily family = FamilyOf(term);
   if (family == KeyFamily::kEvery) return sequences;
   for (const KeyRow& row : KeyRows())
-    if (row.family == family) sequences.emplace_back(std::string(row.bytes), row.key);
+    if (row.family == family) sequences.emplace_back(std::string(row.bytes()), row.key);
   return sequences;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/render/frame_encoder.h"
 
+#include <utility>
+
 #include "platform/core/attribute.h"
 #include "platform/core/cp437.h"
 #include "platform/core/utf8.h"
@@ -21,7 +23,7 @@ constexpr FrameEncoder::Glyph Utf8Glyph(char32_t cp) {
   return g;
 }
 
-// Every code's glyph in UTF-8, made by the compiler: a start copies it.
+// Every code's glyph in UTF-8, made by the compiler.
 constexpr std::array<FrameEncoder::Glyph, 256> kUtf8Glyphs = [] {
   std::array<FrameEncoder::Glyph, 256> glyphs{};
   for (std::size_t code = 0; code < glyphs.size(); ++code)
@@ -62,16 +64,20 @@ void FrameEncoder::BuildGlyphs(const EncoderSetup& setup) {
   acs_enter_ = has_set ? set.enter : std::string();
   acs_leave_ = has_set ? set.leave : std::string();
   if (setup.utf8) {
-    glyphs_ = kUtf8Glyphs;
+    narrow_glyphs_.reset();
+    glyphs_ = kUtf8Glyphs.data();
     return;
   }
+  auto glyphs = std::make_shared<GlyphTable>();
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
     const NarrowGlyph narrow = NarrowGlyphOf(byte);
     const char mapped =
         has_set && narrow.line_drawing ? MappedLetter(set.map, narrow.line_drawing) : '\0';
-    glyphs_[byte] = mapped ? AsciiGlyph(mapped, true) : AsciiGlyph(narrow.ascii, false);
+    (*glyphs)[byte] = mapped ? AsciiGlyph(mapped, true) : AsciiGlyph(narrow.ascii, false);
   }
+  glyphs_ = glyphs->data();
+  narrow_glyphs_ = std::move(glyphs);
 }
 
 void FrameEncoder::Forget() {

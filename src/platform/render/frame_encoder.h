@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -117,7 +118,12 @@ class FrameEncoder {
   ColourMode mode_;
   bool repeat_;
   std::string acs_enter_, acs_leave_;
-  std::array<Glyph, 256> glyphs_{};
+  // The UTF-8 glyphs are the program's own constant table, used where it
+  // is; only another character set has a table of its own, made for it.
+  // Copies of an encoder share that table: it is not changed once made.
+  using GlyphTable = std::array<Glyph, 256>;
+  std::shared_ptr<const GlyphTable> narrow_glyphs_;
+  const Glyph* glyphs_ = nullptr;
 
   // What the terminal is known to be in; the flags say whether it is known.
   int line_ = 0, column_ = 0;

@@ -74,11 +74,6 @@ TerminalDescription Describe(const CompiledTerminfo& entry) {
   d.colours = std::max(0, entry.Number(cap::kColours));
   d.lines = std::max(0, entry.Number(cap::kLines));
   d.columns = std::max(0, entry.Number(cap::kColumns));
-  d.keys.reserve(std::size(kKeys));
-  for (const NamedKey& named : kKeys) {
-    const std::optional<std::string> value = entry.String(named.capability);
-    if (value && !value->empty()) d.keys.emplace_back(*value, named.key);
-  }
   const auto string = [&](std::size_t index) { return WithoutPadding(entry.String(index)); };
   d.enter_alternate = string(cap::kEnterAlternate);
   d.leave_alternate = string(cap::kLeaveAlternate);
@@ -153,17 +148,27 @@ DescriptionRead ReadTerminalDescription(const std::string& term) {
               std::string("cannot read the terminal description: ") + std::strerror(errno);
           return true;
         }
-        const std::optional<CompiledTerminfo> entry = CompiledTerminfo::Parse(*std::move(bytes));
-        if (entry) read.description = Describe(*entry);
-        return entry.has_value();
+        read.entry = CompiledTerminfo::Parse(*std::move(bytes));
+        if (read.entry) read.description = Describe(*read.entry);
+        return read.entry.has_value();
       });
   if (!found) read.failure = "cannot use this terminal (TERM=" + term + ")";
   return read;
 }
 
+KeySequences TerminfoKeys(const CompiledTerminfo& entry) {
+  KeySequences keys;
+  keys.reserve(std::size(kKeys));
+  for (const NamedKey& named : kKeys) {
+    std::optional<std::string> value = entry.String(named.capability);
+    if (value && !value->empty()) keys.emplace_back(*std::move(value), named.key);
+  }
+  return keys;
+}
+
 KeySequences TerminfoKeysOf(const std::string& term) {
-  DescriptionRead read = ReadTerminalDescription(term);
-  return read.description ? std::move(read.description->keys) : KeySequences{};
+  const DescriptionRead read = ReadTerminalDescription(term);
+  return read.entry ? TerminfoKeys(*read.entry) : KeySequences{};
 }
 
 }  // namespace vemo

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -38,21 +39,32 @@ struct TtyTerminal::State {
   std::string failure;
   std::string term;
   TerminalDescription description;
+  std::optional<CompiledTerminfo> entry;  // for its key strings
   TerminalSize size;
   EncoderSetup encoder_setup;
   FrameEncoder encoder;
   ScreenLayout layout;
-  std::optional<CellGrid> shown;  // what the terminal shows now
-  CellGrid last;                  // the last frame presented
-  std::string frame;              // the frame being made, its room kept from frame to frame
-  std::string leave_bytes;        // LeaveBytes() as the crash restore was armed with
-  std::string notice_hint;        // the way out the too-small notice names
+  // The grids are made once the first frame is out: that frame, blank,
+  // needs none of their 8 KB, whose first touch of each page the kernel
+  // makes the program wait for. Until then the blank grid stands for both.
+  struct Grids {
+    std::optional<CellGrid> shown;  // what the terminal shows now
+    CellGrid last;                  // the last frame presented
+  };
+  std::unique_ptr<Grids> grids;
+  bool blank_shown = false;  // before the grids: the terminal shows the blank grid
+  std::string frame;         // the frame being made, its room kept from frame to frame
+  std::string leave_bytes;   // LeaveBytes() as the crash restore was armed with
+  std::string notice_hint;   // the way out the too-small notice names
   TtyInput input;
 };
 
 namespace {
 
 const char* Env(const char* name) { return std::getenv(name); }
+
+// Every cell blank, as a grid starts; constant data, touched only as read.
+constexpr CellGrid kBlankGrid{};
 
 // What the terminal is sent; a terminal that takes no more is not waited
 // for (there is nowhere left to report it).
@@ -75,6 +87,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
     return;
   }
   s.description = std::move(*read.description);
+  s.entry = std::move(read.entry);
   const TerminalDescription& d = s.description;
   // The handlers cost more than the first frame's write: until they are
   // set up after it, the signals are held.
@@ -101,6 +114,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
       return;
     }
     if (named_utf8 && !TakeLocaleCharset()) UseCharsetOfLocale(false);
+    MakeGrids();
   } catch (...) {
     s.on_screen = true;  // part of Enter may have run: undo all of it
     Restore();
@@ -116,8 +130,11 @@ const std::string& TtyTerminal::failure() const { return state_->failure; }
 
 KeySequences TtyTerminal::ExtraKeySequences() const {
   KeySequences sequences = TerminalFamilyKeys(state_->term);
-  const KeySequences& own = state_->description.keys;
-  sequences.insert(sequences.end(), own.begin(), own.end());
+  if (state_->entry) {
+    KeySequences own = TerminfoKeys(*state_->entry);
+    sequences.insert(sequences.end(), std::make_move_iterator(own.begin()),
+                     std::make_move_iterator(own.end()));
+  }
   return sequences;
 }
 
@@ -206,7 +223,7 @@ void TtyTerminal::DeviceAnswered(std::string_view parameters) {
   if (!s.active || !s.encoder_setup.repeat || DrawsDescribedRepeat(parameters)) return;
   s.encoder_setup.repeat = false;
   s.encoder = FrameEncoder(s.encoder_setup);
-  Draw(s.last, true);
+  Draw(Last(), true);
 }
 
 // A locale whose name said UTF-8 and that is not: the glyphs are those of
@@ -269,7 +286,7 @@ void TtyTerminal::HandleEvents() {
     // screen may have been changed by whoever had the terminal.
     MakeRaw();
     s.encoder.Forget();
-    Draw(s.last, true);
+    Draw(Last(), true);
   }
   if (events.resized) Relayout();
 }
@@ -280,12 +297,27 @@ void TtyTerminal::Relayout(std::string_view before) {
   s.size = SizeOfTerminal(s.description.lines, s.description.columns);
   // Without an alternate screen the way out goes to the new last line.
   if (s.on_screen) ArmCrashRestore();
-  Draw(s.last, true, before);
+  Draw(Last(), true, before);
 }
 
 void TtyTerminal::Present(const CellGrid& grid) {
-  state_->last = grid;
+  MakeGrids();
+  state_->grids->last = grid;
   Draw(grid, false);
+}
+
+void TtyTerminal::MakeGrids() {
+  State& s = *state_;
+  if (s.grids) return;
+  auto grids = std::make_unique<State::Grids>();
+  if (s.blank_shown) grids->shown = kBlankGrid;
+  s.grids = std::move(grids);
+  s.blank_shown = false;
+}
+
+const CellGrid& TtyTerminal::Last() const {
+  const State& s = *state_;
+  return s.grids ? s.grids->last : kBlankGrid;
 }
 
 // Asked once, after the first frame and in the same write, so that the
@@ -315,14 +347,20 @@ void TtyTerminal::Draw(const CellGrid& grid, bool everything, std::string_view b
       layout.left != s.layout.left || layout.rows != s.layout.rows ||
       layout.notice != s.layout.notice) {
     s.layout = layout;
-    s.shown.reset();
+    if (s.grids) s.grids->shown.reset();
+    s.blank_shown = false;
     s.encoder.Clear(frame);
     for (const ScreenLayout::NoticeLine& line : layout.notice)
       s.encoder.Text(line.line, line.column, line.text, columns, frame);
   }
-  if (layout.fits && !(s.shown && *s.shown == grid)) {
-    s.encoder.Cells(s.shown ? &*s.shown : nullptr, grid, layout, columns, frame);
-    s.shown = grid;
+  const CellGrid* shown = s.grids ? (s.grids->shown ? &*s.grids->shown : nullptr)
+                                  : (s.blank_shown ? &kBlankGrid : nullptr);
+  if (layout.fits && !(shown && *shown == grid)) {
+    s.encoder.Cells(shown, grid, layout, columns, frame);
+    if (s.grids)
+      s.grids->shown = grid;
+    else
+      s.blank_shown = true;  // before the grids only the blank grid is drawn
   }
   if (!frame.empty()) s.encoder.Park(frame);
   if (!everything) AskOnce(frame);

@@ -66,6 +66,9 @@ class TtyTerminal final : public Terminal {
   void HandleEvents();
   void Relayout(std::string_view before = {});
   void Draw(const CellGrid& grid, bool everything, std::string_view before = {});
+  // The grids, made after the first frame (or at the first Present).
+  void MakeGrids();
+  const CellGrid& Last() const;
   void AskOnce(std::string& frame);
   std::unique_ptr<State> state_;
   int watched_fd_ = -1;  // wakes the wait too (the data file's watch)

@@ -21,17 +21,18 @@ TEST(KeyLookup, EveryFixedRowIsOneWholeSequence) {
   // The decoder's framing must not end a sequence inside a row: its bytes
   // would then be read as two keys whenever they came in two reads.
   for (const KeyRow& row : KeyRows()) {
-    EXPECT_EQ(row.bytes[0], '\x1b');
-    for (std::size_t cut = 1; cut < row.bytes.size(); ++cut) {
+    const std::string_view bytes = row.bytes();
+    EXPECT_EQ(bytes[0], '\x1b');
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
       KeyDecoder decoder;
-      if (row.family != KeyFamily::kEvery) decoder.AddSequence(row.bytes, row.key);
+      if (row.family != KeyFamily::kEvery) decoder.AddSequence(bytes, row.key);
       std::vector<KeyEvent> keys;
-      decoder.Feed(row.bytes.substr(0, cut), 0, keys);
+      decoder.Feed(bytes.substr(0, cut), 0, keys);
       EXPECT_TRUE(keys.empty() && decoder.pending())
-          << testing::PrintToString(std::string(row.bytes)) << " cut at " << cut;
-      decoder.Feed(row.bytes.substr(cut), 1, keys);
+          << testing::PrintToString(std::string(bytes)) << " cut at " << cut;
+      decoder.Feed(bytes.substr(cut), 1, keys);
       EXPECT_EQ(keys, std::vector<KeyEvent>{row.key})
-          << testing::PrintToString(std::string(row.bytes)) << " cut at " << cut;
+          << testing::PrintToString(std::string(bytes)) << " cut at " << cut;
     }
   }
 }

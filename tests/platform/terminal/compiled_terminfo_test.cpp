@@ -46,9 +46,17 @@ const char* Raw(const char* name) {
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-// What the library says, in the description's terms.
-TerminalDescription FromLibrary() {
+// A description and the entry's key strings, as one or the other reader
+// gives them.
+struct Read {
   TerminalDescription d;
+  KeySequences keys;
+};
+
+// What the library says, in the description's terms.
+Read FromLibrary() {
+  Read read;
+  TerminalDescription& d = read.d;
   d.colours = std::max(0, tigetnum("colors"));
   d.lines = std::max(0, tigetnum("lines"));
   d.columns = std::max(0, tigetnum("cols"));
@@ -73,7 +81,7 @@ TerminalDescription FromLibrary() {
   };
   for (const auto& [name, key] : keys)
     if (const char* value = Raw(name); value != nullptr && *value != '\0')
-      d.keys.emplace_back(value, key);
+      read.keys.emplace_back(value, key);
   d.enter_alternate = Padless(Raw("smcup"));
   d.leave_alternate = Padless(Raw("rmcup"));
   d.home = Padless(Raw("home"));
@@ -86,13 +94,14 @@ TerminalDescription FromLibrary() {
   d.ecma_repeat = rep.find("\x1b[") != std::string::npos && rep.ends_with("db");
   d.mouse_key = !Padless(Raw("kmous")).empty();
   d.mouse_string = !Padless(Raw("XM")).empty();
-  return d;
+  return read;
 }
 
-std::string Shown(const TerminalDescription& d) {
+std::string Shown(const Read& read) {
+  const TerminalDescription& d = read.d;
   std::ostringstream out;
   out << d.colours << " " << d.lines << "x" << d.columns << " keys";
-  for (const auto& [bytes, key] : d.keys)
+  for (const auto& [bytes, key] : read.keys)
     out << " " << testing::PrintToString(bytes) << "=" << key.code;
   for (const std::string* s : {&d.enter_alternate, &d.leave_alternate, &d.home, &d.hide_cursor,
                                &d.show_cursor, &d.reset_attributes, &d.enable_line_drawing,
@@ -129,8 +138,9 @@ TEST(CompiledTerminfo, EveryInstalledEntryReadsAsTheLibraryReadsIt) {
     const std::string library = Shown(FromLibrary());
     del_curterm(cur_term);
     const DescriptionRead ours = ReadTerminalDescription(name);
-    ASSERT_TRUE(ours.description.has_value()) << name << ": " << ours.failure;
-    EXPECT_EQ(Shown(*ours.description), library) << name;
+    ASSERT_TRUE(ours.description.has_value() && ours.entry.has_value())
+        << name << ": " << ours.failure;
+    EXPECT_EQ(Shown({*ours.description, TerminfoKeys(*ours.entry)}), library) << name;
     ++compared;
   }
   EXPECT_GT(compared, 10);
