@@ -36,37 +36,22 @@ int RunningThreads() {
   return count;
 }
 
-struct LargeSaveFiles {
-  TempDir temp_{"vemo-large-save"};
-  std::string file_ = temp_.path() + "/VEMO.DAT";
-};
-
 class LargeSaveLookTest : public testing::Test,
-                          protected LargeSaveFiles,
+                          protected ListFileInTempDir,
                           protected HeadlessStoreOn<PosixFileSystem> {
  protected:
-  LargeSaveLookTest() : HeadlessStoreOn<PosixFileSystem>(file_) {}
+  LargeSaveLookTest()
+      : ListFileInTempDir("vemo-large-save"), HeadlessStoreOn<PosixFileSystem>(file_) {}
 
   const std::string big_ = std::string(kBytesWorthAThread + 1000, 'L');
   const std::string old_ = big_ + "\r\nsecond\r\n";
 
-  // Their bytes over the file's own (the same inode), keeping its size and
-  // its times: only the bytes tell.
-  void WriteKeepingTheTime(std::string_view bytes) const {
-    struct stat before {};
-    ASSERT_EQ(stat(file_.c_str(), &before), 0);
-    const int fd = open(file_.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(futimens(fd, times), 0);
-    close(fd);
-  }
-  // The same with a time of change a second later.
+  // Their bytes over the file's own (the same inode), with a time of
+  // change a second later.
   void WriteWithANewTime(std::string_view bytes) const {
     struct stat before {};
     ASSERT_EQ(stat(file_.c_str(), &before), 0);
-    WriteKeepingTheTime(bytes);
+    WriteKeepingTheTime(file_, bytes);
     struct timespec times[2] = {before.st_atim, before.st_mtim};
     times[1].tv_sec += 1;
     ASSERT_EQ(utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
@@ -124,7 +109,7 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
   };
   const Case cases[] = {
       {"the bytes alone, as the new ones are written", "writev",
-       [&] { WriteKeepingTheTime(same_size); }, same_size_saved, true},
+       [&] { WriteKeepingTheTime(file_, same_size); }, same_size_saved, true},
       {"a new file renamed over it during the fsync", "fsync", [&] { RenameOver(added); },
        added_saved, true},
       {"written in place during the fsync, with a new time", "fsync",
@@ -141,7 +126,7 @@ TEST_F(LargeSaveLookTest, TheirChangeUpToTheRenameIsMergedWithTheEditHere) {
       // Their bytes written in place with the time of change put back: the
       // time of the status change tells.
       {"written in place as the look's answer is taken, the time put back", "read",
-       [&] { WriteKeepingTheTime(same_size); }, same_size_saved, true, "fsync"},
+       [&] { WriteKeepingTheTime(file_, same_size); }, same_size_saved, true, "fsync"},
   };
   ForEachCase(cases, [&](const Case& c) {
     const int threads = RunningThreads();
@@ -274,7 +259,7 @@ TEST_F(LargeSaveLookTest, AFileWithTwoNamesIsLookedAtBeforeItIsWrittenInPlace) {
   ASSERT_EQ(link(file_.c_str(), other.c_str()), 0);
   store_.LoadList();
   store_.SetEntry(2, "second, mine");
-  WriteKeepingTheTime(old_ + "third\r\n");
+  WriteKeepingTheTime(file_, old_ + "third\r\n");
   EXPECT_EQ(store_.SaveListOnce(), std::nullopt);
   EXPECT_TRUE(store_.TakeSaveMerge().merged);
   const std::string saved = big_ + "\r\nsecond, mine\r\nthird\r\n" + CrLfs(10);

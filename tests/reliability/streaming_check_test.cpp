@@ -20,30 +20,12 @@
 namespace vemo {
 namespace {
 
-// The temporary directory comes before the store, which is given a file in it.
-struct StreamingCheckFiles {
-  TempDir temp_{"vemo-streaming"};
-  std::string file_ = temp_.path() + "/VEMO.DAT";
-};
-
 class StreamingCheckTest : public testing::Test,
-                           protected StreamingCheckFiles,
+                           protected ListFileInTempDir,
                            protected HeadlessStoreOn<PosixFileSystem> {
  protected:
-  StreamingCheckTest() : HeadlessStoreOn<PosixFileSystem>(file_) {}
-
-  // Writes bytes over the file's own (the same inode), then gives it back
-  // the time of change it had: only its bytes tell.
-  void WriteKeepingTheTime(std::string_view bytes) {
-    struct stat before {};
-    ASSERT_EQ(stat(file_.c_str(), &before), 0);
-    const int fd = open(file_.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(futimens(fd, times), 0);
-    close(fd);
-  }
+  StreamingCheckTest()
+      : ListFileInTempDir("vemo-streaming"), HeadlessStoreOn<PosixFileSystem>(file_) {}
 };
 
 TEST_F(StreamingCheckTest, AChangeTheFilesTimesCannotShowIsToldByItsBytes) {
@@ -54,16 +36,16 @@ TEST_F(StreamingCheckTest, AChangeTheFilesTimesCannotShowIsToldByItsBytes) {
   WriteBytes(file_, mine);
   store_.LoadList();
 
-  WriteKeepingTheTime(mine);  // the same bytes again
+  WriteKeepingTheTime(file_, mine);  // the same bytes again
   EXPECT_FALSE(store_.TakeOutsideChange().taken);
-  WriteKeepingTheTime(theirs);
+  WriteKeepingTheTime(file_, theirs);
   ASSERT_FALSE(files_.ChangedOnDisk(file_)) << "the file's times and size still tell nothing";
   EXPECT_TRUE(store_.TakeOutsideChange().taken);
   EXPECT_EQ(store_.Entry(2), theirs.substr(6, large.size()));
 
   // Told by the save's own look, and merged with an edit here.
   store_.SetEntry(1, "mine, edited");
-  WriteKeepingTheTime(mine);
+  WriteKeepingTheTime(file_, mine);
   store_.SaveList();
   EXPECT_TRUE(store_.TakeSaveMerge().taken);
   EXPECT_TRUE(ReadBytes(file_) == "mine, edited\r\n" + large + "\r\n" + CrLfs(11));

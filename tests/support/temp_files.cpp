@@ -1,6 +1,9 @@
 #include "support/temp_files.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,6 +34,19 @@ std::string ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void WriteKeepingTheTime(const std::string& path, std::string_view bytes) {
+  struct stat before {};
+  if (stat(path.c_str(), &before) != 0) throw std::runtime_error("stat failed for " + path);
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) throw std::runtime_error("open failed for " + path);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  const bool written =
+      pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+      futimens(fd, times) == 0;
+  close(fd);
+  if (!written) throw std::runtime_error("the write or the times failed for " + path);
 }
 
 std::vector<std::string> NamesIn(const std::string& directory) {
