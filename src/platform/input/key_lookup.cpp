@@ -11,7 +11,7 @@ namespace vemo {
 // built copy kept to start each from would stay resident beside the one in
 // use for the whole run.
 KeyLookup::KeyLookup() : nodes_(1) {
-  for (const KeyRow& row : KeyRows()) {
+  for (const SequenceRow& row : SequenceRows()) {
     if (row.family != KeyFamily::kEvery) continue;
     Node* node = Insert(row.bytes());
     node->fixed = node->whole = static_cast<std::int32_t>(keys_.size());

@@ -11,7 +11,7 @@ constexpr KeyFamily kEvery = KeyFamily::kEvery;
 constexpr KeyFamily kShifted = KeyFamily::kShiftF1IsF11;
 
 // clang-format off
-constexpr KeyRow kRows[] = {
+constexpr SequenceRow kRows[] = {
     // The cursor and function keys by final byte: CSI X (xterm's normal
     // mode, kitty's F1 to F4) and SS3 X (application mode, vt100's F1 to F4).
     {"\x1b[A", X(scan::kUp), kEvery},     {"\x1bOA", X(scan::kUp), kEvery},
@@ -70,7 +70,7 @@ constexpr KeyRow kRows[] = {
 
 }  // namespace
 
-std::span<const KeyRow> KeyRows() { return kRows; }
+std::span<const SequenceRow> SequenceRows() { return kRows; }
 
 KeyFamily FamilyOf(std::string_view term) {
   if (term.starts_with("linux") || term.starts_with("rxvt") || term.starts_with("Eterm"))

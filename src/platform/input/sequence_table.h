@@ -45,7 +45,7 @@ class RowBytes {
   std::uint8_t size_;
 };
 
-struct KeyRow {
+struct SequenceRow {
   RowBytes sequence;
   KeyEvent key;
   KeyFamily family;
@@ -53,7 +53,7 @@ struct KeyRow {
 };
 
 // Every row, of every family.
-std::span<const KeyRow> KeyRows();
+std::span<const SequenceRow> SequenceRows();
 
 // The family that $TERM names.
 KeyFamily FamilyOf(std::string_view term);

@@ -10,7 +10,7 @@ KeySequences TerminalFamilyKeys(std::string_view term) {
   KeySequences sequences;
   const KeyFamily family = FamilyOf(term);
   if (family == KeyFamily::kEvery) return sequences;
-  for (const KeyRow& row : KeyRows())
+  for (const SequenceRow& row : SequenceRows())
     if (row.family == family) sequences.emplace_back(std::string(row.bytes()), row.key);
   return sequences;
 }

@@ -88,7 +88,6 @@ class FrameEncoder {
     bool line_drawing = false;
     std::string_view view() const { return {bytes.data(), size}; }
   };
-  const Glyph& GlyphOf(std::uint8_t code) const { return glyphs_[code]; }
 
   // What SGR sets for one cell in this colour mode; -1 is the terminal's
   // default colour.

@@ -20,7 +20,7 @@ KeyEvent X(std::uint8_t s) { return KeyEvent::Extended(s); }
 TEST(KeyLookup, EveryFixedRowIsOneWholeSequence) {
   // The decoder's framing must not end a sequence inside a row: its bytes
   // would then be read as two keys whenever they came in two reads.
-  for (const KeyRow& row : KeyRows()) {
+  for (const SequenceRow& row : SequenceRows()) {
     const std::string_view bytes = row.bytes();
     EXPECT_EQ(bytes[0], '\x1b');
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
