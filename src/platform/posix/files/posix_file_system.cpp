@@ -334,9 +334,7 @@ bool PosixFileSystem::Replace(const std::string& path, const BytePieces& pieces,
 
 bool PosixFileSystem::IsKnownAs(const std::string& path, const struct stat& st) const {
   const auto it = known_.find(path);
-  return it != known_.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
-         it->second.size == st.st_size && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
-         it->second.modified.tv_nsec == st.st_mtim.tv_nsec;
+  return it != known_.end() && it->second.Holds(st);
 }
 
 std::string PosixFileSystem::KeepElsewhere(const std::string& path, const BytePieces& pieces) {
@@ -370,8 +368,7 @@ bool PosixFileSystem::ChangedOnDisk(const std::string& path) {
   struct stat now {};
   if (!StatOfName(dir.get(), seen.name, now, fault_)) return false;
   if (!S_ISREG(now.st_mode)) return false;
-  return now.st_dev != seen.device || now.st_ino != seen.inode || now.st_size != seen.size ||
-         now.st_mtim.tv_sec != seen.modified.tv_sec || now.st_mtim.tv_nsec != seen.modified.tv_nsec;
+  return !seen.Holds(now);
 }
 
 std::unique_ptr<WriteGuard> PosixFileSystem::GuardWrites(const std::string& path) {

@@ -93,6 +93,12 @@ class PosixFileSystem final : public FileSystem {
     ino_t inode = 0;
     off_t size = 0;
     struct timespec modified {};
+    // Whether st is this file as it was seen: the same file, size and time
+    // of change.
+    bool Holds(const struct stat& st) const {
+      return st.st_dev == device && st.st_ino == inode && st.st_size == size &&
+             st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec;
+    }
   };
 
   class Reader;
